@@ -1,0 +1,75 @@
+#include "encode/calendar.h"
+
+namespace {
+
+constexpr int16_t kCommonYear[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+constexpr int16_t kLeapYear[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+
+uint8_t dateText[8];
+uint8_t timeText[10];
+
+void putTwoDigits(uint8_t* at, int value) {
+    at[0] = static_cast<uint8_t>('0' + value / 10 % 10);
+    at[1] = static_cast<uint8_t>('0' + value % 10);
+}
+
+}  // namespace
+
+int16_t daysInYear(int16_t year) {
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return leap ? 366 : 365;
+}
+
+int16_t daysInMonth(int16_t month, int16_t year) {
+    return daysInYear(year) == 366 ? kLeapYear[month] : kCommonYear[month];
+}
+
+const CountedString* dayNumberToText(DayNumber day) {
+    int16_t year = 1900;
+    int remaining = day;
+    while (daysInYear(year) <= remaining) {
+        remaining -= daysInYear(year);
+        ++year;
+    }
+    int16_t month = 0;
+    while (daysInMonth(month, year) <= remaining) {
+        remaining -= daysInMonth(month, year);
+        ++month;
+    }
+    const int yy = year % 100;
+    dateText[0] = 6;
+    if (yy == 0) {
+        for (int i = 1; i <= 6; ++i) dateText[i] = '0';
+    } else {
+        putTwoDigits(dateText + 1, yy);
+        putTwoDigits(dateText + 3, month + 1);
+        putTwoDigits(dateText + 5, remaining + 1);
+    }
+    dateText[7] = 0;
+    return dateText;
+}
+
+const CountedString* secondsToText(SecondsOfDay seconds) {
+    // A negative count runs neither subtraction, so hours and minutes show 00; the
+    // seconds show the count's magnitude modulo 60, always as two digits.
+    int hours = 0;
+    int minutes = 0;
+    int rest = seconds;
+    if (rest >= 3600) {
+        hours = rest / 3600;
+        rest %= 3600;
+    }
+    if (rest >= 60) {
+        minutes = rest / 60;
+        rest %= 60;
+    }
+    if (rest < 0) rest = static_cast<int>((0 - static_cast<int64_t>(rest)) % 60);
+    timeText[0] = 8;
+    putTwoDigits(timeText + 1, hours % 24);
+    timeText[3] = ':';
+    putTwoDigits(timeText + 4, minutes % 60);
+    timeText[6] = ':';
+    putTwoDigits(timeText + 7, rest);
+    timeText[9] = 0;
+    return timeText;
+}

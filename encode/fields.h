@@ -1,0 +1,15 @@
+// Fixed-width text fields, counted strings and Microsoft Binary Format reals.
+#pragma once
+#include <cstdint>
+
+// Byte 0 holds the length L, bytes 1..L the characters; no terminator.
+using CountedString = uint8_t;
+
+// Stores src left-aligned in width bytes of dest, space-filled, a..z upper-cased.
+void copyToField(uint8_t* dest, const CountedString* src, int16_t width);
+// The 4-byte MBF real of value at dest (truncated toward zero beyond 24 bits).
+void toMbfSingle(uint8_t* dest, int32_t value);
+// The 8-byte MBF real of value at dest (exact).
+void toMbfDouble(uint8_t* dest, int32_t value);
+// The 8-byte MBF real of a 64-bit whole number (exact up to 2^56).
+void toMbfDoubleWide(uint8_t* dest, int64_t value);

@@ -1,0 +1,73 @@
+// File handles with a recorded error state: the layer every converter reads and writes through.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using FileHandle = int16_t;  // -1 for failure
+
+// The last outcome of a file operation, in the DOS extended error numbering.
+struct FileErrorState {
+    uint16_t code = 0;
+    uint8_t errorClass = 0;
+    uint8_t locus = 0;
+    uint8_t action = 0;
+};
+
+// The last device error reported to the critical-error handler.
+struct CriticalErrorRecord {
+    uint8_t deviceCode = 0;
+    uint8_t action = 0;
+};
+
+// The path behind every handle opened through this layer. Sized for the host's handle
+// numbers and keeping whole paths, so no handle or long name is ever dropped.
+class HandleNameTable {
+public:
+    const char* name(FileHandle handle) const;  // "" when the handle is not open here
+    bool holds(FileHandle handle) const;
+    void set(FileHandle handle, const char* path);
+    void clear(FileHandle handle);
+    int openCount() const;
+
+private:
+    std::vector<std::string> names_;
+};
+
+FileErrorState& fileErrorState();
+CriticalErrorRecord& criticalErrorRecord();
+HandleNameTable& handleNameTable();
+
+// Open modes and attributes in the DOS layout.
+inline constexpr uint8_t kModeReadWriteDenyAll = 0x12;
+inline constexpr uint8_t kModeReadDenyNone = 0x40;
+inline constexpr uint8_t kModeNotInherited = 0x80;
+inline constexpr uint8_t kAttrReadOnly = 0x01;
+inline constexpr uint8_t kAttrDirectory = 0x10;
+inline constexpr uint8_t kAttrArchive = 0x20;
+inline constexpr uint8_t kProbeNoMatch = 0xFF;
+
+// Error codes of the layer's own.
+inline constexpr uint16_t kCodeShortWrite = 39;
+inline constexpr uint16_t kCodeShortRead = 40;
+inline constexpr uint16_t kCodeNoReaderMemory = 41;
+inline constexpr uint16_t kCodeCriticalFail = 83;
+inline constexpr uint8_t kActionAskUser = 3;
+
+void fileCaptureError();
+FileHandle fileOpen(const char* path, uint8_t mode);
+FileHandle fileCreate(const char* path, uint8_t mode, uint8_t attributes);
+FileHandle fileOpenAppend(const char* path, uint8_t mode);
+FileHandle fileDup(FileHandle handle);
+int16_t fileRead(FileHandle handle, void* buffer, uint16_t count);
+int16_t fileWrite(FileHandle handle, const void* buffer, uint16_t count);
+int32_t fileSeek(FileHandle handle, int32_t offset, int whence);
+void fileClose(FileHandle handle);
+uint8_t fileProbe(const char* path);
+const char* fileErrorText();
+const char* fileErrorTextFor(uint16_t code);
+
+// Directory and delete services used by the message conversion; 0 or -1, nothing recorded.
+int fileMakeDir(const char* path);
+int fileRemoveDir(const char* path);
+int fileDelete(const char* path);

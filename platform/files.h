@@ -1,0 +1,47 @@
+// Operating-system file services: the host's counterpart of the DOS file calls.
+#pragma once
+#include <cstdint>
+
+namespace plat {
+
+// The extended error query's answer for the last failed call (DOS numbering).
+struct ExtendedError {
+    uint16_t code = 0;
+    uint8_t errorClass = 0;
+    uint8_t action = 0;
+    uint8_t locus = 0;
+};
+
+// Answer of a critical-error handler: repeat the device operation or fail it.
+enum class CriticalAnswer : uint8_t { Retry = 1, Fail = 3 };
+// deviceError: device error number 0..17; flags: bit 0x10 set when a retry is allowed.
+using CriticalErrorHandler = CriticalAnswer (*)(uint8_t deviceError, uint8_t flags);
+
+// Every call returns -1 on failure; lastError() then describes that failure.
+class FileServices {
+public:
+    virtual ~FileServices() = default;
+    // Opens an existing file; mode is the DOS open-mode byte (access, sharing, not-inherited).
+    virtual int open(const char* path, uint8_t mode) = 0;
+    // Creates (or truncates) a file with DOS attributes; returns a read/write handle.
+    virtual int create(const char* path, uint8_t attributes) = 0;
+    // Reads up to count bytes at the current position; returns the count read.
+    virtual int32_t read(int handle, void* buffer, uint32_t count) = 0;
+    // Writes count bytes; a short count means the medium ran out of room. Count 0 sets the end of file.
+    virtual int32_t write(int handle, const void* buffer, uint32_t count) = 0;
+    // whence 0 start, 1 current, 2 end; returns the new position.
+    virtual int64_t seek(int handle, int64_t offset, int whence) = 0;
+    virtual int close(int handle) = 0;
+    virtual int dup(int handle) = 0;
+    // Existence test: DOS attribute byte of what is there, or -1 when nothing is.
+    virtual int probe(const char* path) = 0;
+    virtual int makeDir(const char* path) = 0;
+    virtual int removeDir(const char* path) = 0;
+    virtual int removeFile(const char* path) = 0;
+    // The extended error information of the last failed call.
+    virtual ExtendedError lastError() = 0;
+    // Installs the handler consulted on device errors; returns the previous one.
+    virtual CriticalErrorHandler setCriticalErrorHandler(CriticalErrorHandler handler) = 0;
+};
+
+}  // namespace plat

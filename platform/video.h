@@ -1,0 +1,40 @@
+// Video BIOS, screen memory and the BIOS data bytes of the display.
+#pragma once
+#include <cstdint>
+
+namespace plat {
+
+inline constexpr uint32_t kColorTextSegment = 0xB8000000u;  // B800h:0000h
+inline constexpr uint32_t kMonoTextSegment = 0xB0000000u;   // B000h:0000h
+inline constexpr int kScreenColumns = 80;
+inline constexpr int kScreenRows = 25;
+inline constexpr int kScreenBytes = kScreenColumns * kScreenRows * 2;
+
+class VideoBios {
+public:
+    virtual ~VideoBios() = default;
+    // The 4000-byte text screen behind a segment:offset address, or nullptr for any other address.
+    virtual uint8_t* screenMemory(uint32_t segOff) = 0;
+    // INT 10h AX=1A00h: true when supported (AL=1Ah), activeCode = BL.
+    virtual bool displayCombination(uint8_t& activeCode) = 0;
+    // INT 10h AH=12h BX=0010h: the BX that comes back (0010h when no EGA answers).
+    virtual uint16_t egaInformation() = 0;
+    // INT 11h: the equipment list word.
+    virtual uint16_t equipmentList() = 0;
+    // INT 10h AH=0Fh: current video mode.
+    virtual uint8_t videoMode() = 0;
+    // BIOS data byte 0040h:0084h: text rows less one (0 on old adapters).
+    virtual uint8_t rowsByte() = 0;
+    // INT 10h AH=02h / AH=03h, page 0.
+    virtual void setCursorPosition(uint8_t col, uint8_t row) = 0;
+    virtual void cursorPosition(uint8_t& col, uint8_t& row) = 0;
+    // INT 10h AH=01h / AH=03h CX.
+    virtual void setCursorShape(uint16_t shape) = 0;
+    virtual uint16_t cursorShape() = 0;
+    // INT 10h AX=0600h: blanks the window with attr; coordinates are clipped to the screen.
+    virtual void clearWindow(uint8_t attr, uint8_t top, uint8_t left, uint8_t bottom, uint8_t right) = 0;
+    // Display status register 03DAh bit 0.
+    virtual bool inRetrace() = 0;
+};
+
+}  // namespace plat
