@@ -1,0 +1,593 @@
+#!/usr/bin/env python3
+"""Benchmark of the two conversions against the disk's speed and against the floor.
+
+    python3 bench/run.py                 full benchmark, prints a markdown table of the targets
+    python3 bench/run.py --smoke         tiny inputs, one run each: checks that the harness and
+                                         the conversions work; finishes in seconds
+
+Inputs are generated once (bench/gen_users.c, bench/gen_msgs.c, fixed seeds) into the work
+directory and kept there. Each conversion runs with the real zantex in plain mode (standard
+input from a file holding the report answer, standard output to a file), timed with os.wait4
+(wall time, user and system CPU of the process and the children it waited for, peak resident
+memory). Every ratio is the median over paired runs made in turn: zantex, the floor
+(bench/floor.c) and `cat SRC > DST` of the same source. Full-screen mode is measured in a
+private tmux server when tmux is there. Nothing here asserts a timing: the exit code says only
+whether the conversions produced their outputs.
+"""
+
+import argparse
+import json
+import os
+import platform
+import shlex
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import threading
+import time
+
+BENCH_DIR = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(BENCH_DIR)
+
+SIZES = {
+    # name: (users large, users small, messages large, messages small)
+    "full": (100_000, 10_000, 200_000, 20_000),
+    "tiny": (300, 30, 500, 50),
+}
+CONFERENCE = 1
+REPORT_ANSWER = b"NUL\n"  # the report goes to the null device
+USER_RECORD = 400
+BLOCK = 128
+
+LIMIT_FLOOR_RATIO = 1.25
+LIMIT_RSS_KIB = 8 * 1024
+LIMIT_RSS_GROWTH = 0.10
+LIMIT_FULLSCREEN_RATIO = 1.25
+LIMIT_STARTUP_S = 0.050
+
+
+def log(text):
+    print(text, file=sys.stderr, flush=True)
+
+
+# ---------------------------------------------------------------- measuring one process
+
+
+class Result:
+    def __init__(self, wall, user, system, maxrss_kib, code):
+        self.wall = wall
+        self.user = user
+        self.system = system
+        self.maxrss_kib = maxrss_kib
+        self.code = code
+
+    def as_dict(self):
+        return dict(wall=self.wall, user=self.user, system=self.system,
+                    maxrss_kib=self.maxrss_kib, code=self.code)
+
+
+MEASURE = {"binary": None, "result": None}  # set once the helpers are built
+
+
+def run_measured(argv, cwd=None, env=None, stdin_path=None, stdout_path=None,
+                 stderr_path=None, timeout=600.0):
+    """Runs argv once under bench/measure.c, which reports wall time, CPU and peak RSS."""
+    stdin = open(stdin_path, "rb") if stdin_path else subprocess.DEVNULL
+    stdout = open(stdout_path, "wb") if stdout_path else subprocess.DEVNULL
+    stderr = open(stderr_path, "wb") if stderr_path else subprocess.DEVNULL
+    result = MEASURE["result"]
+    try:
+        child = subprocess.Popen([MEASURE["binary"], "-r", result, "--", *argv], cwd=cwd,
+                                 env=env, stdin=stdin, stdout=stdout, stderr=stderr,
+                                 start_new_session=True)
+        # A hung conversion must not hang the benchmark: its process group is killed.
+        watchdog = threading.Timer(timeout, lambda: os.killpg(child.pid, signal.SIGKILL))
+        watchdog.start()
+        code = child.wait()
+        watchdog.cancel()
+        if code != 0:
+            raise SystemExit(f"could not measure {argv} (measure exit code {code})")
+        return read_result(result)
+    finally:
+        for f in (stdin, stdout, stderr):
+            if hasattr(f, "close"):
+                f.close()
+
+
+def read_result(path):
+    with open(path) as f:
+        wall_ns, user_us, system_us, maxrss_kib, code = (int(v) for v in f.read().split())
+    return Result(wall_ns / 1e9, user_us / 1e6, system_us / 1e6, maxrss_kib, code)
+
+
+# ---------------------------------------------------------------- building and inputs
+
+
+def build_helpers(work):
+    """Compiles the generators and the floor into WORK/bin when their sources changed."""
+    bindir = os.path.join(work, "bin")
+    os.makedirs(bindir, exist_ok=True)
+    cc = os.environ.get("CC", "cc")
+    flags = ["-O2", "-std=c11", "-Wall", "-Wextra", "-Wpedantic", "-Werror", "-Wconversion"]
+    paths = {}
+    for name in ("gen_users", "gen_msgs", "floor", "measure"):
+        source = os.path.join(BENCH_DIR, name + ".c")
+        binary = os.path.join(bindir, name)
+        if not os.path.exists(binary) or os.path.getmtime(binary) < os.path.getmtime(source):
+            subprocess.run([cc, *flags, "-o", binary, source], check=True)
+        paths[name] = binary
+    return paths
+
+
+def generate(binary, count, path):
+    """Generated inputs are kept; a newer generator makes them again."""
+    if os.path.exists(path) and os.path.getmtime(path) >= os.path.getmtime(binary):
+        return
+    log(f"generating {path}")
+    subprocess.run([binary, str(count), path + ".tmp"], check=True)
+    os.replace(path + ".tmp", path)
+
+
+def find_export_tool(build, work):
+    """The project's test export tool, else a stand-in with the same contract."""
+    for candidate in (os.path.join(ROOT, "tools", "UTIEXPRT"),
+                      os.path.join(build, "tools", "UTIEXPRT")):
+        if os.path.isfile(candidate) and os.access(candidate, os.X_OK):
+            return os.path.dirname(candidate), os.path.relpath(candidate, ROOT)
+    tooldir = os.path.join(work, "tool")
+    os.makedirs(tooldir, exist_ok=True)
+    path = os.path.join(tooldir, "UTIEXPRT")
+    with open(path, "w") as f:
+        f.write('#!/bin/sh\n'
+                '# Stand-in export tool: hands $WCHOME/export/conf<N>.txt over as $3.\n'
+                'src="$WCHOME/export/conf$1.txt"\n'
+                'if [ "$ZANTEX_EXPORT_LINK" = 1 ]; then exec ln -f -- "$src" "$3"; fi\n'
+                'exec cp -- "$src" "$3"\n')
+    os.chmod(path, 0o755)
+    return tooldir, "stand-in (no tools/UTIEXPRT found)"
+
+
+# ---------------------------------------------------------------- the conversions
+
+
+class Conversion:
+    """One conversion of one input, with its zantex, floor and cat commands."""
+
+    def __init__(self, kind, count, work, helpers, env):
+        self.kind = kind
+        self.count = count
+        self.env = env
+        rundir = os.path.join(work, f"run-{kind}-{count}")
+        os.makedirs(rundir, exist_ok=True)
+        self.rundir = rundir
+        self.answer = os.path.join(work, "answer.txt")
+        self.stdout = os.path.join(rundir, "zantex.out")
+        self.stderr = os.path.join(rundir, "zantex.err")
+        self.target = os.path.join(rundir, "target.zantex")
+        self.floor_target = os.path.join(rundir, "target.floor")
+        self.cat_target = os.path.join(rundir, "target.cat")
+        if kind == "users":
+            self.source = os.path.join(work, "data", f"users-{count}.dat")
+            os.makedirs(os.path.dirname(self.source), exist_ok=True)
+            generate(helpers["gen_users"], count, self.source)
+            self.argv = [env["ZANTEX"], f"/USERS;{self.source};{self.target}"]
+            self.title = f"/USERS {count:,} users"
+        else:
+            self.home = os.path.join(work, f"wc-{count}")
+            self.source = os.path.join(self.home, "export", f"conf{CONFERENCE}.txt")
+            os.makedirs(os.path.dirname(self.source), exist_ok=True)
+            generate(helpers["gen_msgs"], count, self.source)
+            self.argv = [env["ZANTEX"], f"/MSGS;{self.home};{CONFERENCE};{self.target}"]
+            self.title = f"/MSGS {count:,} messages"
+        self.floor_argv = [helpers["floor"], kind, self.source, self.floor_target]
+        self.cat_argv = ["cat", self.source]
+
+    def clean(self):
+        for path in (self.target, self.floor_target, self.cat_target,
+                     os.path.join(self.rundir, "utimsgs.txt")):
+            if os.path.lexists(path):
+                os.unlink(path)
+        os.sync()  # nothing of an earlier run is left to write back during this one
+
+    def run_zantex(self, timeout):
+        self.clean()
+        return run_measured(self.argv, cwd=self.rundir, env=self.env["vars"],
+                            stdin_path=self.answer, stdout_path=self.stdout,
+                            stderr_path=self.stderr, timeout=timeout)
+
+    def run_floor(self, timeout):
+        self.clean()
+        return run_measured(self.floor_argv, cwd=self.rundir, timeout=timeout)
+
+    def run_cat(self, timeout):
+        self.clean()
+        return run_measured(self.cat_argv, cwd=self.rundir, stdout_path=self.cat_target,
+                            timeout=timeout)
+
+    def output_problem(self, result):
+        """Why the zantex run did not produce its output, or None."""
+        if not os.path.exists(self.target):
+            return "no target file"
+        size = os.path.getsize(self.target)
+        unit = USER_RECORD if self.kind == "users" else BLOCK
+        if size <= unit or size % unit:
+            return f"target of {size} bytes"
+        if self.kind == "msgs":
+            if os.path.exists(os.path.join(self.rundir, "utimsgs.txt")):
+                return "utimsgs.txt left behind"
+            if not os.path.exists(self.source):
+                return "the export tool consumed the source"
+        return None
+
+
+# ---------------------------------------------------------------- full-screen mode in tmux
+
+
+class Tmux:
+    """A private tmux server with an 80x25 window per run and no status line."""
+
+    def __init__(self, work):
+        self.name = f"zantex-bench-{os.getpid()}"
+        self.work = work
+        self.started = False
+
+    def cmd(self, *args, check=True, capture=False):
+        return subprocess.run(["tmux", "-L", self.name, "-f", "/dev/null", *args],
+                              check=check, capture_output=capture, text=True,
+                              env=dict(os.environ, LANG="C.UTF-8"))
+
+    def start(self):
+        self.cmd("new-session", "-d", "-s", "hold", "-x", "80", "-y", "25", "cat",
+                 ";", "set-option", "-g", "status", "off",
+                 ";", "set-option", "-g", "remain-on-exit", "on")
+        self.started = True
+
+    def stop(self):
+        if self.started:
+            self.cmd("kill-server", check=False, capture=True)
+            self.started = False
+
+    def screen(self, session):
+        r = self.cmd("capture-pane", "-p", "-t", session, check=False, capture=True)
+        return r.stdout if r.returncode == 0 else ""
+
+    def run(self, conversion, timeout):
+        """Runs the conversion full-screen; returns (Result or None, note)."""
+        conversion.clean()
+        out = os.path.join(conversion.rundir, "fullscreen.result")
+        if os.path.exists(out):
+            os.unlink(out)
+        env = conversion.env["vars"]
+        command = ["env", "-u", "CVN", "-u", "CLOCK", "-u", "BOX", "LANG=C.UTF-8",
+                   f"PATH={env['PATH']}", f"ZANTEX_EXPORT_LINK={env['ZANTEX_EXPORT_LINK']}",
+                   MEASURE["binary"], "-C", conversion.rundir, "-r", out, "--",
+                   *conversion.argv]
+        session = f"run{int(time.time() * 1000) % 100000000}"
+        self.cmd("new-session", "-d", "-s", session, "-x", "80", "-y", "25",
+                 " ".join(shlex.quote(c) for c in command))
+        size = self.cmd("display-message", "-p", "-t", session,
+                        "#{pane_width}x#{pane_height}", capture=True).stdout.strip()
+        note = "" if size == "80x25" else f"pane {size}"
+        answered = conversion.kind != "users"
+        deadline = time.monotonic() + timeout
+        # The report answer is typed ahead as soon as the run shows its count, so that no
+        # polling delay is timed; if it was lost, it is typed again at the prompt.
+        while not os.path.exists(out) and time.monotonic() < deadline:
+            text = self.screen(session)
+            if not answered and "Processing" in text:
+                self.cmd("send-keys", "-t", session, "NUL", "Enter")
+                answered = True
+                typed_at = time.monotonic()
+            elif (conversion.kind == "users" and answered and "report to:" in text
+                  and time.monotonic() - typed_at > 2.0):
+                self.cmd("send-keys", "-t", session, "NUL", "Enter")
+                typed_at = time.monotonic()
+                note = (note + "; " if note else "") + "answer typed again at the prompt"
+            time.sleep(0.005)
+        final = self.screen(session)
+        self.cmd("kill-session", "-t", session, check=False, capture=True)
+        if not os.path.exists(out):
+            with open(os.path.join(conversion.rundir, "fullscreen-timeout.txt"), "w") as f:
+                f.write(final)
+            return None, "timed out"
+        return read_result(out), note
+
+
+# ---------------------------------------------------------------- reporting
+
+
+def median(values):
+    return statistics.median(values) if values else float("nan")
+
+
+def fmt_s(seconds):
+    return f"{seconds * 1000:.1f} ms" if seconds < 1 else f"{seconds:.3f} s"
+
+
+def fmt_mib(kib):
+    return f"{kib / 1024:.2f} MiB"
+
+
+def machine_line(work):
+    cpu = "unknown CPU"
+    try:
+        with open("/proc/cpuinfo") as f:
+            for line in f:
+                if line.startswith("model name"):
+                    cpu = line.split(":", 1)[1].strip()
+                    break
+    except OSError:
+        pass
+    fs = subprocess.run(["df", "--output=fstype", work], capture_output=True,
+                        text=True).stdout.split()[-1:] or ["?"]
+    commit = subprocess.run(["git", "-C", ROOT, "rev-parse", "--short", "HEAD"],
+                            capture_output=True, text=True).stdout.strip() or "?"
+    return (f"Machine: {os.cpu_count()} CPUs (nproc {len(os.sched_getaffinity(0))}), {cpu}, "
+            f"Linux {platform.release()}, work directory on {fs[0]}; commit {commit}; "
+            f"{time.strftime('%Y-%m-%d %H:%M UTC', time.gmtime())}")
+
+
+def verdict(ok, judged):
+    if ok is None:
+        return "n/a"
+    if not judged:
+        return "not judged (smoke)"
+    return "yes" if ok else "**no**"
+
+
+# ---------------------------------------------------------------- the benchmark
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("--smoke", action="store_true",
+                    help="tiny inputs, one run, no tmux: a quick check that everything works")
+    ap.add_argument("--size", choices=sorted(SIZES), default=None)
+    ap.add_argument("--runs", type=int, default=None, help="paired runs per ratio (default 5)")
+    ap.add_argument("--build", default=os.path.join(ROOT, "build"), help="build directory")
+    ap.add_argument("--zantex", default=None, help="the program (default BUILD/zantex)")
+    ap.add_argument("--work", default=None, help="work directory (default BUILD/bench-work)")
+    ap.add_argument("--tmux", choices=("auto", "on", "off"), default=None)
+    ap.add_argument("--syscalls", action="store_true",
+                    help="also count system calls per record with strace -c")
+    args = ap.parse_args()
+
+    size = args.size or ("tiny" if args.smoke else "full")
+    runs = args.runs or (1 if args.smoke else 5)
+    tmux_mode = args.tmux or ("off" if args.smoke else "auto")
+    judged = not args.smoke and runs >= 5 and size == "full"
+    timeout = 60.0 if size == "tiny" else 600.0
+    build = os.path.abspath(args.build)
+    zantex = os.path.abspath(args.zantex or os.path.join(build, "zantex"))
+    work = os.path.abspath(args.work or os.path.join(build, "bench-work"))
+    os.makedirs(work, exist_ok=True)
+    if not os.access(zantex, os.X_OK):
+        log(f"no program at {zantex}: build it first")
+        return 2
+
+    helpers = build_helpers(work)
+    MEASURE["binary"] = helpers["measure"]
+    MEASURE["result"] = os.path.join(work, "measure.result")
+    tooldir, tool_note = find_export_tool(build, work)
+    with open(os.path.join(work, "answer.txt"), "wb") as f:
+        f.write(REPORT_ANSWER)
+    vars_ = {k: v for k, v in os.environ.items() if k not in ("CVN", "CLOCK", "BOX")}
+    vars_["PATH"] = tooldir + os.pathsep + vars_.get("PATH", "/usr/bin:/bin")
+    vars_["ZANTEX_EXPORT_LINK"] = "1"
+    env = {"ZANTEX": zantex, "vars": vars_}
+
+    users_large, users_small, msgs_large, msgs_small = SIZES[size]
+    large = {"users": Conversion("users", users_large, work, helpers, env),
+             "msgs": Conversion("msgs", msgs_large, work, helpers, env)}
+    small = {"users": Conversion("users", users_small, work, helpers, env),
+             "msgs": Conversion("msgs", msgs_small, work, helpers, env)}
+
+    # One run of everything first: it warms the page cache and shows whether the
+    # conversions work at all.
+    problems = {}
+    notes = []
+    for conv in (*large.values(), *small.values()):
+        r = conv.run_zantex(timeout)
+        problem = conv.output_problem(r)
+        zsize = os.path.getsize(conv.target) if problem is None else None
+        if problem is not None:
+            problems[conv.title] = f"{problem} (exit code {r.code}; see {conv.stdout})"
+        if conv.run_floor(timeout).code != 0:
+            raise SystemExit(f"the floor failed on {conv.source}")
+        floor_size = os.path.getsize(conv.floor_target)
+        if zsize is not None and zsize != floor_size:
+            notes.append(f"{conv.title}: the target has {zsize:,} bytes, the floor's "
+                         f"{floor_size:,}: the two do not write the same records")
+        conv.run_cat(timeout)
+    for title, problem in problems.items():
+        log(f"{title}: {problem}")
+
+    # Paired runs in turn, the order rotated from round to round.
+    samples = {k: {"zantex": [], "floor": [], "cat": []} for k in large}
+    for round_ in range(runs):
+        for kind, conv in large.items():
+            order = ["zantex", "floor", "cat"]
+            order = order[round_ % 3:] + order[:round_ % 3]
+            for who in order:
+                r = getattr(conv, "run_" + who)(timeout)
+                samples[kind][who].append(r)
+        log(f"round {round_ + 1}/{runs} done")
+
+    small_rss = {}
+    for kind, conv in small.items():
+        small_rss[kind] = median([conv.run_zantex(timeout).maxrss_kib for _ in range(runs)])
+
+    startup_rounds = 21 if judged else 3
+    startup_z, startup_t = [], []
+    startup_code = None
+    for _ in range(startup_rounds):
+        r = run_measured([zantex], cwd=work, stdout_path=os.path.join(work, "usage.out"))
+        startup_code = r.code
+        startup_z.append(r.wall)
+        startup_t.append(run_measured(["true"], cwd=work).wall)
+
+    fullscreen = {}
+    fullscreen_note = ""
+    if tmux_mode != "off" and shutil.which("tmux"):
+        tmux = Tmux(work)
+        try:
+            tmux.start()
+            for kind, conv in large.items():
+                if conv.title in problems:
+                    continue
+                pairs, run_notes = [], set()
+                for _ in range(runs):
+                    plain = conv.run_zantex(timeout)
+                    full, note = tmux.run(conv, timeout)
+                    if note:
+                        run_notes.add(note)
+                    if full is None or conv.output_problem(full):
+                        run_notes.add("full-screen run produced no output")
+                        break
+                    pairs.append((plain, full))
+                fullscreen[kind] = (pairs, sorted(run_notes))
+        finally:
+            tmux.stop()
+    elif tmux_mode == "on":
+        log("tmux is not installed")
+        return 2
+    else:
+        fullscreen_note = "tmux off" if tmux_mode == "off" else "tmux not installed"
+
+    syscall_rows = count_syscalls(large, timeout) if args.syscalls else []
+
+    # ---- the table
+    lines = [f"## Benchmark ({size}, {runs} paired run{'s' if runs != 1 else ''} per ratio)", "",
+             machine_line(work), f"Export tool: {tool_note}.", "",
+             "| Target | Limit | Measured | Met |", "|---|---|---|---|"]
+    for kind, conv in large.items():
+        ok_run = conv.title not in problems
+        z = [r.wall for r in samples[kind]["zantex"]]
+        f_ = [r.wall for r in samples[kind]["floor"]]
+        c = [r.wall for r in samples[kind]["cat"]]
+        ratio = median([a / b for a, b in zip(z, f_)])
+        cat_ratio = median([a / b for a, b in zip(z, c)])
+        if ok_run:
+            lines.append(f"| {conv.title}: time vs floor | ≤ {LIMIT_FLOOR_RATIO} × | "
+                         f"{ratio:.2f} × ({fmt_s(median(z))} vs {fmt_s(median(f_))}) | "
+                         f"{verdict(ratio <= LIMIT_FLOOR_RATIO, judged)} |")
+            lines.append(f"| {conv.title}: time vs `cat` (disk speed) | — | "
+                         f"{cat_ratio:.2f} × ({fmt_s(median(c))} for cat) | — |")
+        else:
+            lines.append(f"| {conv.title}: time vs floor | ≤ {LIMIT_FLOOR_RATIO} × | "
+                         f"no output: {problems[conv.title]} | n/a |")
+    for kind, conv in large.items():
+        if conv.title in problems or small[kind].title in problems:
+            lines.append(f"| {conv.title}: peak RSS | ≤ 8 MiB, flat within 10 % | "
+                         f"no output | n/a |")
+            continue
+        big = median([r.maxrss_kib for r in samples[kind]["zantex"]])
+        growth = big / small_rss[kind] - 1
+        lines.append(f"| {conv.title}: peak RSS | ≤ 8 MiB | {fmt_mib(big)} | "
+                     f"{verdict(big <= LIMIT_RSS_KIB, judged)} |")
+        lines.append(f"| peak RSS {small[kind].title} → {conv.count:,} | ≤ +10 % | "
+                     f"{fmt_mib(small_rss[kind])} → {fmt_mib(big)} ({growth * 100:+.1f} %) | "
+                     f"{verdict(growth <= LIMIT_RSS_GROWTH, judged)} |")
+    for kind, conv in large.items():
+        if kind not in fullscreen:
+            why = fullscreen_note or "no plain output"
+            lines.append(f"| {conv.title}: full-screen (tmux 80x25) vs plain | "
+                         f"≤ {LIMIT_FULLSCREEN_RATIO} × | not measured ({why}) | n/a |")
+            continue
+        pairs, run_notes = fullscreen[kind]
+        if not pairs:
+            lines.append(f"| {conv.title}: full-screen (tmux 80x25) vs plain | "
+                         f"≤ {LIMIT_FULLSCREEN_RATIO} × | failed: {'; '.join(run_notes)} | n/a |")
+            continue
+        ratio = median([full.wall / plain.wall for plain, full in pairs])
+        extra = f"; {'; '.join(run_notes)}" if run_notes else ""
+        lines.append(f"| {conv.title}: full-screen (tmux 80x25) vs plain | "
+                     f"≤ {LIMIT_FULLSCREEN_RATIO} × | {ratio:.2f} × "
+                     f"({fmt_s(median([f.wall for _, f in pairs]))}{extra}) | "
+                     f"{verdict(ratio <= LIMIT_FULLSCREEN_RATIO, judged)} |")
+    sz, st = median(startup_z), median(startup_t)
+    lines.append(f"| start-up: `zantex` without arguments (exit code {startup_code}) | < 50 ms | "
+                 f"{fmt_s(sz)} (`true` {fmt_s(st)}) | {verdict(sz < LIMIT_STARTUP_S, judged)} |")
+
+    lines += ["", "Medians per program (wall, user CPU, system CPU, peak RSS):", "",
+              "| Conversion | Program | Wall | User | System | Peak RSS |",
+              "|---|---|---|---|---|---|"]
+    for kind, conv in large.items():
+        for who in ("zantex", "floor", "cat"):
+            rs = samples[kind][who]
+            lines.append(f"| {conv.title} | {who} | {fmt_s(median([r.wall for r in rs]))} | "
+                         f"{fmt_s(median([r.user for r in rs]))} | "
+                         f"{fmt_s(median([r.system for r in rs]))} | "
+                         f"{fmt_mib(median([r.maxrss_kib for r in rs]))} |")
+    if syscall_rows:
+        lines += ["", "System calls per converted record (strace -c -f):", "",
+                  "| Conversion | Program | Records | Calls per record | Largest kinds |",
+                  "|---|---|---|---|---|", *syscall_rows]
+    if notes:
+        lines += ["", "Notes:", *[f"- {n}" for n in notes]]
+    if not judged:
+        lines += ["", "Smoke or short run: nothing is judged."]
+    table = "\n".join(lines) + "\n"
+    print(table)
+    with open(os.path.join(work, "results.md"), "w") as f:
+        f.write(table)
+    with open(os.path.join(work, "results.json"), "w") as f:
+        json.dump({k: {w: [r.as_dict() for r in rs] for w, rs in v.items()}
+                   for k, v in samples.items()}, f, indent=1)
+    return 1 if problems else 0
+
+
+def count_syscalls(large, timeout):
+    """strace -c of one zantex and one floor run per conversion, per converted record."""
+    if not shutil.which("strace"):
+        return ["| — | — | — | strace not installed | — |"]
+    rows = []
+    for kind, conv in large.items():
+        if not os.path.exists(conv.target):
+            continue
+        for who, argv, stdin, target in (
+                ("zantex", conv.argv, conv.answer, conv.target),
+                ("floor", conv.floor_argv, None, conv.floor_target)):
+            conv.clean()
+            trace = os.path.join(conv.rundir, f"strace-{who}.txt")
+            run_measured(["strace", "-f", "-c", "-o", trace, *argv], cwd=conv.rundir,
+                         env=conv.env["vars"], stdin_path=stdin,
+                         stdout_path=os.path.join(conv.rundir, f"strace-{who}.out"),
+                         timeout=timeout)
+            size = os.path.getsize(target) if os.path.exists(target) else 0
+            if kind == "users":
+                records = max(size // USER_RECORD - 1, 1)
+            else:
+                records = max(count_messages(conv.source), 1)
+            calls = parse_strace(trace)
+            total = sum(calls.values())
+            top = sorted(calls.items(), key=lambda kv: -kv[1])[:4]
+            kinds = ", ".join(f"{name} {n / records:.2f}" for name, n in top)
+            rows.append(f"| {conv.title} | {who} | {records:,} | {total / records:.2f} | "
+                        f"{kinds} |")
+    return rows
+
+
+def count_messages(path):
+    with open(path, "rb") as f:
+        return f.read().count(b"\r\n\xff\r\n")
+
+
+def parse_strace(path):
+    calls = {}
+    with open(path) as f:
+        for line in f:
+            parts = line.split()
+            # % time, seconds, usecs/call, calls, [errors], syscall
+            if len(parts) >= 5 and parts[0][0].isdigit() and parts[-1] != "total":
+                try:
+                    calls[parts[-1]] = calls.get(parts[-1], 0) + int(parts[3])
+                except ValueError:
+                    pass
+    return calls
+
+
+if __name__ == "__main__":
+    sys.exit(main())
