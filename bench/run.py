@@ -345,7 +345,7 @@ def main():
     ap.add_argument("--smoke", action="store_true",
                     help="tiny inputs, one run, no tmux: a quick check that everything works")
     ap.add_argument("--size", choices=sorted(SIZES), default=None)
-    ap.add_argument("--runs", type=int, default=None, help="paired runs per ratio (default 5)")
+    ap.add_argument("--runs", type=int, default=None, help="paired runs per ratio (default 7)")
     ap.add_argument("--build", default=os.path.join(ROOT, "build"), help="build directory")
     ap.add_argument("--zantex", default=None, help="the program (default BUILD/zantex)")
     ap.add_argument("--work", default=None, help="work directory (default BUILD/bench-work)")
@@ -355,7 +355,7 @@ def main():
     args = ap.parse_args()
 
     size = args.size or ("tiny" if args.smoke else "full")
-    runs = args.runs or (1 if args.smoke else 5)
+    runs = args.runs or (1 if args.smoke else 7)
     tmux_mode = args.tmux or ("off" if args.smoke else "auto")
     judged = not args.smoke and runs >= 5 and size == "full"
     timeout = 60.0 if size == "tiny" else 600.0
@@ -456,7 +456,7 @@ def main():
     else:
         fullscreen_note = "tmux off" if tmux_mode == "off" else "tmux not installed"
 
-    syscall_rows = count_syscalls(large, timeout) if args.syscalls else []
+    syscall_rows = count_syscalls(large, problems, timeout) if args.syscalls else []
 
     # ---- the table
     lines = [f"## Benchmark ({size}, {runs} paired run{'s' if runs != 1 else ''} per ratio)", "",
@@ -539,13 +539,13 @@ def main():
     return 1 if problems else 0
 
 
-def count_syscalls(large, timeout):
+def count_syscalls(large, problems, timeout):
     """strace -c of one zantex and one floor run per conversion, per converted record."""
     if not shutil.which("strace"):
         return ["| — | — | — | strace not installed | — |"]
     rows = []
     for kind, conv in large.items():
-        if not os.path.exists(conv.target):
+        if conv.title in problems:
             continue
         for who, argv, stdin, target in (
                 ("zantex", conv.argv, conv.answer, conv.target),
