@@ -94,6 +94,7 @@ endif()
 file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/main/tests/host/*.cpp")
 set(OLD_GLOB
   "/work/main/tests/host/entry_test.cpp"
+  "/work/main/tests/host/file_layer_test.cpp"
   "/work/main/tests/host/run_program.cpp"
   )
 if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
@@ -106,6 +107,7 @@ file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/main/tests/unit/*.cpp")
 set(OLD_GLOB
   "/work/main/tests/unit/encode_calendar_test.cpp"
   "/work/main/tests/unit/encode_fields_test.cpp"
+  "/work/main/tests/unit/fileio_error_text_test.cpp"
   )
 if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
   message("-- GLOB mismatch!")
