@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/host/error_table.h"
 
@@ -22,6 +23,12 @@ constexpr uint8_t kSharingMask = 0x07;
 constexpr uint8_t kSharingCompat = 0;
 constexpr uint8_t kSharingDenyNone = 4;
 constexpr uint8_t kNotInherited = 0x80;
+constexpr uint8_t kSharingDenyAll = 1;
+constexpr uint8_t kSharingDenyWrite = 2;
+
+constexpr uint32_t kReadAheadBytes = 64 * 1024;
+// Positions past this go to the kernel, which knows its own limit on file offsets.
+constexpr int64_t kLargestHeldPosition = int64_t{1} << 40;
 
 constexpr uint8_t kAttrReadOnly = 0x01;
 constexpr uint8_t kAttrDirectory = 0x10;
@@ -43,25 +50,31 @@ bool othersHoldLock(int fd, off_t byte) {
     return probe.l_type != F_UNLCK;
 }
 
-bool takeReadLock(int fd, off_t byte) {
+bool takeReadLock(int fd, off_t byte, bool* taken = nullptr) {
     struct flock lock {};
     lock.l_type = F_RDLCK;
     lock.l_whence = SEEK_SET;
     lock.l_start = byte;
     lock.l_len = 1;
     if (fcntl(fd, F_OFD_SETLK, &lock) == 0) return true;
+    if (taken != nullptr) *taken = false;
     return errno != EAGAIN && errno != EACCES;  // only a real conflict refuses the open
 }
 
 bool deniesOthers(uint8_t sharing) { return sharing != kSharingDenyNone && sharing != kSharingCompat; }
 
 // Applies the sharing mode of an open; false (errno EAGAIN) on a sharing conflict.
-bool applySharing(int fd, uint8_t access, uint8_t sharing) {
+// shutOut: set when the mode denies others and both locks are in force.
+bool applySharing(int fd, uint8_t access, uint8_t sharing, bool& shutOut) {
+    shutOut = false;
     if (access == kAccessWrite) return true;  // read locks need read access; no mode in use opens write-only
     if (othersHoldLock(fd, kExclusiveByte)) return false;
     if (deniesOthers(sharing)) {
         if (othersHoldLock(fd, kOpenByte)) return false;
-        return takeReadLock(fd, kOpenByte) && takeReadLock(fd, kExclusiveByte);
+        bool taken = true;
+        const bool ok = takeReadLock(fd, kOpenByte, &taken) && takeReadLock(fd, kExclusiveByte, &taken);
+        shutOut = ok && taken;
+        return ok;
     }
     return takeReadLock(fd, kOpenByte);
 }
@@ -122,11 +135,18 @@ int PosixFiles::open(const char* path, uint8_t mode) {
             fail(EACCES);
             return -1;
         }
-        if (!applySharing(fd, access, sharing)) {
+        bool shutOut = false;
+        if (!applySharing(fd, access, sharing, shutOut)) {
             ::close(fd);
             fail(EAGAIN);
             return -1;
         }
+        // Only this program can change such a file, and no child inherits the handle: its
+        // position and length can be kept here. Denying reads alone still lets others write.
+        // The length is taken once the locks are in force.
+        if (shutOut && (flags & O_CLOEXEC) && (sharing == kSharingDenyAll || sharing == kSharingDenyWrite) &&
+            S_ISREG(info.st_mode) && fstat(fd, &info) == 0)
+            hold(fd, static_cast<int64_t>(info.st_size));
         return fd;
     }
 }
@@ -159,7 +179,66 @@ int PosixFiles::create(const char* path, uint8_t attributes) {
     }
 }
 
+PosixFiles::HeldFile* PosixFiles::held(int handle) {
+    if (handle < 0 || static_cast<size_t>(handle) >= held_.size()) return nullptr;
+    return held_[static_cast<size_t>(handle)].get();
+}
+
+void PosixFiles::hold(int handle, int64_t size) {
+    if (static_cast<size_t>(handle) >= held_.size()) held_.resize(static_cast<size_t>(handle) + 1);
+    auto file = std::make_unique<HeldFile>();
+    file->size = size;
+    held_[static_cast<size_t>(handle)] = std::move(file);
+}
+
+void PosixFiles::release(int handle) {
+    if (held(handle) != nullptr) held_[static_cast<size_t>(handle)].reset();
+}
+
+// Serves a read that lies wholly inside the window, filling the window from the position
+// first when needed. False: the read goes to the file as it stands, byte for byte, so that
+// the end of the file, a failure and a device error are met exactly where they would be.
+bool PosixFiles::readFromWindow(int handle, HeldFile& file, void* buffer, uint32_t count) {
+    if (count == 0 || count > kReadAheadBytes) return false;
+    const int64_t end = file.position + count;
+    if (file.position < file.windowStart || end > file.windowStart + file.windowLength) {
+        if (file.window.empty()) file.window.resize(kReadAheadBytes);
+        file.windowLength = 0;
+        ssize_t got;
+        do {
+            got = ::pread(handle, file.window.data(), kReadAheadBytes, static_cast<off_t>(file.position));
+        } while (got < 0 && errno == EINTR);
+        if (got < static_cast<ssize_t>(count)) return false;
+        file.windowStart = file.position;
+        file.windowLength = static_cast<uint32_t>(got);
+    }
+    std::memcpy(buffer, file.window.data() + (file.position - file.windowStart), count);
+    file.position = end;
+    return true;
+}
+
+// Gives the descriptor the position kept here before a call that uses its offset.
+bool PosixFiles::placeKernelPosition(int handle, HeldFile& file) {
+    if (file.kernelPosition == file.position) return true;
+    if (lseek(handle, static_cast<off_t>(file.position), SEEK_SET) < 0) {
+        fail(errno);
+        return false;
+    }
+    file.kernelPosition = file.position;
+    return true;
+}
+
 int32_t PosixFiles::read(int handle, void* buffer, uint32_t count) {
+    HeldFile* file = held(handle);
+    if (file == nullptr || count == 0) return readDirect(handle, buffer, count);
+    if (readFromWindow(handle, *file, buffer, count)) return static_cast<int32_t>(count);
+    if (!placeKernelPosition(handle, *file)) return -1;
+    const int32_t got = readDirect(handle, buffer, count);
+    if (got > 0) file->position = file->kernelPosition = file->position + got;
+    return got;
+}
+
+int32_t PosixFiles::readDirect(int handle, void* buffer, uint32_t count) {
     auto* bytes = static_cast<uint8_t*>(buffer);
     uint32_t done = 0;
     while (done < count) {
@@ -179,6 +258,21 @@ int32_t PosixFiles::read(int handle, void* buffer, uint32_t count) {
 }
 
 int32_t PosixFiles::write(int handle, const void* buffer, uint32_t count) {
+    HeldFile* file = held(handle);
+    if (file == nullptr) return writeDirect(handle, buffer, count);
+    file->windowLength = 0;  // what is written is read from the file again
+    if (!placeKernelPosition(handle, *file)) return -1;
+    const int32_t put = writeDirect(handle, buffer, count);
+    if (put < 0) return put;
+    file->position = file->kernelPosition = file->position + put;
+    if (count == 0)
+        file->size = file->position;
+    else if (file->position > file->size)
+        file->size = file->position;
+    return put;
+}
+
+int32_t PosixFiles::writeDirect(int handle, const void* buffer, uint32_t count) {
     if (count == 0) {
         const off_t position = lseek(handle, 0, SEEK_CUR);
         if (position < 0 || ftruncate(handle, position) != 0) {
@@ -212,6 +306,26 @@ int64_t PosixFiles::seek(int handle, int64_t offset, int whence) {
         fail(EINVAL);
         return -1;
     }
+    if (HeldFile* file = held(handle)) {
+        const int64_t base = whence == 0 ? 0 : whence == 1 ? file->position : file->size;
+        const int64_t target = base + offset;
+        if (target < 0) {  // what lseek answers for a position before the start
+            fail(EINVAL);
+            return -1;
+        }
+        if (target <= kLargestHeldPosition) {
+            file->position = target;
+            return target;
+        }
+        if (!placeKernelPosition(handle, *file)) return -1;
+        const off_t position = lseek(handle, static_cast<off_t>(offset), hostWhence);
+        if (position < 0) {
+            fail(errno);
+            return -1;
+        }
+        file->position = file->kernelPosition = static_cast<int64_t>(position);
+        return static_cast<int64_t>(position);
+    }
     const off_t position = lseek(handle, static_cast<off_t>(offset), hostWhence);
     if (position < 0) {
         fail(errno);
@@ -221,6 +335,7 @@ int64_t PosixFiles::seek(int handle, int64_t offset, int whence) {
 }
 
 int PosixFiles::close(int handle) {
+    release(handle);
     if (::close(handle) != 0 && errno != EINTR) {
         fail(errno);
         return -1;
@@ -229,6 +344,11 @@ int PosixFiles::close(int handle) {
 }
 
 int PosixFiles::dup(int handle) {
+    // A duplicate shares the descriptor's offset: from here on the kernel keeps it for both.
+    if (HeldFile* file = held(handle)) {
+        if (!placeKernelPosition(handle, *file)) return -1;
+        release(handle);
+    }
     const int fd = fcntl(handle, F_DUPFD_CLOEXEC, 0);
     if (fd < 0) {
         fail(errno);

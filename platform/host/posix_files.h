@@ -1,6 +1,10 @@
 // File services on POSIX: sharing modes through open-file-description locks, device errors
 // through the installed critical-error handler.
 #pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
 #include "platform/files.h"
 
 namespace host {
@@ -22,6 +26,25 @@ public:
     plat::CriticalErrorHandler setCriticalErrorHandler(plat::CriticalErrorHandler handler) override;
 
 private:
+    // A regular file that this program holds shut to every other writer: its position and
+    // length are known here, so seeks need no system call, and reads are served from a
+    // read-ahead window that holds exactly what the file holds.
+    struct HeldFile {
+        int64_t position = 0;        // where the next read or write starts
+        int64_t kernelPosition = 0;  // the descriptor's own offset
+        int64_t size = 0;
+        int64_t windowStart = 0;
+        uint32_t windowLength = 0;
+        std::vector<uint8_t> window;
+    };
+    HeldFile* held(int handle);
+    void hold(int handle, int64_t size);
+    void release(int handle);
+    bool readFromWindow(int handle, HeldFile& file, void* buffer, uint32_t count);
+    bool placeKernelPosition(int handle, HeldFile& file);
+    int32_t readDirect(int handle, void* buffer, uint32_t count);
+    int32_t writeDirect(int handle, const void* buffer, uint32_t count);
+
     void fail(int errnoValue, const char* path = nullptr);
     void failOnDevice();
     // True when the operation is to be repeated after a device error; false: failed.
@@ -29,6 +52,7 @@ private:
 
     plat::ExtendedError last_{};
     plat::CriticalErrorHandler critical_ = nullptr;
+    std::vector<std::unique_ptr<HeldFile>> held_;  // indexed by handle
 };
 
 }  // namespace host

@@ -1,0 +1,122 @@
+// A file held shut to others keeps its position and length in the host and is read through
+// a read-ahead window: every call must still answer exactly what the plain calls answer.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/host/posix_files.h"
+#include "run_program.h"
+
+namespace {
+
+using testhost::readFile;
+using testhost::ScratchDir;
+using testhost::writeFile;
+
+constexpr uint8_t kHeldMode = 0x92;   // read/write, deny all, not inherited
+constexpr uint8_t kPlainMode = 0xC2;  // read/write, deny none, not inherited
+
+struct Rng {
+    uint64_t state;
+    uint32_t below(uint32_t bound) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<uint32_t>((state >> 33) % bound);
+    }
+};
+
+std::string pattern(size_t length, uint32_t salt) {
+    std::string text(length, '\0');
+    for (size_t i = 0; i < length; ++i) text[i] = static_cast<char>((i * 131 + salt) % 251);
+    return text;
+}
+
+// The same calls on a held handle and on a plain one, over two copies of one file.
+TEST(HeldFile, AnswersEveryCallLikeThePlainCalls) {
+    ScratchDir dir;
+    const std::string heldPath = dir / "held";
+    const std::string plainPath = dir / "plain";
+    const std::string start = pattern(200 * 1024, 7);  // larger than the read-ahead window
+    writeFile(heldPath, start);
+    writeFile(plainPath, start);
+    host::PosixFiles files;
+    const int held = files.open(heldPath.c_str(), kHeldMode);
+    const int plain = files.open(plainPath.c_str(), kPlainMode);
+    ASSERT_GE(held, 0);
+    ASSERT_GE(plain, 0);
+
+    constexpr uint32_t kCounts[] = {0, 1, 17, 128, 400, 1024, 2048, 65536, 65537, 70000};
+    std::vector<char> a(80 * 1024), b(80 * 1024);
+    Rng rng{12345};
+    for (int step = 0; step < 20000; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        const uint32_t op = rng.below(10);
+        if (op < 4) {
+            const int whence = static_cast<int>(rng.below(3));
+            const int64_t offset = static_cast<int64_t>(rng.below(2 * 260 * 1024)) - 260 * 1024;
+            const int64_t heldAt = files.seek(held, offset, whence);
+            const uint16_t heldCode = files.lastError().code;
+            const int64_t plainAt = files.seek(plain, offset, whence);
+            ASSERT_EQ(heldAt, plainAt);
+            if (heldAt < 0) {
+                ASSERT_EQ(heldCode, files.lastError().code);
+            }
+        } else if (op < 8) {
+            const uint32_t count = kCounts[rng.below(std::size(kCounts))];
+            const int32_t heldGot = files.read(held, a.data(), count);
+            const int32_t plainGot = files.read(plain, b.data(), count);
+            ASSERT_EQ(heldGot, plainGot);
+            if (heldGot > 0) {
+                ASSERT_EQ(std::string(a.data(), static_cast<size_t>(heldGot)),
+                          std::string(b.data(), static_cast<size_t>(plainGot)));
+            }
+        } else {
+            const uint32_t count = op == 8 ? kCounts[rng.below(6)] : 400;
+            const std::string bytes = pattern(count, static_cast<uint32_t>(step));
+            ASSERT_EQ(files.write(held, bytes.data(), count), files.write(plain, bytes.data(), count));
+            // Nothing is kept back: the file holds every byte as soon as the call returns.
+            if (step % 97 == 0) {
+                ASSERT_EQ(readFile(heldPath), readFile(plainPath));
+            }
+        }
+        ASSERT_EQ(files.seek(held, 0, 1), files.seek(plain, 0, 1));
+    }
+    EXPECT_EQ(readFile(heldPath), readFile(plainPath));
+
+    // A duplicate shares the descriptor's offset, so the kernel must have the position.
+    files.seek(held, 4321, 0);
+    files.seek(plain, 4321, 0);
+    const int heldCopy = files.dup(held);
+    const int plainCopy = files.dup(plain);
+    ASSERT_GE(heldCopy, 0);
+    EXPECT_EQ(files.read(heldCopy, a.data(), 64), files.read(plainCopy, b.data(), 64));
+    EXPECT_EQ(std::string(a.data(), 64), std::string(b.data(), 64));
+    EXPECT_EQ(files.seek(held, 0, 1), files.seek(plain, 0, 1));
+    for (int handle : {held, plain, heldCopy, plainCopy}) EXPECT_EQ(files.close(handle), 0);
+}
+
+// A seek before the start fails as lseek does and leaves the position where it was.
+TEST(HeldFile, SeekBeforeTheStartFailsAndKeepsThePosition) {
+    ScratchDir dir;
+    const std::string path = dir / "file";
+    writeFile(path, pattern(1000, 3));
+    host::PosixFiles files;
+    const int held = files.open(path.c_str(), kHeldMode);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(files.seek(held, 600, 0), 600);
+    EXPECT_EQ(files.seek(held, -601, 1), -1);
+    const uint16_t heldCode = files.lastError().code;
+    EXPECT_EQ(files.seek(held, -1001, 2), -1);
+    EXPECT_EQ(files.seek(held, 0, 1), 600);
+    files.close(held);
+
+    const int plain = files.open(path.c_str(), kPlainMode);
+    ASSERT_GE(plain, 0);
+    files.seek(plain, 600, 0);
+    EXPECT_EQ(files.seek(plain, -601, 1), -1);
+    EXPECT_EQ(files.lastError().code, heldCode);
+    files.close(plain);
+}
+
+}  // namespace
