@@ -1,8 +1,9 @@
 /* Runs one command and reports what it cost:
  *
- *   measure [-C DIR] -r RESULT -- COMMAND [ARGUMENT...]
+ *   measure [-C DIR] [-c CPU] -r RESULT -- COMMAND [ARGUMENT...]
  *
- * The command inherits standard input, output and error. When it has ended, RESULT gets one
+ * -c runs the command (and whatever it starts) on that one CPU only: on a busy machine a run
+ * that is moved from CPU to CPU varies far more from run to run. The command inherits standard input, output and error. When it has ended, RESULT gets one
  * line: wall nanoseconds, user and system CPU microseconds, peak resident set in KiB (all
  * from wait4, so children the command waited for are included) and the exit code (128 + the
  * signal number after a signal). The line is written to RESULT.part and renamed to RESULT, so
@@ -16,6 +17,7 @@
  */
 #define _GNU_SOURCE
 #include <errno.h>
+#include <sched.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -41,17 +43,20 @@ int main(int argc, char** argv)
 {
     const char* directory = NULL;
     const char* resultPath = NULL;
+    long cpu = -1;
     int i = 1;
     for (; i < argc && strcmp(argv[i], "--") != 0; ++i) {
         if (strcmp(argv[i], "-C") == 0 && i + 1 < argc)
             directory = argv[++i];
         else if (strcmp(argv[i], "-r") == 0 && i + 1 < argc)
             resultPath = argv[++i];
+        else if (strcmp(argv[i], "-c") == 0 && i + 1 < argc)
+            cpu = strtol(argv[++i], NULL, 10);
         else
             break;
     }
     if (i >= argc || strcmp(argv[i], "--") != 0 || i + 1 >= argc || !resultPath) {
-        fprintf(stderr, "usage: measure [-C DIR] -r RESULT -- COMMAND [ARGUMENT...]\n");
+        fprintf(stderr, "usage: measure [-C DIR] [-c CPU] -r RESULT -- COMMAND [ARGUMENT...]\n");
         return 2;
     }
     char** command = argv + i + 1;
@@ -69,6 +74,15 @@ int main(int argc, char** argv)
     if (directory && chdir(directory) != 0) {
         perror(directory);
         return 2;
+    }
+    if (cpu >= 0) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        CPU_SET((size_t)cpu, &set);
+        if (sched_setaffinity(0, sizeof set, &set) != 0) {
+            perror("sched_setaffinity");
+            return 2;
+        }
     }
 
     long long start = nowNanoseconds();

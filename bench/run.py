@@ -68,7 +68,7 @@ class Result:
                     maxrss_kib=self.maxrss_kib, code=self.code)
 
 
-MEASURE = {"binary": None, "result": None}  # set once the helpers are built
+MEASURE = {"binary": None, "result": None, "cpu": []}  # set once the helpers are built
 
 
 def run_measured(argv, cwd=None, env=None, stdin_path=None, stdout_path=None,
@@ -79,7 +79,8 @@ def run_measured(argv, cwd=None, env=None, stdin_path=None, stdout_path=None,
     stderr = open(stderr_path, "wb") if stderr_path else subprocess.DEVNULL
     result = MEASURE["result"]
     try:
-        child = subprocess.Popen([MEASURE["binary"], "-r", result, "--", *argv], cwd=cwd,
+        child = subprocess.Popen([MEASURE["binary"], *MEASURE["cpu"], "-r", result, "--", *argv],
+                                 cwd=cwd,
                                  env=env, stdin=stdin, stdout=stdout, stderr=stderr,
                                  start_new_session=True)
         # A hung conversion must not hang the benchmark: its process group is killed.
@@ -262,7 +263,7 @@ class Tmux:
         env = conversion.env["vars"]
         command = ["env", "-u", "CVN", "-u", "CLOCK", "-u", "BOX", "LANG=C.UTF-8",
                    f"PATH={env['PATH']}", f"ZANTEX_EXPORT_LINK={env['ZANTEX_EXPORT_LINK']}",
-                   MEASURE["binary"], "-C", conversion.rundir, "-r", out, "--",
+                   MEASURE["binary"], *MEASURE["cpu"], "-C", conversion.rundir, "-r", out, "--",
                    *conversion.argv]
         session = f"run{int(time.time() * 1000) % 100000000}"
         self.cmd("new-session", "-d", "-s", session, "-x", "80", "-y", "25",
@@ -300,6 +301,10 @@ class Tmux:
 
 def median(values):
     return statistics.median(values) if values else float("nan")
+
+
+def spread(ratios):
+    return f"[{min(ratios):.2f}–{max(ratios):.2f}]" if len(ratios) > 1 else ""
 
 
 def fmt_s(seconds):
@@ -345,17 +350,20 @@ def main():
     ap.add_argument("--smoke", action="store_true",
                     help="tiny inputs, one run, no tmux: a quick check that everything works")
     ap.add_argument("--size", choices=sorted(SIZES), default=None)
-    ap.add_argument("--runs", type=int, default=None, help="paired runs per ratio (default 7)")
+    ap.add_argument("--runs", type=int, default=None, help="paired runs per ratio (default 9)")
     ap.add_argument("--build", default=os.path.join(ROOT, "build"), help="build directory")
     ap.add_argument("--zantex", default=None, help="the program (default BUILD/zantex)")
     ap.add_argument("--work", default=None, help="work directory (default BUILD/bench-work)")
     ap.add_argument("--tmux", choices=("auto", "on", "off"), default=None)
+    ap.add_argument("--cpu", default="auto",
+                    help="CPU to run every measured command on: a number, auto (the last one "
+                         "this process may use) or none")
     ap.add_argument("--syscalls", action="store_true",
                     help="also count system calls per record with strace -c")
     args = ap.parse_args()
 
     size = args.size or ("tiny" if args.smoke else "full")
-    runs = args.runs or (1 if args.smoke else 7)
+    runs = args.runs or (1 if args.smoke else 9)
     tmux_mode = args.tmux or ("off" if args.smoke else "auto")
     judged = not args.smoke and runs >= 5 and size == "full"
     timeout = 60.0 if size == "tiny" else 600.0
@@ -370,6 +378,9 @@ def main():
     helpers = build_helpers(work)
     MEASURE["binary"] = helpers["measure"]
     MEASURE["result"] = os.path.join(work, "measure.result")
+    if args.cpu != "none":
+        cpu = max(os.sched_getaffinity(0)) if args.cpu == "auto" else int(args.cpu)
+        MEASURE["cpu"] = ["-c", str(cpu)]
     tooldir, tool_note = find_export_tool(build, work)
     with open(os.path.join(work, "answer.txt"), "wb") as f:
         f.write(REPORT_ANSWER)
@@ -459,19 +470,22 @@ def main():
     syscall_rows = count_syscalls(large, problems, timeout) if args.syscalls else []
 
     # ---- the table
+    pinned = f"on CPU {MEASURE['cpu'][1]}" if MEASURE["cpu"] else "not pinned to a CPU"
     lines = [f"## Benchmark ({size}, {runs} paired run{'s' if runs != 1 else ''} per ratio)", "",
-             machine_line(work), f"Export tool: {tool_note}.", "",
+             machine_line(work), f"Export tool: {tool_note}; measured commands {pinned}.", "",
              "| Target | Limit | Measured | Met |", "|---|---|---|---|"]
     for kind, conv in large.items():
         ok_run = conv.title not in problems
         z = [r.wall for r in samples[kind]["zantex"]]
         f_ = [r.wall for r in samples[kind]["floor"]]
         c = [r.wall for r in samples[kind]["cat"]]
-        ratio = median([a / b for a, b in zip(z, f_)])
+        ratios = [a / b for a, b in zip(z, f_)]
+        ratio = median(ratios)
         cat_ratio = median([a / b for a, b in zip(z, c)])
         if ok_run:
             lines.append(f"| {conv.title}: time vs floor | ≤ {LIMIT_FLOOR_RATIO} × | "
-                         f"{ratio:.2f} × ({fmt_s(median(z))} vs {fmt_s(median(f_))}) | "
+                         f"{ratio:.2f} × {spread(ratios)} ({fmt_s(median(z))} vs "
+                         f"{fmt_s(median(f_))}) | "
                          f"{verdict(ratio <= LIMIT_FLOOR_RATIO, judged)} |")
             lines.append(f"| {conv.title}: time vs `cat` (disk speed) | — | "
                          f"{cat_ratio:.2f} × ({fmt_s(median(c))} for cat) | — |")
@@ -501,17 +515,19 @@ def main():
             lines.append(f"| {conv.title}: full-screen (tmux 80x25) vs plain | "
                          f"≤ {LIMIT_FULLSCREEN_RATIO} × | failed: {'; '.join(run_notes)} | n/a |")
             continue
-        ratio = median([full.wall / plain.wall for plain, full in pairs])
+        ratios = [full.wall / plain.wall for plain, full in pairs]
+        ratio = median(ratios)
         extra = f"; {'; '.join(run_notes)}" if run_notes else ""
         lines.append(f"| {conv.title}: full-screen (tmux 80x25) vs plain | "
-                     f"≤ {LIMIT_FULLSCREEN_RATIO} × | {ratio:.2f} × "
+                     f"≤ {LIMIT_FULLSCREEN_RATIO} × | {ratio:.2f} × {spread(ratios)} "
                      f"({fmt_s(median([f.wall for _, f in pairs]))}{extra}) | "
                      f"{verdict(ratio <= LIMIT_FULLSCREEN_RATIO, judged)} |")
     sz, st = median(startup_z), median(startup_t)
     lines.append(f"| start-up: `zantex` without arguments (exit code {startup_code}) | < 50 ms | "
                  f"{fmt_s(sz)} (`true` {fmt_s(st)}) | {verdict(sz < LIMIT_STARTUP_S, judged)} |")
 
-    lines += ["", "Medians per program (wall, user CPU, system CPU, peak RSS):", "",
+    lines += ["", "Ratios are medians of paired runs, [lowest–highest] pair beside them.",
+              "", "Medians per program (wall, user CPU, system CPU, peak RSS):", "",
               "| Conversion | Program | Wall | User | System | Peak RSS |",
               "|---|---|---|---|---|---|"]
     for kind, conv in large.items():
