@@ -158,6 +158,9 @@ int16_t textReadLine(char* line, int16_t limit, TextReader* reader) {
         if (avail > 0 && reader->buffer[reader->position] == kTextLineFeed) {
             ++reader->position;
             --avail;
+            // That line feed was the last of the data: it closed the previous line, and no
+            // character of a new one follows.
+            if (avail == 0 && stored == 0 && (reader->flags & kTextEndOfData) != 0) return -1;
         }
 
         const uint8_t* start = reader->buffer + reader->position;
