@@ -3,119 +3,131 @@
 cmake_policy(SET CMP0009 NEW)
 
 # ZANTEX_CORE_SOURCES at CMakeLists.txt:22 (file)
-file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/wt/msgs/app/*.cpp")
+file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/main/app/*.cpp")
 set(OLD_GLOB
+  "/work/main/app/dispatch.cpp"
+  "/work/main/app/main.cpp"
   )
 if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
   message("-- GLOB mismatch!")
-  file(TOUCH_NOCREATE "/work/wt/msgs/build/CMakeFiles/cmake.verify_globs")
+  file(TOUCH_NOCREATE "/work/main/build/CMakeFiles/cmake.verify_globs")
 endif()
 
 # ZANTEX_CORE_SOURCES at CMakeLists.txt:22 (file)
-file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/wt/msgs/console/*.cpp")
+file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/main/console/*.cpp")
 set(OLD_GLOB
+  "/work/main/console/output.cpp"
   )
 if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
   message("-- GLOB mismatch!")
-  file(TOUCH_NOCREATE "/work/wt/msgs/build/CMakeFiles/cmake.verify_globs")
+  file(TOUCH_NOCREATE "/work/main/build/CMakeFiles/cmake.verify_globs")
 endif()
 
 # ZANTEX_CORE_SOURCES at CMakeLists.txt:22 (file)
-file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/wt/msgs/encode/*.cpp")
+file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/main/encode/*.cpp")
 set(OLD_GLOB
-  "/work/wt/msgs/encode/calendar.cpp"
-  "/work/wt/msgs/encode/fields.cpp"
+  "/work/main/encode/calendar.cpp"
+  "/work/main/encode/fields.cpp"
   )
 if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
   message("-- GLOB mismatch!")
-  file(TOUCH_NOCREATE "/work/wt/msgs/build/CMakeFiles/cmake.verify_globs")
+  file(TOUCH_NOCREATE "/work/main/build/CMakeFiles/cmake.verify_globs")
 endif()
 
 # ZANTEX_CORE_SOURCES at CMakeLists.txt:22 (file)
-file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/wt/msgs/fileio/*.cpp")
+file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/main/fileio/*.cpp")
 set(OLD_GLOB
-  "/work/wt/msgs/fileio/textreader.cpp"
+  "/work/main/fileio/file.cpp"
   )
 if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
   message("-- GLOB mismatch!")
-  file(TOUCH_NOCREATE "/work/wt/msgs/build/CMakeFiles/cmake.verify_globs")
+  file(TOUCH_NOCREATE "/work/main/build/CMakeFiles/cmake.verify_globs")
 endif()
 
 # ZANTEX_CORE_SOURCES at CMakeLists.txt:22 (file)
-file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/wt/msgs/msgs/*.cpp")
+file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/main/msgs/*.cpp")
 set(OLD_GLOB
-  "/work/wt/msgs/msgs/base.cpp"
-  "/work/wt/msgs/msgs/convert.cpp"
-  "/work/wt/msgs/msgs/export.cpp"
-  "/work/wt/msgs/msgs/number.cpp"
-  "/work/wt/msgs/msgs/tool.cpp"
   )
 if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
   message("-- GLOB mismatch!")
-  file(TOUCH_NOCREATE "/work/wt/msgs/build/CMakeFiles/cmake.verify_globs")
+  file(TOUCH_NOCREATE "/work/main/build/CMakeFiles/cmake.verify_globs")
 endif()
 
 # ZANTEX_CORE_SOURCES at CMakeLists.txt:22 (file)
-file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/wt/msgs/platform/*.cpp")
+file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/main/platform/*.cpp")
 set(OLD_GLOB
-  "/work/wt/msgs/platform/platform.cpp"
+  "/work/main/platform/platform.cpp"
   )
 if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
   message("-- GLOB mismatch!")
-  file(TOUCH_NOCREATE "/work/wt/msgs/build/CMakeFiles/cmake.verify_globs")
+  file(TOUCH_NOCREATE "/work/main/build/CMakeFiles/cmake.verify_globs")
 endif()
 
 # ZANTEX_FAKE_SOURCES at CMakeLists.txt:57 (file)
-file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/wt/msgs/platform/fake/*.cpp")
+file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/main/platform/fake/*.cpp")
 set(OLD_GLOB
   )
 if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
   message("-- GLOB mismatch!")
-  file(TOUCH_NOCREATE "/work/wt/msgs/build/CMakeFiles/cmake.verify_globs")
+  file(TOUCH_NOCREATE "/work/main/build/CMakeFiles/cmake.verify_globs")
 endif()
 
 # ZANTEX_HOST_SOURCES at CMakeLists.txt:31 (file)
-file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/wt/msgs/platform/host/*.cpp")
+file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/main/platform/host/*.cpp")
 set(OLD_GLOB
-  "/work/wt/msgs/platform/host/emulated_video.cpp"
+  "/work/main/platform/host/emulated_video.cpp"
+  "/work/main/platform/host/error_table.cpp"
+  "/work/main/platform/host/host.cpp"
+  "/work/main/platform/host/host_clock.cpp"
+  "/work/main/platform/host/plain_console.cpp"
+  "/work/main/platform/host/posix_files.cpp"
+  "/work/main/platform/host/posix_process.cpp"
+  "/work/main/platform/host/terminal_absent.cpp"
+  "/work/main/platform/host/text_output.cpp"
   )
 if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
   message("-- GLOB mismatch!")
-  file(TOUCH_NOCREATE "/work/wt/msgs/build/CMakeFiles/cmake.verify_globs")
+  file(TOUCH_NOCREATE "/work/main/build/CMakeFiles/cmake.verify_globs")
 endif()
 
 # ZANTEX_HOST_TESTS at CMakeLists.txt:69 (file)
-file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/wt/msgs/tests/host/*.cpp")
+file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/main/tests/host/*.cpp")
 set(OLD_GLOB
+  "/work/main/tests/host/entry_test.cpp"
+  "/work/main/tests/host/file_layer_test.cpp"
+  "/work/main/tests/host/run_program.cpp"
   )
 if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
   message("-- GLOB mismatch!")
-  file(TOUCH_NOCREATE "/work/wt/msgs/build/CMakeFiles/cmake.verify_globs")
+  file(TOUCH_NOCREATE "/work/main/build/CMakeFiles/cmake.verify_globs")
 endif()
 
 # ZANTEX_UNIT_TESTS at CMakeLists.txt:63 (file)
-file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/wt/msgs/tests/unit/*.cpp")
+file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/main/tests/unit/*.cpp")
 set(OLD_GLOB
+  "/work/main/tests/unit/encode_calendar_test.cpp"
+  "/work/main/tests/unit/encode_fields_test.cpp"
+  "/work/main/tests/unit/fileio_error_text_test.cpp"
   )
 if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
   message("-- GLOB mismatch!")
-  file(TOUCH_NOCREATE "/work/wt/msgs/build/CMakeFiles/cmake.verify_globs")
+  file(TOUCH_NOCREATE "/work/main/build/CMakeFiles/cmake.verify_globs")
 endif()
 
 # ZANTEX_TOOL_SOURCES at CMakeLists.txt:42 (file)
-file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/wt/msgs/tools/*.cpp")
+file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/main/tools/*.cpp")
 set(OLD_GLOB
   )
 if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
   message("-- GLOB mismatch!")
-  file(TOUCH_NOCREATE "/work/wt/msgs/build/CMakeFiles/cmake.verify_globs")
+  file(TOUCH_NOCREATE "/work/main/build/CMakeFiles/cmake.verify_globs")
 endif()
 
 # ZANTEX_CORE_SOURCES at CMakeLists.txt:22 (file)
-file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/wt/msgs/users/*.cpp")
+file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/main/users/*.cpp")
 set(OLD_GLOB
   )
 if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
   message("-- GLOB mismatch!")
-  file(TOUCH_NOCREATE "/work/wt/msgs/build/CMakeFiles/cmake.verify_globs")
+  file(TOUCH_NOCREATE "/work/main/build/CMakeFiles/cmake.verify_globs")
 endif()
