@@ -1,6 +1,7 @@
 #include "app/dispatch.h"
 
 #include "console/output.h"
+#include "msgs/convert.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ int zantexMain(int argc, char** argv) {
     }
     const Switch switches[] = {
         {"USERS", 5, nullptr},
-        {"MSGS", 4, nullptr},
+        {"MSGS", 4, convertMessages},
     };
     for (int i = 1; i < argc; ++i) {
         const char* argument = argv[i];

@@ -1,15 +1,38 @@
 #include "msgs/tool.h"
 
 #include <cstdio>
+#include <new>
 #include <string>
 
 #include "console/output.h"
+#include "console/screen.h"
+#include "console/window.h"
 #include "platform/platform.h"
 
-// TODO(console): copy the screen with scrSave/scrRestore and note the cursor with
-// curGetCol/curGetRow/curSetPos once the console's window and screen layer is merged.
-void saveScreenAndCursor() {}
-void restoreScreenAndCursor() {}
+namespace {
+
+// Held only while the tool runs.
+ScreenImage* savedScreen = nullptr;
+uint8_t savedColumn = 0;
+uint8_t savedRow = 0;
+
+}  // namespace
+
+void saveScreenAndCursor() {
+    savedScreen = new (std::nothrow) ScreenImage;
+    if (savedScreen != nullptr) scrSave(*savedScreen);
+    savedColumn = curGetCol();
+    savedRow = curGetRow();
+}
+
+void restoreScreenAndCursor() {
+    if (savedScreen != nullptr) {
+        scrRestore(*savedScreen);
+        delete savedScreen;
+        savedScreen = nullptr;
+    }
+    curSetPos(savedColumn, savedRow);
+}
 
 void runExportTool(const char* homeDir, int16_t conference) {
     const std::string assignment = std::string("WCHOME=") + homeDir;
