@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/fake/fake_clock.h"
 #include "platform/platform.h"
 
 namespace fake {
@@ -137,7 +138,16 @@ void FakeFileServices::addFault(const Fault& fault) { faults_.push_back(ActiveFa
 
 void FakeFileServices::clearFaults() { faults_.clear(); }
 
-void FakeFileServices::setClock(plat::Clock* clock) { clock_ = clock; }
+void FakeFileServices::setClock(FakeClock* clock) { clock_ = clock; }
+
+uint32_t FakeFileServices::timeOfDay() const {
+    if (clock_) return clock_->now();
+    plat::Clock* clock = plat::services().clock;
+    if (!clock) return 0;
+    uint8_t h = 0, m = 0, s = 0, hs = 0;
+    clock->timeOfDay(h, m, s, hs);
+    return ((h * 60u + m) * 60u + s) * 100u + hs;
+}
 
 int FakeFileServices::callCount(FileOp op) const {
     return static_cast<int>(std::count_if(calls_.begin(), calls_.end(),
@@ -176,10 +186,7 @@ FakeFileServices::Injected FakeFileServices::inject(FileOp op, const std::string
             if (f.op != FileOp::Any && f.op != op) continue;
             if (!f.path.empty() && f.path != path) continue;
             if (f.handle != -1 && f.handle != handle) continue;
-            if (f.untilTicks != 0) {
-                plat::Clock* clock = clock_ ? clock_ : plat::services().clock;
-                if (clock && clock->ticks() >= f.untilTicks) continue;
-            }
+            if (f.untilTime != 0 && timeOfDay() >= f.untilTime) continue;
             ++active.seen;
             if (active.seen <= f.skip) continue;
             if (f.times != kForever && active.failed >= f.times) continue;

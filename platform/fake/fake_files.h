@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
 #include "platform/files.h"
 
 namespace fake {
+
+class FakeClock;
 
 enum class FileOp : uint8_t { Open, Create, Read, Write, Seek, Close, Dup, Probe, MakeDir, RemoveDir, RemoveFile, Any };
 
@@ -36,14 +37,15 @@ enum class FaultKind : uint8_t {
 
 // One injected failure. A call matches when its operation, path and handle match; the first
 // `skip` matching calls go through, the next `times` fail (kForever: all), and a fault with
-// `untilTicks` set stops matching once the clock's tick count has reached that value.
+// `untilTime` set stops matching once the clock's time of day (hundredths of a second since
+// midnight, FakeClock::now()) has reached that value.
 struct Fault {
     FileOp op = FileOp::Any;
     std::string path;   // "" any; for handle calls, the path the handle was opened with
     int handle = -1;    // -1 any
     int skip = 0;
     int times = 1;
-    uint32_t untilTicks = 0;  // 0: not bound to the clock
+    uint32_t untilTime = 0;  // 0: not bound to the clock
     FaultKind kind = FaultKind::Error;
     plat::ExtendedError error = kErrAccessDenied;
     uint8_t deviceError = 0;
@@ -51,7 +53,7 @@ struct Fault {
     uint32_t fitBytes = 0;
 };
 
-// Shorthands for the usual faults; adjust fields (skip, times, untilTicks) on the result.
+// Shorthands for the usual faults; adjust fields (skip, times, untilTime) on the result.
 Fault failWith(FileOp op, plat::ExtendedError error, int times = 1);
 Fault failPath(FileOp op, const std::string& path, plat::ExtendedError error, int times = 1);
 Fault failNth(FileOp op, int nth, plat::ExtendedError error);  // nth counted from 1
@@ -92,10 +94,10 @@ public:
     int holdOpen(const std::string& path, uint8_t mode);
     void release(int holdId);
 
-    // Faults. The clock is read for faults with untilTicks (default: plat::clock() when installed).
+    // Faults. Faults with untilTime read this clock (without one: plat::clock()'s time of day).
     void addFault(const Fault& fault);
     void clearFaults();
-    void setClock(plat::Clock* clock);
+    void setClock(FakeClock* clock);
 
     // What happened.
     const std::vector<FileCall>& calls() const { return calls_; }
@@ -145,6 +147,7 @@ private:
     int64_t fail(const plat::ExtendedError& error);
     int64_t record(FileOp op, const std::string& path, int handle, uint32_t count, uint8_t mode, int64_t result);
     bool parentExists(const std::string& path) const;
+    uint32_t timeOfDay() const;
     bool sharingAllows(const std::string& path, uint8_t mode) const;
     int freeHandle() const;
     uint64_t totalBytes() const;
@@ -161,7 +164,7 @@ private:
     std::vector<std::string> removed_;
     plat::ExtendedError lastError_{};
     plat::CriticalErrorHandler critical_ = nullptr;
-    plat::Clock* clock_ = nullptr;
+    FakeClock* clock_ = nullptr;
     uint64_t capacity_ = UINT64_MAX;
     int firstHandle_ = 5;
 };
