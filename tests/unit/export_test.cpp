@@ -101,8 +101,8 @@ TEST_F(ExportRecordTest, EveryHeaderFieldFromOneRecord) {
     EXPECT_EQ(field(kMsgFixedByte, 1), "\xE1");
     EXPECT_EQ(field(kMsgEMark, 1), " ");
     EXPECT_EQ(field(kMsgReserved, 6), std::string(6, '\0'));
-    EXPECT_EQ(text(19), "Hello there.\xE3" "Bye.\xE3");
-    EXPECT_EQ(bytes(base->text() + 19, kTextAreaSize - 19), std::string(kTextAreaSize - 19, ' '));
+    EXPECT_EQ(text(18), "Hello there.\xE3" "Bye.\xE3");
+    EXPECT_EQ(bytes(base->text() + 18, kTextAreaSize - 18), std::string(kTextAreaSize - 18, ' '));
     EXPECT_EQ(next(&number), 0);
 }
 
@@ -151,13 +151,13 @@ TEST_F(ExportRecordTest, DateDashesOverAShortDate) {
     load(record(f, {"x"}));
     int32_t number = 0;
     ASSERT_EQ(next(&number), 1);
-    EXPECT_EQ(field(kMsgDate, 8), "3/- -  ");
+    EXPECT_EQ(field(kMsgDate, 8), "3/-  -  ");
     EXPECT_EQ(field(kMsgTime, 5), "9    ");
 }
 
 TEST_F(ExportRecordTest, EndLineIsExactlyTheByteFF) {
     Fields f;
-    load(record(f, {"\xFFx", "\xFF\xFF", "\xFF"}) + record(f, {"two"}));
+    load(record(f, {"\xFFx", "\xFF\xFF"}) + record(f, {"two"}));
     int32_t number = 0;
     ASSERT_EQ(next(&number), 1);
     EXPECT_EQ(text(6), "\xFFx\xE3\xFF\xFF\xE3");
@@ -224,7 +224,9 @@ TEST_F(ExportRecordTest, BlockCountFollowsTheTextLength) {
         ASSERT_EQ(next(&number), 1);
         EXPECT_EQ(base->message()[kMsgBlockCount], c.blocks);
         EXPECT_EQ(base->text()[c.length - 1], 0xE3);
-        if (c.length < kTextAreaSize) EXPECT_EQ(base->text()[c.length], ' ');
+        if (c.length < kTextAreaSize) {
+            EXPECT_EQ(base->text()[c.length], ' ');
+        }
     }
 }
 

@@ -129,7 +129,9 @@ TEST(NumberText, SixteenBitRange) {
         SCOPED_TRACE(c.text);
         int16_t value = -1;
         EXPECT_EQ(textToShort(c.text, &value), c.fits);
-        if (c.fits) EXPECT_EQ(value, c.value);
+        if (c.fits) {
+            EXPECT_EQ(value, c.value);
+        }
     }
 }
 

@@ -98,7 +98,9 @@ TEST_F(TextReaderTest, LinesAsTheReaderHandsThemOut) {
             std::vector<char> line(static_cast<size_t>(c.limit), '\x7F');
             const int16_t result = textReadLine(line.data(), c.limit, &reader);
             ASSERT_EQ(result, c.lines[i].result);
-            if (result >= 0) EXPECT_EQ(std::string(line.data()), c.lines[i].text);
+            if (result >= 0) {
+                EXPECT_EQ(std::string(line.data()), c.lines[i].text);
+            }
         }
         // Once the data has ended, it stays ended without further reads.
         const int reads = files.callCount(fake::FileOp::Read);
