@@ -11,9 +11,10 @@ class FakeMultitasker : public plat::Multitasker {
 public:
     void yield() override;
     uint32_t yields = 0;
-    // Every yield moves this clock on by advancePerYield hundredths.
+    // Every yield moves this clock on by advancePerYield hundredths, so that waits on the clock
+    // end by themselves (the fixture connects the clock).
     FakeClock* clock = nullptr;
-    uint32_t advancePerYield = 0;
+    uint32_t advancePerYield = 1;
     void (*onYield)() = nullptr;
 };
 

@@ -1,5 +1,0 @@
-add_test([=[Entry.NoArgumentsPrintsBannerAndUsage]=]  /work/main/build/zantex_host_tests [==[--gtest_filter=Entry.NoArgumentsPrintsBannerAndUsage]==] --gtest_also_run_disabled_tests)
-set_tests_properties([=[Entry.NoArgumentsPrintsBannerAndUsage]=]  PROPERTIES WORKING_DIRECTORY /work/main/build SKIP_REGULAR_EXPRESSION [==[\[  SKIPPED \]]==])
-add_test([=[Entry.UnknownSwitchesAndPlainArgumentsPrintOnlyTheBanner]=]  /work/main/build/zantex_host_tests [==[--gtest_filter=Entry.UnknownSwitchesAndPlainArgumentsPrintOnlyTheBanner]==] --gtest_also_run_disabled_tests)
-set_tests_properties([=[Entry.UnknownSwitchesAndPlainArgumentsPrintOnlyTheBanner]=]  PROPERTIES WORKING_DIRECTORY /work/main/build SKIP_REGULAR_EXPRESSION [==[\[  SKIPPED \]]==])
-set(  zantex_host_tests_TESTS Entry.NoArgumentsPrintsBannerAndUsage Entry.UnknownSwitchesAndPlainArgumentsPrintOnlyTheBanner)
