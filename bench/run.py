@@ -360,6 +360,8 @@ def main():
                          "this process may use) or none")
     ap.add_argument("--syscalls", action="store_true",
                     help="also count system calls per record with strace -c")
+    ap.add_argument("--profile", action="store_true",
+                    help="also list where zantex spends its time (perf record, one run each)")
     args = ap.parse_args()
 
     size = args.size or ("tiny" if args.smoke else "full")
@@ -468,6 +470,7 @@ def main():
         fullscreen_note = "tmux off" if tmux_mode == "off" else "tmux not installed"
 
     syscall_rows = count_syscalls(large, problems, timeout) if args.syscalls else []
+    profile_lines = profile(large, problems, timeout) if args.profile else []
 
     # ---- the table
     pinned = f"on CPU {MEASURE['cpu'][1]}" if MEASURE["cpu"] else "not pinned to a CPU"
@@ -533,7 +536,8 @@ def main():
     for kind, conv in large.items():
         for who in ("zantex", "floor", "cat"):
             rs = samples[kind][who]
-            lines.append(f"| {conv.title} | {who} | {fmt_s(median([r.wall for r in rs]))} | "
+            name = who if who != "zantex" or conv.title not in problems else "zantex (no output)"
+            lines.append(f"| {conv.title} | {name} | {fmt_s(median([r.wall for r in rs]))} | "
                          f"{fmt_s(median([r.user for r in rs]))} | "
                          f"{fmt_s(median([r.system for r in rs]))} | "
                          f"{fmt_mib(median([r.maxrss_kib for r in rs]))} |")
@@ -541,6 +545,7 @@ def main():
         lines += ["", "System calls per converted record (strace -c -f):", "",
                   "| Conversion | Program | Records | Calls per record | Largest kinds |",
                   "|---|---|---|---|---|", *syscall_rows]
+    lines += profile_lines
     if notes:
         lines += ["", "Notes:", *[f"- {n}" for n in notes]]
     if not judged:
@@ -584,6 +589,31 @@ def count_syscalls(large, problems, timeout):
             rows.append(f"| {conv.title} | {who} | {records:,} | {total / records:.2f} | "
                         f"{kinds} |")
     return rows
+
+
+def profile(large, problems, timeout):
+    """perf record of one zantex run per conversion: the functions with the most samples."""
+    if not shutil.which("perf"):
+        return ["", "Profile: perf is not installed (valgrind --tool=callgrind does the same, "
+                "slower)."]
+    lines = []
+    for kind, conv in large.items():
+        if conv.title in problems:
+            continue
+        conv.clean()
+        data = os.path.join(conv.rundir, "perf.data")
+        run_measured(["perf", "record", "-q", "-o", data, "--", *conv.argv], cwd=conv.rundir,
+                     env=conv.env["vars"], stdin_path=conv.answer,
+                     stdout_path=os.path.join(conv.rundir, "perf.out"),
+                     stderr_path=os.path.join(conv.rundir, "perf.err"), timeout=timeout)
+        report = subprocess.run(["perf", "report", "-i", data, "--stdio", "--no-children",
+                                 "--sort", "dso,sym", "--comm", "zantex"],
+                                capture_output=True, text=True).stdout
+        top = [line.strip() for line in report.splitlines()
+               if line.strip() and not line.lstrip().startswith("#")][:15]
+        lines += ["", f"Profile of {conv.title} (perf record, self time, top 15):", "",
+                  "```", *top, "```"]
+    return lines
 
 
 def count_messages(path):
