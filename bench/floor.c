@@ -1,7 +1,8 @@
 /* The floor for the benchmark: the least a conversion must do with the same files.
  *
  *   floor users SOURCE TARGET     a Wildcat! user file into a user file of 400-byte records
- *   floor msgs  EXPORT TARGET     an export text file into a message base of 128-byte blocks
+ *   floor msgs  EXPORT TARGET [READSIZE]
+ *                                 an export text file into a message base of 128-byte blocks
  *
  * It makes only the system calls that the file formats and their failure messages force:
  * the target is created exclusively (nothing is overwritten), the source is read
@@ -11,6 +12,10 @@
  * header block written at the start and again, with the counts, at the end. No progress
  * count, no report, no export tool: the converter's time over this program's time is what
  * its own work costs.
+ *
+ * READSIZE (default 1 MiB) sets the size of the export's reads: 2048 shows what the message
+ * converter's line reader, which must fill its 2,048-byte buffer one read at a time, costs
+ * over the floor.
  *
  * The records are sized exactly as the converter sizes them (same skipped users, same
  * block counts), so the runner can check that both targets have the same length; their
@@ -27,6 +32,7 @@
 
 enum {
     kReadBlock = 1 << 20,
+    kLongestLine = 64 * 1024,
     kTargetUserRecord = 400,
     kSourceLengthOffset = 12,
     kSourceNameOffset = 4,
@@ -190,7 +196,7 @@ static int takeLine(struct MessageState* st, const uint8_t* line, size_t length,
     return 0;
 }
 
-static int floorMessages(const char* exportPath, const char* targetPath)
+static int floorMessages(const char* exportPath, const char* targetPath, size_t readSize)
 {
     int in = open(exportPath, O_RDONLY);
     if (in < 0) return fail("cannot open", exportPath);
@@ -202,7 +208,7 @@ static int floorMessages(const char* exportPath, const char* targetPath)
     memset(header + 16, ' ', kBlock - 16);
     if (writeWhole(out, header, sizeof header) != 0) return fail("cannot write", targetPath);
 
-    uint8_t* buffer = malloc(2 * kReadBlock);
+    uint8_t* buffer = malloc(readSize + kLongestLine);
     struct MessageState st = {0, 0, malloc(kBlock + kTextArea), 0, 0};
     if (!buffer || !st.message) return fail("no memory for", exportPath);
     memset(st.message, ' ', kBlock);
@@ -210,10 +216,10 @@ static int floorMessages(const char* exportPath, const char* targetPath)
     size_t held = 0;
     int done = 0;
     while (!done) {
-        ssize_t n = readFull(in, buffer + held, kReadBlock);
+        ssize_t n = readFull(in, buffer + held, readSize);
         if (n < 0) return fail("cannot read", exportPath);
         held += (size_t)n;
-        int last = (size_t)n < kReadBlock;
+        int last = (size_t)n < readSize;
         size_t at = 0;
         while (!done) {
             const uint8_t* cr = memchr(buffer + at, '\r', held - at);
@@ -232,7 +238,7 @@ static int floorMessages(const char* exportPath, const char* targetPath)
             if (!done && st.field == kFieldLines) endMessage(&st, out); /* no end line */
             break;
         }
-        if (held > kReadBlock) { /* a line longer than a block: not an export */
+        if (held > kLongestLine) { /* a line this long: not an export */
             fprintf(stderr, "floor: line too long in %s\n", exportPath);
             return 1;
         }
@@ -251,7 +257,14 @@ static int floorMessages(const char* exportPath, const char* targetPath)
 int main(int argc, char** argv)
 {
     if (argc == 4 && strcmp(argv[1], "users") == 0) return floorUsers(argv[2], argv[3]);
-    if (argc == 4 && strcmp(argv[1], "msgs") == 0) return floorMessages(argv[2], argv[3]);
-    fprintf(stderr, "usage: floor users SOURCE TARGET | floor msgs EXPORT TARGET\n");
+    if ((argc == 4 || argc == 5) && strcmp(argv[1], "msgs") == 0) {
+        long readSize = argc == 5 ? strtol(argv[4], NULL, 10) : kReadBlock;
+        if (readSize < 1 || readSize > kReadBlock) {
+            fprintf(stderr, "floor: READSIZE must be 1 to %d\n", kReadBlock);
+            return 2;
+        }
+        return floorMessages(argv[2], argv[3], (size_t)readSize);
+    }
+    fprintf(stderr, "usage: floor users SOURCE TARGET | floor msgs EXPORT TARGET [READSIZE]\n");
     return 2;
 }

@@ -183,6 +183,8 @@ class Conversion:
             self.argv = [env["ZANTEX"], f"/MSGS;{self.home};{CONFERENCE};{self.target}"]
             self.title = f"/MSGS {count:,} messages"
         self.floor_argv = [helpers["floor"], kind, self.source, self.floor_target]
+        # The message converter's reader fills a 2,048-byte buffer one read at a time.
+        self.floor2k_argv = self.floor_argv + ["2048"] if kind == "msgs" else None
         self.cat_argv = ["cat", self.source]
 
     def clean(self):
@@ -201,6 +203,10 @@ class Conversion:
     def run_floor(self, timeout):
         self.clean()
         return run_measured(self.floor_argv, cwd=self.rundir, timeout=timeout)
+
+    def run_floor2k(self, timeout):
+        self.clean()
+        return run_measured(self.floor2k_argv, cwd=self.rundir, timeout=timeout)
 
     def run_cat(self, timeout):
         self.clean()
@@ -418,11 +424,11 @@ def main():
         log(f"{title}: {problem}")
 
     # Paired runs in turn, the order rotated from round to round.
-    samples = {k: {"zantex": [], "floor": [], "cat": []} for k in large}
+    samples = {k: {"zantex": [], "floor": [], "cat": [], "floor2k": []} for k in large}
     for round_ in range(runs):
         for kind, conv in large.items():
-            order = ["zantex", "floor", "cat"]
-            order = order[round_ % 3:] + order[:round_ % 3]
+            order = ["zantex", "floor", "cat"] + (["floor2k"] if conv.floor2k_argv else [])
+            order = order[round_ % len(order):] + order[:round_ % len(order)]
             for who in order:
                 r = getattr(conv, "run_" + who)(timeout)
                 samples[kind][who].append(r)
@@ -492,6 +498,11 @@ def main():
                          f"{verdict(ratio <= LIMIT_FLOOR_RATIO, judged)} |")
             lines.append(f"| {conv.title}: time vs `cat` (disk speed) | — | "
                          f"{cat_ratio:.2f} × ({fmt_s(median(c))} for cat) | — |")
+            k2 = [r.wall for r in samples[kind]["floor2k"]]
+            if k2:
+                r2 = [a / b for a, b in zip(z, k2)]
+                lines.append(f"| {conv.title}: time vs floor reading 2,048-byte pieces | — | "
+                             f"{median(r2):.2f} × {spread(r2)} ({fmt_s(median(k2))}) | — |")
         else:
             lines.append(f"| {conv.title}: time vs floor | ≤ {LIMIT_FLOOR_RATIO} × | "
                          f"no output: {problems[conv.title]} | n/a |")
@@ -534,8 +545,10 @@ def main():
               "| Conversion | Program | Wall | User | System | Peak RSS |",
               "|---|---|---|---|---|---|"]
     for kind, conv in large.items():
-        for who in ("zantex", "floor", "cat"):
+        for who in ("zantex", "floor", "cat", "floor2k"):
             rs = samples[kind][who]
+            if not rs:
+                continue
             name = who if who != "zantex" or conv.title not in problems else "zantex (no output)"
             lines.append(f"| {conv.title} | {name} | {fmt_s(median([r.wall for r in rs]))} | "
                          f"{fmt_s(median([r.user for r in rs]))} | "
