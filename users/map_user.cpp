@@ -7,7 +7,7 @@
 #include "users/profiles.h"
 #include "users/source_record.h"
 #include "users/target_record.h"
-#include "users/target_file.h"
+#include "users/record_bytes.h"
 
 namespace {
 
@@ -17,17 +17,10 @@ constexpr uint8_t kEmptyText[] = {0};
 
 // Source buffers are at least kFullRecord bytes and zero behind the record, so every number
 // outside a short record reads as 0.
-uint16_t word(const uint8_t* source, uint16_t offset) {
-    return static_cast<uint16_t>(source[offset] | (source[offset + 1] << 8));
-}
-
-uint32_t dword(const uint8_t* source, uint16_t offset) {
-    return uint32_t{source[offset]} | (uint32_t{source[offset + 1]} << 8) |
-           (uint32_t{source[offset + 2]} << 16) | (uint32_t{source[offset + 3]} << 24);
-}
+uint16_t word(const uint8_t* source, uint16_t offset) { return readWord(source, offset); }
 
 int32_t signedDword(const uint8_t* source, uint16_t offset) {
-    return static_cast<int32_t>(dword(source, offset));
+    return static_cast<int32_t>(readDword(source, offset));
 }
 
 // Characters of a counted text up to its (bounded) length or its first zero byte.

@@ -4,6 +4,7 @@
 
 #include "encode/fields.h"
 #include "users/counted_text.h"
+#include "users/record_bytes.h"
 #include "users/sysop_password.h"
 
 namespace {
@@ -22,11 +23,6 @@ void putText(uint8_t* record, uint16_t offset, const char* text, int16_t width) 
 }
 
 }  // namespace
-
-void putWord(uint8_t* record, uint16_t offset, uint16_t value) {
-    record[offset] = static_cast<uint8_t>(value & 0xFF);
-    record[offset + 1] = static_cast<uint8_t>(value >> 8);
-}
 
 void setSysopDefaults(uint8_t* record) {
     std::memset(record, kSpace, tgt::kRecordSize);

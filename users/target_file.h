@@ -22,6 +22,3 @@ public:
 
 // Fills a record with the default sysop record, the first record of every target file.
 void setSysopDefaults(uint8_t* record);
-
-// A 16-bit number at record + offset, least significant byte first.
-void putWord(uint8_t* record, uint16_t offset, uint16_t value);
