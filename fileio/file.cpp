@@ -1,0 +1,234 @@
+#include "fileio/file.h"
+
+#include "platform/platform.h"
+
+namespace {
+
+FileErrorState errorState;
+CriticalErrorRecord criticalRecord;
+HandleNameTable nameTable;
+
+constexpr size_t kAppendWindow = 256;
+constexpr uint8_t kEndOfFileMark = 0x1A;
+
+// The error text table, by code range.
+struct ErrorTextRange {
+    uint16_t first;
+    uint16_t last;
+    const char* text;
+};
+
+constexpr ErrorTextRange kErrorTexts[] = {
+    {0, 0, "Error 0"},
+    {1, 1, "Invalid function number"},
+    {2, 2, "File not found"},
+    {3, 3, "Path not found"},
+    {4, 4, "Too many open files"},
+    {5, 5, "Access denied"},
+    {6, 6, "Bad file number"},
+    {7, 7, "Memory arena trashed"},
+    {8, 8, "Not enough memory"},
+    {9, 9, "Invalid memory block address"},
+    {10, 10, "Invalid environment"},
+    {11, 11, "Invalid format"},
+    {12, 12, "Invalid access code"},
+    {13, 13, "Invalid data"},
+    {14, 14, ""},
+    {15, 15, "Invalid drive"},
+    {16, 16, "Attempted to remove current directory"},
+    {17, 17, "Not same device"},
+    {18, 18, "No more files"},
+    {19, 19, "Write protect fault"},
+    {20, 20, "Unknown unit"},
+    {21, 21, "Drive not ready"},
+    {22, 22, "Unknown command"},
+    {23, 23, "CRC error"},
+    {24, 24, "Bad request"},
+    {25, 25, "Seek error"},
+    {26, 26, "Unknown media type"},
+    {27, 27, "Sector not found"},
+    {28, 28, "Printer out of paper"},
+    {29, 29, "Write fault"},
+    {30, 30, "Read fault"},
+    {31, 31, "General failure"},
+    {32, 32, "Sharing violation"},
+    {33, 33, "Lock violation"},
+    {34, 34, "Invalid disk change"},
+    {35, 35, "FCB unavailable"},
+    {36, 36, "Sharing buffer overflow"},
+    {37, 37, "unknown error"},
+    {38, 38, "Unable to complete file operation"},
+    {39, 39, "Possible disk full condition"},
+    {40, 40, "Possible read past eof"},
+    {41, 41, "Insufficient memory for file operation"},
+    {42, 49, ""},
+    {50, 72, "Network Error"},
+    {73, 79, ""},
+    {80, 80, "File Exists"},
+    {81, 81, ""},
+    {82, 82, "Cannot make directory entry"},
+    {83, 83, "Fail on INT 24h"},
+    {84, 88, "Network Error"},
+};
+
+void setShortCount(uint16_t code) {
+    errorState.code = code;
+    errorState.action = kActionAskUser;
+}
+
+}  // namespace
+
+const char* HandleNameTable::name(FileHandle handle) const {
+    if (handle < 0 || static_cast<size_t>(handle) >= names_.size()) return "";
+    return names_[static_cast<size_t>(handle)].c_str();
+}
+
+bool HandleNameTable::holds(FileHandle handle) const { return name(handle)[0] != '\0'; }
+
+void HandleNameTable::set(FileHandle handle, const char* path) {
+    if (handle < 0) return;
+    const auto index = static_cast<size_t>(handle);
+    if (index >= names_.size()) names_.resize(index + 1);
+    names_[index] = path;
+}
+
+void HandleNameTable::clear(FileHandle handle) {
+    if (handle < 0 || static_cast<size_t>(handle) >= names_.size()) return;
+    names_[static_cast<size_t>(handle)].clear();
+}
+
+int HandleNameTable::openCount() const {
+    int count = 0;
+    for (const auto& entry : names_)
+        if (!entry.empty()) ++count;
+    return count;
+}
+
+FileErrorState& fileErrorState() { return errorState; }
+CriticalErrorRecord& criticalErrorRecord() { return criticalRecord; }
+HandleNameTable& handleNameTable() { return nameTable; }
+
+void fileCaptureError() {
+    const plat::ExtendedError error = plat::files().lastError();
+    errorState.code = error.code;
+    errorState.errorClass = error.errorClass;
+    errorState.action = error.action;
+    errorState.locus = error.locus;
+}
+
+FileHandle fileOpen(const char* path, uint8_t mode) {
+    const int handle = plat::files().open(path, static_cast<uint8_t>(mode | kModeNotInherited));
+    if (handle < 0 || handle > INT16_MAX) {
+        if (handle > INT16_MAX) plat::files().close(handle);
+        fileCaptureError();
+        return -1;
+    }
+    errorState.code = 0;
+    nameTable.set(static_cast<FileHandle>(handle), path);
+    return static_cast<FileHandle>(handle);
+}
+
+FileHandle fileCreate(const char* path, uint8_t mode, uint8_t attributes) {
+    const int created = plat::files().create(path, attributes);
+    if (created < 0) {
+        fileCaptureError();
+        return -1;
+    }
+    plat::files().close(created);  // a failure of this close is of no interest
+    return fileOpen(path, mode);
+}
+
+FileHandle fileOpenAppend(const char* path, uint8_t mode) {
+    const FileHandle handle = fileOpen(path, mode);
+    if (handle < 0) return fileCreate(path, mode, 0);
+
+    int32_t position = fileSeek(handle, 0, 2);
+    uint8_t window[kAppendWindow];
+    while (position > 0) {
+        const int32_t want = position < static_cast<int32_t>(kAppendWindow) ? position
+                                                                            : static_cast<int32_t>(kAppendWindow);
+        fileSeek(handle, position - want, 0);
+        const int16_t got = fileRead(handle, window, static_cast<uint16_t>(want));
+        if (got < 1) break;
+        int16_t mark = -1;
+        for (int16_t i = 0; i < got; ++i)
+            if (window[i] == kEndOfFileMark) {
+                mark = i;
+                break;
+            }
+        if (mark < 0) break;
+        if (mark > 0) {
+            position = position - got + mark;
+            break;
+        }
+        position -= got;
+    }
+    fileSeek(handle, position, 0);
+    fileWrite(handle, window, 0);
+    return handle;
+}
+
+FileHandle fileDup(FileHandle handle) {
+    const int duplicate = plat::files().dup(handle);
+    if (duplicate < 0 || duplicate > INT16_MAX) {
+        if (duplicate > INT16_MAX) plat::files().close(duplicate);
+        fileCaptureError();
+        return -1;
+    }
+    errorState.code = 0;
+    const std::string oldName = nameTable.name(handle);
+    nameTable.set(static_cast<FileHandle>(duplicate), oldName.c_str());
+    return static_cast<FileHandle>(duplicate);
+}
+
+int16_t fileRead(FileHandle handle, void* buffer, uint16_t count) {
+    errorState.code = 0;
+    const int32_t got = plat::files().read(handle, buffer, count);
+    if (got < 0) {
+        fileCaptureError();
+        return -1;
+    }
+    if (got != count) setShortCount(kCodeShortRead);
+    return static_cast<int16_t>(got);
+}
+
+int16_t fileWrite(FileHandle handle, const void* buffer, uint16_t count) {
+    errorState.code = 0;
+    const int32_t put = plat::files().write(handle, buffer, count);
+    if (put < 0) {
+        fileCaptureError();
+        return -1;
+    }
+    if (put != count) setShortCount(kCodeShortWrite);
+    return static_cast<int16_t>(put);
+}
+
+int32_t fileSeek(FileHandle handle, int32_t offset, int whence) {
+    const int64_t position = plat::files().seek(handle, offset, whence);
+    if (position < 0 || position > INT32_MAX) return -1;
+    return static_cast<int32_t>(position);
+}
+
+void fileClose(FileHandle handle) {
+    if (!nameTable.holds(handle)) return;
+    nameTable.clear(handle);
+    if (plat::files().close(handle) < 0) fileCaptureError();
+}
+
+uint8_t fileProbe(const char* path) {
+    const int attributes = plat::files().probe(path);
+    if (attributes < 0) return kProbeNoMatch;
+    return static_cast<uint8_t>(attributes);
+}
+
+const char* fileErrorTextFor(uint16_t code) {
+    for (const auto& range : kErrorTexts)
+        if (code >= range.first && code <= range.last) return range.text;
+    return "unknown error";
+}
+
+const char* fileErrorText() { return fileErrorTextFor(errorState.code); }
+
+int fileMakeDir(const char* path) { return plat::files().makeDir(path) < 0 ? -1 : 0; }
+int fileRemoveDir(const char* path) { return plat::files().removeDir(path) < 0 ? -1 : 0; }
+int fileDelete(const char* path) { return plat::files().removeFile(path) < 0 ? -1 : 0; }

@@ -1,0 +1,211 @@
+#include "platform/host/plain_console.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+
+#include "platform/platform.h"
+
+namespace host {
+
+namespace {
+
+constexpr uint8_t kMaxRow = 24;
+constexpr size_t kPendingLimit = 1 << 16;
+constexpr int kIdleMilliseconds = 5;
+constexpr uint16_t kKeyEnter = 0x1C0D;
+constexpr uint16_t kKeyBackspace = 0x0E08;
+constexpr uint16_t kKeyEscape = 0x011B;
+constexpr uint16_t kKeyLeft = static_cast<uint16_t>(plat::kScanLeft << 8);
+constexpr uint16_t kKeyNone = 0x0000;
+
+void writeAll(int fd, const char* bytes, size_t length) {
+    while (length > 0) {
+        const ssize_t put = ::write(fd, bytes, length);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return;  // a closed pipe: nothing more can be shown
+        bytes += put;
+        length -= static_cast<size_t>(put);
+    }
+}
+
+}  // namespace
+
+uint16_t keyForByte(uint8_t byte) {
+    switch (byte) {
+        case '\r':
+        case '\n':
+            return kKeyEnter;
+        case 0x08:
+        case 0x7F:
+            return kKeyBackspace;
+        case 0x1B:
+            return kKeyEscape;
+        default:
+            return byte;
+    }
+}
+
+PlainStream::~PlainStream() { flush(); }
+
+void PlainStream::finishLine() {
+    pending_.append(line_, shown_, std::string::npos);
+    pending_ += '\n';
+    line_.clear();
+    column_ = 0;
+    shown_ = 0;
+    if (row_ < kMaxRow) ++row_;
+    if (pending_.size() >= kPendingLimit) drain(false);
+}
+
+void PlainStream::putByte(char byte) {
+    if (column_ < line_.size()) {
+        line_[column_] = byte;
+    } else {
+        line_.append(column_ - line_.size(), ' ');
+        line_ += byte;
+    }
+    ++column_;
+}
+
+void PlainStream::write(const char* text, size_t length) {
+    for (size_t i = 0; i < length; ++i) {
+        switch (text[i]) {
+            case '\n':
+                finishLine();
+                break;
+            case '\r':
+                column_ = 0;
+                break;
+            case '\b':
+                if (column_ > 0) --column_;
+                break;
+            case '\a':
+                break;
+            default:
+                putByte(text[i]);
+        }
+    }
+}
+
+void PlainStream::clearScreen() {
+    if (!line_.empty()) finishLine();
+    column_ = 0;
+    row_ = 0;
+}
+
+uint8_t PlainStream::column() { return static_cast<uint8_t>(column_ > 255 ? 255 : column_); }
+uint8_t PlainStream::row() { return row_; }
+
+void PlainStream::moveCursor(uint8_t col, uint8_t row) {
+    column_ = col;
+    row_ = row;
+}
+
+void PlainStream::windowText(const char* text, size_t length) {
+    flush();
+    std::string lineText(text, length);
+    lineText += '\n';
+    writeAll(STDERR_FILENO, lineText.data(), lineText.size());
+}
+
+void PlainStream::drain(bool all) {
+    if (all && shown_ < line_.size()) {
+        pending_.append(line_, shown_, std::string::npos);
+        shown_ = line_.size();
+    }
+    writeAll(STDOUT_FILENO, pending_.data(), pending_.size());
+    pending_.clear();
+}
+
+void PlainStream::flush() { drain(true); }
+
+bool PlainKeyboard::fill(bool wait) {
+    if (endOfInput_) return false;
+    if (!wait) {
+        pollfd poller{STDIN_FILENO, POLLIN, 0};
+        if (poll(&poller, 1, 0) <= 0) return false;
+    }
+    char chunk[4096];
+    for (;;) {
+        const ssize_t got = ::read(STDIN_FILENO, chunk, sizeof chunk);
+        if (got > 0) {
+            if (next_ == input_.size()) {
+                input_.clear();
+                next_ = 0;
+            }
+            input_.append(chunk, static_cast<size_t>(got));
+            return true;
+        }
+        if (got < 0 && errno == EINTR) continue;
+        endOfInput_ = true;
+        return false;
+    }
+}
+
+int PlainKeyboard::nextByte() {
+    if (next_ == input_.size() && !fill(true)) return -1;
+    return static_cast<uint8_t>(input_[next_++]);
+}
+
+bool PlainKeyboard::keyWaiting() {
+    plat::stream().flush();
+    if (next_ < input_.size() || fill(false)) return true;
+    // Closed input counts as a key, but only once per idle moment, so a countdown that
+    // discards keys still counts down.
+    return endOfInput_ && endKeyReady_;
+}
+
+uint16_t PlainKeyboard::readKey() {
+    plat::stream().flush();
+    const int byte = nextByte();
+    if (byte < 0) {
+        endKeyReady_ = false;
+        return kKeyEnter;
+    }
+    return keyForByte(static_cast<uint8_t>(byte));
+}
+
+int PlainKeyboard::readLineKeys(uint16_t* keys, int capacity) {
+    plat::stream().flush();
+    int count = 0;
+    for (;;) {
+        const int byte = nextByte();
+        if (byte < 0 || byte == '\n') break;
+        if (byte == '\r') {
+            if (next_ < input_.size() && input_[next_] == '\n') ++next_;
+            break;
+        }
+        uint16_t key = keyForByte(static_cast<uint8_t>(byte));
+        if (byte == 0x1B && next_ < input_.size() && input_[next_] == '[') {
+            // A cursor key typed into a pipe: Left arrow edits, the others are ignored.
+            ++next_;
+            int final = 0;
+            while (next_ < input_.size()) {
+                final = static_cast<uint8_t>(input_[next_++]);
+                if (final >= 0x40 && final <= 0x7E) break;
+            }
+            key = final == 'D' ? kKeyLeft : kKeyNone;
+        }
+        if (count < capacity) keys[count++] = key;
+    }
+    return count;
+}
+
+void PlainKeyboard::idle() { endKeyReady_ = true; }
+
+void PlainMultitasker::yield() {
+    if (keyboard_.atEnd()) {
+        // Closed input would wake poll at once: give the moment up anyway.
+        timespec moment{0, kIdleMilliseconds * 1000000L};
+        nanosleep(&moment, nullptr);
+    } else {
+        pollfd poller{STDIN_FILENO, POLLIN, 0};
+        poll(&poller, 1, kIdleMilliseconds);
+    }
+    keyboard_.idle();
+}
+
+}  // namespace host

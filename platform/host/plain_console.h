@@ -1,0 +1,70 @@
+// Plain mode (pipes, files, CI): standard output receives the ordinary stream's lines as the
+// operator would see them, and key waits read standard input.
+#pragma once
+#include <string>
+
+#include "platform/keyboard.h"
+#include "platform/process.h"
+#include "platform/stream.h"
+
+namespace host {
+
+class PlainStream : public plat::ConsoleStream {
+public:
+    ~PlainStream() override;
+    void write(const char* text, size_t length) override;
+    void clearScreen() override;
+    uint8_t column() override;
+    uint8_t row() override;
+    void moveCursor(uint8_t col, uint8_t row) override;
+    void windowText(const char* text, size_t length) override;
+    void flush() override;
+
+private:
+    void finishLine();
+    void putByte(char byte);
+    void drain(bool all);
+
+    std::string line_;     // the current line as it stands on the screen
+    size_t column_ = 0;
+    uint8_t row_ = 0;
+    size_t shown_ = 0;     // bytes of line_ already sent (before a wait for input)
+    std::string pending_;  // whole lines not yet written
+};
+
+class PlainKeyboard : public plat::KeyboardBios {
+public:
+    bool keyWaiting() override;
+    uint16_t readKey() override;
+    uint8_t& flagsByte() override { return flags_; }
+    bool lineInput() override { return true; }
+    int readLineKeys(uint16_t* keys, int capacity) override;
+
+    // A moment has passed: at the end of input, one more key may be reported as waiting.
+    void idle();
+    bool atEnd() const { return endOfInput_ && next_ == input_.size(); }
+
+private:
+    bool fill(bool wait);
+    int nextByte();
+
+    std::string input_;
+    size_t next_ = 0;
+    bool endOfInput_ = false;
+    bool endKeyReady_ = true;
+    uint8_t flags_ = 0;
+};
+
+class PlainMultitasker : public plat::Multitasker {
+public:
+    explicit PlainMultitasker(PlainKeyboard& keyboard) : keyboard_(keyboard) {}
+    void yield() override;
+
+private:
+    PlainKeyboard& keyboard_;
+};
+
+// Maps one byte of standard input to a PC key code.
+uint16_t keyForByte(uint8_t byte);
+
+}  // namespace host

@@ -1,0 +1,33 @@
+// Child processes through /bin/sh, the environment, exit hooks and the break keys.
+#pragma once
+#include <csignal>
+
+#include "platform/process.h"
+
+namespace host {
+
+class PosixProcess : public plat::Process {
+public:
+    int run(const char* commandLine) override;
+    int setEnvironment(const char* assignment) override;
+    const char* environment(const char* name) override;
+    void atExit(void (*fn)()) override;
+};
+
+class PosixBreaks : public plat::BreakServices {
+public:
+    void ignoreBreaks() override;
+    void restoreBreaks() override;
+
+private:
+    struct sigaction savedInterrupt_ {};
+    struct sigaction savedQuit_ {};
+    bool saved_ = false;
+};
+
+// Called around a child process: hands the terminal back and flushes output.
+void setChildHooks(void (*before)(), void (*after)());
+// True while the child's standard input and output are to be kept off the plain streams.
+void setChildQuiet(bool quiet);
+
+}  // namespace host

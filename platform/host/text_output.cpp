@@ -1,0 +1,137 @@
+#include "platform/host/text_output.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace host {
+
+namespace {
+
+struct DeviceName {
+    const char* name;
+    ReportDevice device;
+};
+
+constexpr DeviceName kDevices[] = {
+    {"NUL", ReportDevice::Null},          {"CON", ReportDevice::Console},
+    {"PRN", ReportDevice::Printer},       {"LPT1", ReportDevice::Printer},
+    {"LPT2", ReportDevice::Printer},      {"LPT3", ReportDevice::Printer},
+    {"AUX", ReportDevice::Unavailable},   {"COM1", ReportDevice::Unavailable},
+    {"COM2", ReportDevice::Unavailable},  {"COM3", ReportDevice::Unavailable},
+    {"COM4", ReportDevice::Unavailable},
+};
+
+// Writes "\n" as CR LF, as a DOS text file does.
+class CrLfOutput : public plat::TextOutput {
+public:
+    void write(const char* text, size_t length) override {
+        size_t start = 0;
+        for (size_t i = 0; i < length; ++i) {
+            if (text[i] != '\n') continue;
+            emit(text + start, i - start);
+            emit("\r\n", 2);
+            start = i + 1;
+        }
+        emit(text + start, length - start);
+    }
+    virtual void emit(const char* bytes, size_t length) = 0;
+};
+
+class FdOutput : public CrLfOutput {
+public:
+    explicit FdOutput(int fd) : fd_(fd) {}
+    ~FdOutput() override { ::close(fd_); }
+    void emit(const char* bytes, size_t length) override {
+        while (length > 0) {
+            const ssize_t put = ::write(fd_, bytes, length);
+            if (put < 0 && errno == EINTR) continue;
+            if (put <= 0) return;  // write errors on the report are ignored
+            bytes += put;
+            length -= static_cast<size_t>(put);
+        }
+    }
+
+private:
+    int fd_;
+};
+
+class NullOutput : public plat::TextOutput {
+public:
+    void write(const char*, size_t) override {}
+};
+
+class ConsoleOutput : public CrLfOutput {
+public:
+    void emit(const char* bytes, size_t length) override { plat::stream().write(bytes, length); }
+};
+
+class SpoolerOutput : public CrLfOutput {
+public:
+    explicit SpoolerOutput(FILE* pipe) : pipe_(pipe) {}
+    ~SpoolerOutput() override { pclose(pipe_); }
+    void emit(const char* bytes, size_t length) override { fwrite(bytes, 1, length, pipe_); }
+
+private:
+    FILE* pipe_;
+};
+
+bool spoolerPresent() {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        const std::string candidate = dirs.substr(start, end - start) + "/lpr";
+        if (access(candidate.c_str(), X_OK) == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+}  // namespace
+
+ReportDevice reportDeviceFor(const char* name) {
+    std::string key;
+    for (const char* c = name; *c; ++c) key += static_cast<char>(*c >= 'a' && *c <= 'z' ? *c - 'a' + 'A' : *c);
+    if (!key.empty() && key.back() == ':') key.pop_back();
+    for (const auto& device : kDevices)
+        if (key == device.name) return device.device;
+    return ReportDevice::File;
+}
+
+plat::TextOutput* HostTextOutput::open(const char* name) {
+    if (name == nullptr || name[0] == '\0') return nullptr;
+    switch (reportDeviceFor(name)) {
+        case ReportDevice::Null:
+            return new NullOutput;
+        case ReportDevice::Console:
+            return new ConsoleOutput;
+        case ReportDevice::Unavailable:
+            return nullptr;
+        case ReportDevice::Printer: {
+            if (!spoolerPresent()) return nullptr;
+            FILE* pipe = popen("lpr", "we");
+            return pipe ? new SpoolerOutput(pipe) : nullptr;
+        }
+        case ReportDevice::File:
+            break;
+    }
+    int fd = -1;
+    do {
+        fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return nullptr;
+    return new FdOutput(fd);
+}
+
+void HostTextOutput::close(plat::TextOutput* output) { delete output; }
+
+}  // namespace host

@@ -1,0 +1,41 @@
+#include <gtest/gtest.h>
+
+#include "run_program.h"
+
+namespace {
+
+using testhost::runZantex;
+
+const char* const kBanner =
+    "ZANTEX 1.02 -> Wildcat! 3.5 to Corvane 14.5a conversion\n"
+    "               utility for user files and message bases\n\n";
+
+const char* const kUsage =
+    "Usage:  ZANTEX /PARAMETER[;SUBPARAMETER[...]]\n\n"
+    "Valid parameters:\n\n"
+    "   /USERS;WCUSERS;CVNUSERS\n"
+    "   /MSGS;WCPATH;WCCONFNUM;CVNMSGS\n\n"
+    "NOTES:  WCUSERS & CVNUSERS are the complete pathnames (ie, C:\\CVN\\MAIN\\USERS)\n"
+    "             of the user files for Wildcat! and Corvane, respectively.\n"
+    "        WCPATH is the home directory of Wildcat! (ie, C:\\WC30).\n"
+    "        WCCONFNUM is the Wildcat! conference number to export messages from.\n"
+    "        CVNMSGS is the complete pathname of the message file for Corvane\n"
+    "             where the messages should be imported into.\n";
+
+TEST(Entry, NoArgumentsPrintsBannerAndUsage) {
+    const auto result = runZantex({});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, std::string(kBanner) + kUsage);
+    EXPECT_EQ(result.err, "");
+}
+
+TEST(Entry, UnknownSwitchesAndPlainArgumentsPrintOnlyTheBanner) {
+    for (const auto& arguments : std::vector<std::vector<std::string>>{
+             {"/HELP"}, {"USERS;A;B"}, {"/USER"}, {"/MSG"}, {""}, {"/"}, {"/HELP", "x", "/ms"}}) {
+        const auto result = runZantex(arguments);
+        EXPECT_EQ(result.exitCode, 0) << arguments[0];
+        EXPECT_EQ(result.out, kBanner) << arguments[0];
+    }
+}
+
+}  // namespace

@@ -1,0 +1,120 @@
+#include "run_program.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace testhost {
+
+RunResult runZantex(const std::vector<std::string>& arguments, const RunOptions& options) {
+    int in[2], out[2], err[2];
+    if (pipe(in) || pipe(out) || pipe(err)) return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+        if (!options.workDir.empty() && chdir(options.workDir.c_str()) != 0) _exit(126);
+        for (const auto& entry : options.environment) putenv(strdup(entry.c_str()));
+        if (!options.pathPrepend.empty()) {
+            std::string path;
+            for (const auto& dir : options.pathPrepend) path += dir + ":";
+            const char* old = getenv("PATH");
+            path += old ? old : "/usr/bin:/bin";
+            setenv("PATH", path.c_str(), 1);
+        }
+        if (options.fileSizeLimit >= 0) {
+            rlimit limit{static_cast<rlim_t>(options.fileSizeLimit), static_cast<rlim_t>(options.fileSizeLimit)};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        std::vector<char*> argv;
+        std::string binary = ZANTEX_BINARY;
+        argv.push_back(binary.data());
+        std::vector<std::string> copies = arguments;
+        for (auto& a : copies) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(binary.c_str(), argv.data());
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
+    RunResult result;
+    size_t written = 0;
+    if (options.input.empty()) {
+        close(in[1]);
+        in[1] = -1;
+    }
+    bool outOpen = true, errOpen = true;
+    while (outOpen || errOpen) {
+        pollfd fds[3] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {in[1], POLLOUT, 0}};
+        const int count = in[1] >= 0 ? 3 : 2;
+        if (!outOpen) fds[0].fd = -1;
+        if (!errOpen) fds[1].fd = -1;
+        if (poll(fds, static_cast<nfds_t>(count), 30000) <= 0) break;
+        char chunk[65536];
+        if (fds[0].revents) {
+            const ssize_t got = read(out[0], chunk, sizeof chunk);
+            if (got <= 0) outOpen = false; else result.out.append(chunk, static_cast<size_t>(got));
+        }
+        if (fds[1].revents) {
+            const ssize_t got = read(err[0], chunk, sizeof chunk);
+            if (got <= 0) errOpen = false; else result.err.append(chunk, static_cast<size_t>(got));
+        }
+        if (count == 3 && fds[2].revents) {
+            const ssize_t put = write(in[1], options.input.data() + written, options.input.size() - written);
+            if (put > 0) written += static_cast<size_t>(put);
+            if (put <= 0 || written == options.input.size()) {
+                close(in[1]);
+                in[1] = -1;
+            }
+        }
+    }
+    if (in[1] >= 0) close(in[1]);
+    close(out[0]);
+    close(err[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+}
+
+ScratchDir::ScratchDir() {
+    char pattern[] = "/tmp/zantex-test-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    path_ = made ? made : "";
+}
+
+ScratchDir::~ScratchDir() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+bool exists(const std::string& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0;
+}
+
+}  // namespace testhost

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "encode/fields.h"
+
+namespace {
+
+std::vector<uint8_t> counted(const std::string& text) {
+    std::vector<uint8_t> bytes(text.size() + 1);
+    bytes[0] = static_cast<uint8_t>(text.size());
+    for (size_t i = 0; i < text.size(); ++i) bytes[i + 1] = static_cast<uint8_t>(text[i]);
+    return bytes;
+}
+
+std::string field(const std::vector<uint8_t>& source, int16_t width) {
+    std::string out(static_cast<size_t>(width) + 2, '#');  // canaries on both sides
+    copyToField(reinterpret_cast<uint8_t*>(out.data()) + 1, source.data(), width);
+    EXPECT_EQ(out.front(), '#');
+    EXPECT_EQ(out.back(), '#');
+    return out.substr(1, static_cast<size_t>(width));
+}
+
+TEST(CopyToField, FillsUpperCasesAndCuts) {
+    struct Case {
+        std::vector<uint8_t> source;
+        int16_t width;
+        std::string expected;
+    } cases[] = {
+        {counted(""), 6, "      "},
+        {counted("CITY, ST"), 24, "CITY, ST                "},
+        {counted("sysop"), 25, "SYSOP                    "},
+        {counted("longer than field"), 6, "LONGER"},
+        {counted("ab\xE9z1"), 5, "AB\xE9Z1"},
+        {counted(std::string("\x01\x00\x00\x00\x00", 5)), 5, std::string("\x01\x00\x00\x00\x00", 5)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(field(c.source, c.width), c.expected);
+}
+
+TEST(CopyToField, LengthByteWithTopBitSetLeavesBlank) {
+    std::vector<uint8_t> source = counted("abc");
+    source[0] = 0x80;
+    EXPECT_EQ(field(source, 4), "    ");
+    source[0] = 0xFF;
+    EXPECT_EQ(field(source, 4), "    ");
+}
+
+std::string hex(const uint8_t* bytes, int count) {
+    std::string out;
+    char piece[4];
+    for (int i = 0; i < count; ++i) {
+        std::snprintf(piece, sizeof piece, i ? " %02X" : "%02X", bytes[i]);
+        out += piece;
+    }
+    return out;
+}
+
+TEST(Mbf, WorkedValues) {
+    struct Case {
+        int32_t value;
+        const char* single;
+        const char* dbl;
+    } cases[] = {
+        {0, "00 00 00 00", "00 00 00 00 00 00 00 00"},
+        {1, "00 00 00 81", "00 00 00 00 00 00 00 81"},
+        {-1, "00 00 80 81", "00 00 00 00 00 00 80 81"},
+        {3, "00 00 40 82", "00 00 00 00 00 00 40 82"},
+        {1000, "00 00 7A 8A", "00 00 00 00 00 00 7A 8A"},
+        {-1000, "00 00 FA 8A", "00 00 00 00 00 00 FA 8A"},
+        {65535, "00 FF 7F 90", "00 00 00 00 00 FF 7F 90"},
+        {16777217, "00 00 00 99", "00 00 00 80 00 00 00 99"},
+        {99999999, "1F BC 3E 9B", "00 00 00 E0 1F BC 3E 9B"},
+        {2147483647, "FF FF 7F 9F", "00 00 00 FE FF FF 7F 9F"},
+        {-2147483647 - 1, "00 00 80 A0", "00 00 00 00 00 00 80 A0"},
+    };
+    for (const auto& c : cases) {
+        uint8_t single[4];
+        uint8_t dbl[8];
+        std::memset(single, 0xAA, sizeof single);
+        std::memset(dbl, 0xAA, sizeof dbl);
+        toMbfSingle(single, c.value);
+        toMbfDouble(dbl, c.value);
+        EXPECT_EQ(hex(single, 4), c.single) << c.value;
+        EXPECT_EQ(hex(dbl, 8), c.dbl) << c.value;
+    }
+}
+
+TEST(Mbf, SingleTruncatesTowardZero) {
+    uint8_t a[4];
+    uint8_t b[4];
+    toMbfSingle(a, 16777217);
+    toMbfSingle(b, 16777216);
+    EXPECT_EQ(hex(a, 4), hex(b, 4));
+    toMbfSingle(a, 99999999);
+    toMbfSingle(b, 99999992);
+    EXPECT_EQ(hex(a, 4), hex(b, 4));
+}
+
+TEST(Mbf, WideDoubleHoldsProductsBeyond32Bits) {
+    uint8_t wide[8];
+    uint8_t narrow[8];
+    toMbfDoubleWide(wide, 102400);
+    toMbfDouble(narrow, 102400);
+    EXPECT_EQ(hex(wide, 8), hex(narrow, 8));
+    // 2,097,152 KB is 2^31 bytes: exponent 160, zero fraction, positive.
+    toMbfDoubleWide(wide, int64_t{2097152} * 1024);
+    EXPECT_EQ(hex(wide, 8), "00 00 00 00 00 00 00 A0");
+    // 2^31 - 1 KB: (2^31 - 1) * 2^10 = the double of 2147483647 with the exponent raised by 10.
+    toMbfDoubleWide(wide, int64_t{2147483647} * 1024);
+    EXPECT_EQ(hex(wide, 8), "00 00 00 FE FF FF 7F A9");
+    toMbfDoubleWide(wide, int64_t{-2147483647 - 1} * 1024);
+    EXPECT_EQ(hex(wide, 8), "00 00 00 00 00 00 80 AA");
+}
+
+}  // namespace
