@@ -1,12 +1,7 @@
 // The user conversion run end to end: the real binary in plain mode (standard output a pipe,
 // the report answer on standard input), fixtures written by tools/mkusers.
-#include <fcntl.h>
-#include <signal.h>
 #include <stdlib.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +13,7 @@
 #include <vector>
 
 #include "encode/fields.h"
+#include "run_program.h"
 
 namespace {
 
@@ -39,75 +35,15 @@ std::string reportLine(const std::string& name, int level) {
     return line;
 }
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-bool exists(const std::string& path) {
-    struct stat info;
-    return ::stat(path.c_str(), &info) == 0;
-}
-
-struct RunResult {
-    std::string out;
-    int exitCode = -1;
-};
+using testhost::exists;
+using testhost::readFile;
+using testhost::writeFile;
 
 struct RunOptions {
-    std::string input;           // standard input (the report answer)
-    long fileSizeLimit = -1;     // RLIMIT_FSIZE for the child, -1 for none
+    std::string input;               // standard input (the report answer)
+    long fileSizeLimit = -1;         // RLIMIT_FSIZE for the child, -1 for none
     const char* password = nullptr;  // ZANTEX_SYSOP_PASSWORD, nullptr to leave it unset
 };
-
-// Runs the program in dir with args; standard output through a pipe, standard input from a file.
-RunResult runProgram(const std::string& dir, const std::vector<std::string>& args, const RunOptions& options) {
-    const std::string inputPath = dir + "/.stdin";
-    writeFile(inputPath, options.input);
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0) return {};
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::dup2(pipeFds[1], 1);
-        ::close(pipeFds[0]);
-        ::close(pipeFds[1]);
-        const int in = ::open(inputPath.c_str(), O_RDONLY);
-        ::dup2(in, 0);
-        const int err = ::open((dir + "/.stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::dup2(err, 2);
-        if (::chdir(dir.c_str()) != 0) ::_exit(126);
-        if (options.password) ::setenv("ZANTEX_SYSOP_PASSWORD", options.password, 1);
-        else ::unsetenv("ZANTEX_SYSOP_PASSWORD");
-        if (options.fileSizeLimit >= 0) {
-            const rlimit limit{static_cast<rlim_t>(options.fileSizeLimit), static_cast<rlim_t>(options.fileSizeLimit)};
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-            ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails instead of killing
-        }
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(ZANTEX_BINARY));
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(ZANTEX_BINARY, argv.data());
-        ::_exit(127);
-    }
-    ::close(pipeFds[1]);
-    RunResult result;
-    char buffer[4096];
-    ssize_t got;
-    while ((got = ::read(pipeFds[0], buffer, sizeof buffer)) > 0) result.out.append(buffer, static_cast<size_t>(got));
-    ::close(pipeFds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
 
 // ---- the expected target records, written out from the record layout ----
 
@@ -258,13 +194,9 @@ void expectTargetFile(const std::string& actual, const std::vector<Record>& expe
 class UsersRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/zantex-users-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override {
-        const std::string command = "rm -rf '" + dir + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0);
+        ASSERT_FALSE(scratch.path().empty());
+        dir = scratch.path();
+        ::unsetenv("ZANTEX_SYSOP_PASSWORD");  // the default unless a case sets it
     }
 
     std::string path(const std::string& name) const { return dir + "/" + name; }
@@ -278,17 +210,23 @@ protected:
     }
 
     // Runs the program; every file named in sources must come out unchanged.
-    RunResult run(const std::vector<std::string>& args, const RunOptions& options,
+    testhost::RunResult run(const std::vector<std::string>& args, const RunOptions& options,
                   const std::vector<std::string>& sources) {
         std::vector<std::string> before;
         for (const auto& s : sources) before.push_back(readFile(path(s)));
-        RunResult result = runProgram(dir, args, options);
+        testhost::RunOptions childOptions;
+        childOptions.input = options.input;
+        childOptions.workDir = dir;
+        childOptions.fileSizeLimit = options.fileSizeLimit;
+        if (options.password) childOptions.environment.push_back(std::string("ZANTEX_SYSOP_PASSWORD=") + options.password);
+        testhost::RunResult result = testhost::runZantex(args, childOptions);
         for (size_t i = 0; i < sources.size(); ++i)
             EXPECT_EQ(readFile(path(sources[i])), before[i]) << sources[i] << " was changed";
         EXPECT_EQ(result.exitCode, 0);
         return result;
     }
 
+    testhost::ScratchDir scratch;
     std::string dir;
 };
 
@@ -297,7 +235,7 @@ TEST_F(UsersRun, SampleUserFile) {
     const std::string sample = readFile(std::string(ZANTEX_SOURCE_DIR) + "/sample/users.txt");
     ASSERT_FALSE(sample.empty());
     makeUsers("WCUSERS", sample);
-    const RunResult r = run({"/USERS;WCUSERS;CVNUSERS"}, {.input = "LEVELS.TXT\n"}, {"WCUSERS"});
+    const testhost::RunResult r = run({"/USERS;WCUSERS;CVNUSERS"}, {.input = "LEVELS.TXT\n"}, {"WCUSERS"});
 
     EXPECT_EQ(r.out, kBanner + "Processing . . . 12\nFinished!\n\n" + kReportPrompt + "LEVELS.TX\n\n");
 
@@ -348,7 +286,7 @@ TEST_F(UsersRun, RefusedParameters) {
         {"/USERS;SRC;.", "(.) already exists, conversion aborted...\n"},
     };
     for (const Case& c : cases) {
-        const RunResult r = run({c.argument}, {}, {"SRC", "OLD"});
+        const testhost::RunResult r = run({c.argument}, {}, {"SRC", "OLD"});
         EXPECT_EQ(r.out, kBanner + c.message) << c.argument;
     }
     EXPECT_FALSE(exists(path("NEW")));
@@ -358,7 +296,7 @@ TEST_F(UsersRun, RefusedParameters) {
 // A target path holding further ';' keeps them.
 TEST_F(UsersRun, TargetPathKeepsFurtherSeparators) {
     makeUsers("SRC", "Ann|Dallas|TX\n");
-    const RunResult r = run({"/USERS;SRC;B;C"}, {.input = "\n"}, {"SRC"});
+    const testhost::RunResult r = run({"/USERS;SRC;B;C"}, {.input = "\n"}, {"SRC"});
     EXPECT_EQ(r.out, kBanner + "Processing . . . 1\nFinished!\n\n" + kReportPrompt + "\n\n");
     EXPECT_EQ(readFile(path("B;C")).size(), 800u);
 }
@@ -375,7 +313,7 @@ TEST_F(UsersRun, UnopenableSources) {
     const char* sources[] = {"ADIR", "EMPTY", "TINY", "LEN0", "LEN13", "LEN4855", "LIAR"};
     for (const char* source : sources) {
         const std::string target = std::string("T_") + source;
-        const RunResult r = run({"/USERS;" + std::string(source) + ";" + target}, {.input = "X\n"},
+        const testhost::RunResult r = run({"/USERS;" + std::string(source) + ";" + target}, {.input = "X\n"},
                                 std::string(source) == "ADIR" ? std::vector<std::string>{}
                                                               : std::vector<std::string>{source});
         EXPECT_EQ(r.out, kBanner + "Unable to initialize file...\n") << source;
@@ -396,7 +334,7 @@ TEST_F(UsersRun, RecordLengthsAndPartialLastRecord) {
     for (const Case& c : cases) {
         const std::string name = "SRC" + std::to_string(c.length);
         makeUsers(name, table, "--record-length " + std::to_string(c.length) + " --tail " + std::to_string(c.tail));
-        const RunResult r = run({"/USERS;" + name + ";OUT" + std::to_string(c.length)}, {.input = "\n"}, {name});
+        const testhost::RunResult r = run({"/USERS;" + name + ";OUT" + std::to_string(c.length)}, {.input = "\n"}, {name});
         EXPECT_EQ(r.out, kBanner + "Processing . . . 3\nFinished!\n\n" + kReportPrompt + "\n\n") << c.length;
         const std::string out = readFile(path("OUT" + std::to_string(c.length)));
         ASSERT_EQ(out.size(), 1600u) << c.length;
@@ -413,7 +351,7 @@ TEST_F(UsersRun, RecordLengthsAndPartialLastRecord) {
 
 TEST_F(UsersRun, OnlyBlankNamesLeaveTheFirstRecord) {
     makeUsers("SRC", "|Dallas|TX\n   |Waco|TX|||P\n\\x00Bob|Ames|IA\n");
-    const RunResult r = run({"/USERS;SRC;OUT"}, {.input = "REP\n"}, {"SRC"});
+    const testhost::RunResult r = run({"/USERS;SRC;OUT"}, {.input = "REP\n"}, {"SRC"});
     EXPECT_EQ(r.out, kBanner + "Processing . . . 3\nFinished!\n\n" + kReportPrompt + "REP\n\n");
     expectTargetFile(readFile(path("OUT")), {sysopRecord()});
     EXPECT_EQ(readFile(path("REP")), kReportTitle + "\f");
@@ -423,7 +361,7 @@ TEST_F(UsersRun, OnlyBlankNamesLeaveTheFirstRecord) {
 // it stay whole, the part written stays behind, and the report is still written.
 TEST_F(UsersRun, FullDiskInTheMiddle) {
     makeUsers("SRC", "Ann|Dallas|TX|||||||||||||||\nBea|Waco|TX||||GOLD\nCy|Ames|IA||||GOLD\nDee|Rome|GA\nEd|Troy|NY\n");
-    const RunResult r = run({"/USERS;SRC;OUT"}, {.input = "REP\n", .fileSizeLimit = 1300}, {"SRC"});
+    const testhost::RunResult r = run({"/USERS;SRC;OUT"}, {.input = "REP\n", .fileSizeLimit = 1300}, {"SRC"});
     EXPECT_EQ(r.out, kBanner + "Processing . . . 3\nUnable to add record to (OUT), aborting...\nFinished!\n\n" +
                          kReportPrompt + "REP\n\n");
     const Record first = sysopRecord();
@@ -444,7 +382,7 @@ TEST_F(UsersRun, FullDiskInTheMiddle) {
 
 TEST_F(UsersRun, FullDiskAtTheFirstRecord) {
     makeUsers("SRC", "Ann|Dallas|TX\n");
-    const RunResult r = run({"/USERS;SRC;OUT"}, {.input = "REP\n", .fileSizeLimit = 300}, {"SRC"});
+    const testhost::RunResult r = run({"/USERS;SRC;OUT"}, {.input = "REP\n", .fileSizeLimit = 300}, {"SRC"});
     EXPECT_EQ(r.out, kBanner + "Unable to add record to (OUT), aborting...\n");
     EXPECT_EQ(readFile(path("OUT")), sysopRecord().substr(0, 300));
     EXPECT_FALSE(exists(path("REP")));
@@ -454,7 +392,7 @@ TEST_F(UsersRun, FullDiskAtTheFirstRecord) {
 TEST_F(UsersRun, TwoSwitchesNumberTheirLevelsFromOne) {
     makeUsers("S1", "Ann|A|B||||RED\nBea|C|D||||BLUE\nCy|E|F||||red\n");
     makeUsers("S2", "Dee|G|H||||GREEN\nEd|I|J||||BLUE\n");
-    const RunResult r = run({"/USERS;S1;T1", "/users;S2;T2"}, {.input = "R1\nR2\n"}, {"S1", "S2"});
+    const testhost::RunResult r = run({"/USERS;S1;T1", "/users;S2;T2"}, {.input = "R1\nR2\n"}, {"S1", "S2"});
     EXPECT_EQ(r.out, kBanner + "Processing . . . 3\nFinished!\n\n" + kReportPrompt + "R1\n\n" +
                          "Processing . . . 2\nFinished!\n\n" + kReportPrompt + "R2\n\n");
     EXPECT_EQ(readFile(path("R1")), kReportTitle + reportLine("RED", 1) + reportLine("BLUE", 2) + "\f");
@@ -478,7 +416,7 @@ TEST_F(UsersRun, SysopPasswordSetting) {
     int n = 0;
     for (const Case& c : cases) {
         const std::string target = "OUT" + std::to_string(n++);
-        const RunResult r = run({"/USERS;SRC;" + target}, {.input = "\n", .password = c.value}, {"SRC"});
+        const testhost::RunResult r = run({"/USERS;SRC;" + target}, {.input = "\n", .password = c.value}, {"SRC"});
         if (c.value && *c.value) {
             EXPECT_EQ(r.out.find(c.value), std::string::npos) << "the password was shown";
         }
@@ -505,7 +443,7 @@ TEST_F(UsersRun, ReportDestinations) {
     int n = 0;
     for (const Case& c : cases) {
         const std::string target = "OUT" + std::to_string(n++);
-        const RunResult r = run({"/USERS;SRC;" + target}, {.input = c.typed + "\n"}, {"SRC"});
+        const testhost::RunResult r = run({"/USERS;SRC;" + target}, {.input = c.typed + "\n"}, {"SRC"});
         EXPECT_EQ(r.out, kBanner + "Processing . . . 1\nFinished!\n\n" + kReportPrompt + c.echoed + "\n\n") << c.typed;
         EXPECT_EQ(readFile(path(target)).size(), 800u) << c.typed;
         if (c.written) {
@@ -525,7 +463,7 @@ TEST_F(UsersRun, DamagedLengthBytes) {
               "Bea|Waco|TX\n!4=C8\n"
               "Cy|Ames|IA||||\n!259=FF\n",
               "--record-length 300");
-    const RunResult r = run({"/USERS;SRC;OUT"}, {.input = "\n"}, {"SRC"});
+    const testhost::RunResult r = run({"/USERS;SRC;OUT"}, {.input = "\n"}, {"SRC"});
     EXPECT_EQ(r.out, kBanner + "Processing . . . 3\nFinished!\n\n" + kReportPrompt + "\n\n");
     const std::string out = readFile(path("OUT"));
     ASSERT_EQ(out.size(), 1200u);
