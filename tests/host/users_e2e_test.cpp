@@ -321,6 +321,12 @@ TEST_F(UsersRun, UnopenableSources) {
         EXPECT_EQ(readFile(path(target)), "") << source;
     }
     EXPECT_FALSE(exists(path("X"))) << "no report after a refused file";
+
+    // A target that cannot be created: the same message, nothing left behind.
+    makeUsers("SRC", "Ann|Dallas|TX\n");
+    const testhost::RunResult r = run({"/USERS;SRC;NODIR/OUT"}, {.input = "X\n"}, {"SRC"});
+    EXPECT_EQ(r.out, kBanner + "Unable to initialize file...\n");
+    EXPECT_FALSE(exists(path("NODIR")));
 }
 
 // Record lengths from the smallest accepted to the largest, and a partial record at the end.
