@@ -1,5 +1,6 @@
 #include "app/dispatch.h"
 
+#include "console/config.h"
 #include "console/output.h"
 #include "users/convert.h"
 
@@ -44,6 +45,7 @@ void printUsage() {
 }  // namespace
 
 int zantexMain(int argc, char** argv) {
+    conInit();
     conClearScreen();
     printBanner();
     if (argc < 2) {
