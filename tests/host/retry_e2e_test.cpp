@@ -91,8 +91,12 @@ public:
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         while (std::chrono::steady_clock::now() < end && pump(100)) {
         }
+        // Both outputs may end a moment before the process does.
         int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) != pid_) return -1;  // still running
+        while (waitpid(pid_, &status, WNOHANG) != pid_) {
+            if (std::chrono::steady_clock::now() >= end) return -1;  // still running
+            poll(nullptr, 0, 10);
+        }
         waited_ = true;
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
