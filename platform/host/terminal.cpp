@@ -10,6 +10,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 
 #include "platform/host/emulated_video.h"
@@ -67,7 +68,7 @@ struct Session {
     TerminalKeyboard keyboard;
     TerminalMultitasker multitasker{keyboard};
     TerminalSpeaker speaker;
-    TeletypeStream* stream = nullptr;
+    std::optional<TeletypeStream> stream;
     termios original{};
     termios raw{};
     int columns = kDefaultColumns;
@@ -136,13 +137,15 @@ void querySize() {
     state.rows = rows;
 }
 
-// LC_ALL, else LC_CTYPE, else LANG names the character set; with none set, UTF-8, as
-// today's terminals use it. A locale that names another set gets the ASCII line characters.
+// LC_ALL, else LC_CTYPE, else LANG names the character set. Today's terminals are UTF-8, also
+// where the locale is unset or plain C (scripts set LC_ALL=C for other reasons); only a locale
+// that names another character set (ISO-8859-1 and the like) gets the ASCII line characters.
 bool utf8Locale() {
     const char* names[] = {"LC_ALL", "LC_CTYPE", "LANG"};
     for (const char* name : names) {
         const char* value = getenv(name);
         if (value == nullptr || *value == '\0') continue;
+        if (strcmp(value, "C") == 0 || strcmp(value, "POSIX") == 0) return true;
         return strcasestr(value, "UTF-8") != nullptr || strcasestr(value, "UTF8") != nullptr;
     }
     return true;
@@ -243,15 +246,16 @@ bool terminalStart(EmulatedVideo& video, plat::Services& services) {
     installHandler(SIGWINCH, onResize, state.oldWinch, false, winchHandled);
     enterRawMode();
     state.keyboard.start(kInputFd);
-    static TeletypeStream stream(video, session::presentIfDue, session::presentIfDue);
-    state.stream = &stream;
+    // Output is shown at most about 30 times a second, flush included: a count redrawn for every
+    // record must not cost a terminal update each; every wait and the end show it at once.
+    state.stream.emplace(video, session::presentIfDue, session::presentIfDue);
     state.active = true;
     state.suspended = false;
     if (!state.exitHandlerRegistered) state.exitHandlerRegistered = atexit(runStop) == 0;
 
     services.video = &video;
     services.keyboard = &state.keyboard;
-    services.stream = state.stream;
+    services.stream = &*state.stream;
     services.speaker = &state.speaker;
     services.multitasker = &state.multitasker;
     return true;
