@@ -1,5 +1,6 @@
 #include "app/dispatch.h"
 
+#include "console/config.h"
 #include "console/output.h"
 
 namespace {
@@ -43,6 +44,7 @@ void printUsage() {
 }  // namespace
 
 int zantexMain(int argc, char** argv) {
+    conInit();
     conClearScreen();
     printBanner();
     if (argc < 2) {

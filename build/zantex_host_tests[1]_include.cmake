@@ -1,5 +1,0 @@
-if(EXISTS "/work/main/build/zantex_host_tests[1]_tests.cmake")
-  include("/work/main/build/zantex_host_tests[1]_tests.cmake")
-else()
-  add_test(zantex_host_tests_NOT_BUILT zantex_host_tests_NOT_BUILT)
-endif()

@@ -1,5 +1,0 @@
-if(EXISTS "/work/main/build/zantex_unit_tests[1]_tests.cmake")
-  include("/work/main/build/zantex_unit_tests[1]_tests.cmake")
-else()
-  add_test(zantex_unit_tests_NOT_BUILT zantex_unit_tests_NOT_BUILT)
-endif()

@@ -1,0 +1,7 @@
+#include "console/state.h"
+
+namespace {
+ConsoleState state;
+}
+
+ConsoleState& consoleState() { return state; }

@@ -1,0 +1,59 @@
+#include "platform/fake/fake_keyboard.h"
+
+#include "platform/fake/fake_clock.h"
+
+namespace fake {
+
+bool FakeKeyboard::keyWaiting() {
+    ++polls;
+    if (!keys.empty() && (clock == nullptr || keys.front().releaseAt <= clock->now())) {
+        idlePolls_ = 0;
+        return true;
+    }
+    if (++idlePolls_ >= pollLimit) {
+        // The script has run dry while the code still waits: end the wait with ESC.
+        starved = true;
+        idlePolls_ = 0;
+        keys.push_front({kKeyEscape, 0});
+        return true;
+    }
+    return false;
+}
+
+uint16_t FakeKeyboard::readKey() {
+    ++reads;
+    if (keys.empty() || (clock != nullptr && keys.front().releaseAt > clock->now())) {
+        // A real read would wait for a key; the script has none to give yet.
+        starved = true;
+        taken.push_back(kKeyEscape);
+        return kKeyEscape;
+    }
+    uint16_t key = keys.front().key;
+    keys.pop_front();
+    taken.push_back(key);
+    return key;
+}
+
+int FakeKeyboard::readLineKeys(uint16_t* out, int capacity) {
+    if (lines.empty()) return 0;
+    std::vector<uint16_t> line = lines.front();
+    lines.pop_front();
+    int n = 0;
+    for (uint16_t key : line) {
+        if (n >= capacity) break;
+        out[n++] = key;
+    }
+    return n;
+}
+
+void FakeKeyboard::pushText(const std::string& text, uint32_t releaseAt) {
+    for (char c : text) pushKey(keyOf(0, static_cast<uint8_t>(c)), releaseAt);
+}
+
+void FakeKeyboard::pushLine(const std::string& text) {
+    std::vector<uint16_t> line;
+    for (char c : text) line.push_back(keyOf(0, static_cast<uint8_t>(c)));
+    lines.push_back(line);
+}
+
+}  // namespace fake

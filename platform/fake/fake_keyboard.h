@@ -1,0 +1,58 @@
+// Keyboard fake: scripted keys, each released at a fake-clock time, a flags byte, typed lines.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/keyboard.h"
+
+namespace fake {
+
+class FakeClock;
+
+struct ScriptedKey {
+    uint16_t key;          // scan code high byte, character low byte
+    uint32_t releaseAt;    // fake-clock hundredths since midnight from which the key is waiting
+};
+
+inline constexpr uint16_t keyOf(uint8_t scan, uint8_t ch) { return static_cast<uint16_t>(scan << 8 | ch); }
+inline constexpr uint16_t kKeyEscape = keyOf(plat::kScanEscape, 27);
+inline constexpr uint16_t kKeyEnter = keyOf(plat::kScanEnter, 13);
+inline constexpr uint16_t kKeyF1 = keyOf(plat::kScanF1, 0);
+
+class FakeKeyboard : public plat::KeyboardBios {
+public:
+    bool keyWaiting() override;
+    uint16_t readKey() override;
+    uint8_t& flagsByte() override { return flags; }
+    bool lineInput() override { return lineMode; }
+    int readLineKeys(uint16_t* keys, int capacity) override;
+
+    // releaseAt 0: waiting at once. Without a clock every key is waiting at once.
+    void pushKey(uint16_t key, uint32_t releaseAt = 0) { keys.push_back({key, releaseAt}); }
+    // Each character as a key with scan code 0.
+    void pushText(const std::string& text, uint32_t releaseAt = 0);
+    void pushLine(const std::string& text);
+
+    std::deque<ScriptedKey> keys;
+    FakeClock* clock = nullptr;
+    uint8_t flags = 0;
+
+    bool lineMode = false;
+    std::deque<std::vector<uint16_t>> lines;  // readLineKeys takes one per call; none left: 0
+
+    // A wait that polls this many times in a row without a key gets an ESC instead of hanging
+    // the test; starved records that it happened.
+    uint32_t pollLimit = 1000000;
+    bool starved = false;
+
+    uint32_t polls = 0;
+    uint32_t reads = 0;
+    std::vector<uint16_t> taken;  // every key readKey returned
+
+private:
+    uint32_t idlePolls_ = 0;
+};
+
+}  // namespace fake
