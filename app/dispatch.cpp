@@ -2,6 +2,8 @@
 
 #include "console/config.h"
 #include "console/output.h"
+#include "fileio/handlers.h"
+#include "msgs/convert.h"
 
 namespace {
 
@@ -45,6 +47,7 @@ void printUsage() {
 
 int zantexMain(int argc, char** argv) {
     conInit();
+    sysInstallHandlers();
     conClearScreen();
     printBanner();
     if (argc < 2) {
@@ -53,7 +56,7 @@ int zantexMain(int argc, char** argv) {
     }
     const Switch switches[] = {
         {"USERS", 5, nullptr},
-        {"MSGS", 4, nullptr},
+        {"MSGS", 4, convertMessages},
     };
     for (int i = 1; i < argc; ++i) {
         const char* argument = argv[i];
