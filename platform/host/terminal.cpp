@@ -75,8 +75,7 @@ struct Session {
     int rows = kDefaultRows;
     int64_t lastPresentMs = -kPresentIntervalMs;
     bool exitHandlerRegistered = false;
-    struct sigaction oldTerm {}, oldHup {}, oldWinch {};
-    bool termHandled = false, hupHandled = false;
+    struct sigaction oldWinch {};
     std::string out;
 };
 
@@ -103,6 +102,20 @@ void updateRestoreText() {
     setRestoreText(state.renderer.finishSequence(state.rows) + state.controls.keypadOff, true);
 }
 
+// Signals that end the program with the terminal taken over. SIGTERM and SIGHUP then take their
+// default action; a crash goes on to whatever handled it before (a sanitizer's report, a core).
+struct EndingSignal {
+    int number;
+    bool crash;
+};
+constexpr EndingSignal kEndingSignals[] = {
+    {SIGTERM, false}, {SIGHUP, false}, {SIGSEGV, true}, {SIGBUS, true},
+    {SIGFPE, true},   {SIGILL, true},  {SIGABRT, true},
+};
+constexpr int kMaxSignal = 65;
+struct sigaction previousActions[kMaxSignal];
+bool handled[kMaxSignal];
+
 void onTerminate(int sig) {
     const int index = restoreIndex;
     if (restoreModes) {
@@ -118,8 +131,14 @@ void onTerminate(int sig) {
         }
         tcsetattr(kInputFd, TCSANOW, &state.original);
     }
-    signal(sig, SIG_DFL);
-    raise(sig);
+    bool crash = false;
+    for (const EndingSignal& s : kEndingSignals)
+        if (s.number == sig) crash = s.crash;
+    if (crash && sig < kMaxSignal)
+        sigaction(sig, &previousActions[sig], nullptr);
+    else
+        signal(sig, SIG_DFL);
+    raise(sig);  // delivered when the handler returns (a fault: when the instruction runs again)
 }
 
 void onResize(int) { resized = 1; }
@@ -240,8 +259,8 @@ bool terminalStart(EmulatedVideo& video, plat::Services& services) {
     querySize();
     state.renderer.invalidate();
     setRestoreText(releaseSequence() + state.controls.keypadOff, true);
-    installHandler(SIGTERM, onTerminate, state.oldTerm, true, state.termHandled);
-    installHandler(SIGHUP, onTerminate, state.oldHup, true, state.hupHandled);
+    for (const EndingSignal& s : kEndingSignals)
+        installHandler(s.number, onTerminate, previousActions[s.number], true, handled[s.number]);
     bool winchHandled = false;
     installHandler(SIGWINCH, onResize, state.oldWinch, false, winchHandled);
     enterRawMode();
@@ -272,8 +291,8 @@ void terminalStop() {
         tcsetattr(kInputFd, TCSADRAIN, &state.original);
     }
     restoreModes = 0;
-    if (state.termHandled) sigaction(SIGTERM, &state.oldTerm, nullptr);
-    if (state.hupHandled) sigaction(SIGHUP, &state.oldHup, nullptr);
+    for (const EndingSignal& s : kEndingSignals)
+        if (handled[s.number]) sigaction(s.number, &previousActions[s.number], nullptr);
     sigaction(SIGWINCH, &state.oldWinch, nullptr);
     state.active = false;
     state.suspended = false;

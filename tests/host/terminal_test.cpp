@@ -155,12 +155,13 @@ TEST(TerminalKeys, KeysArriveAsPcKeyCodes) {
         << text;
 }
 
-TEST(TerminalSignals, TerminateAndHangupRestoreTheTerminal) {
-    for (const int sig : {SIGTERM, SIGHUP}) {
+TEST(TerminalSignals, TerminateHangupAndCrashRestoreTheTerminal) {
+    for (const int sig : {SIGTERM, SIGHUP, SIGSEGV}) {
         testhost::ScratchDir dir;
         TmuxOptions options;
         options.workDir = dir.path();
-        TmuxScenario t(checkedRun(driver("wait")), options);
+        options.environment = {"ASAN_OPTIONS=handle_segv=0"};  // the program's own handler, not a report
+        TmuxScenario t(checkedRun("ulimit -c 0; " + driver("wait")), options);
         ASSERT_TRUE(t.started());
         ASSERT_TRUE(t.waitForText("WAITING "));
         const std::string line = t.lines()[0];
