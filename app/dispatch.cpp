@@ -4,6 +4,7 @@
 #include "console/output.h"
 #include "fileio/handlers.h"
 #include "msgs/convert.h"
+#include "users/convert.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ int zantexMain(int argc, char** argv) {
         return 1;
     }
     const Switch switches[] = {
-        {"USERS", 5, nullptr},
+        {"USERS", 5, convertUsers},
         {"MSGS", 4, convertMessages},
     };
     for (int i = 1; i < argc; ++i) {

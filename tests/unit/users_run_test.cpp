@@ -1,0 +1,250 @@
+// The user conversion over the fake console, with an in-memory file service and report device.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/fake/fake_console.h"
+#include "platform/fake/fake_files.h"
+#include "platform/platform.h"
+#include "users/convert.h"
+#include "users/level_report.h"
+#include "users/profiles.h"
+
+namespace {
+
+// The report device: records what was opened and written (line ends as the system wrote them).
+class RecordingOutput : public plat::TextOutputServices {
+public:
+    struct Output : plat::TextOutput {
+        std::string* into;
+        void write(const char* text, size_t length) override { into->append(text, length); }
+    };
+    std::vector<std::string> opened;
+    std::string written;
+    int closes = 0;
+    bool refuse = false;
+
+    plat::TextOutput* open(const char* name) override {
+        opened.emplace_back(name);
+        if (refuse) return nullptr;
+        auto* output = new Output;
+        output->into = &written;
+        return output;
+    }
+    void close(plat::TextOutput* output) override {
+        ++closes;
+        delete output;
+    }
+};
+
+const std::string kPromptText =
+    "Ready to write security profile -> security level report.\n"
+    "File or device to write report to:  ";
+
+// A Wildcat!-layout file of 1024-byte records with the given names and profiles.
+std::string sourceFile(const std::vector<std::pair<std::string, std::string>>& users) {
+    std::string file;
+    for (const auto& [name, profile] : users) {
+        std::string record(1024, '\0');
+        record[4] = static_cast<char>(name.size());
+        record.replace(5, name.size(), name);
+        record[124] = static_cast<char>(profile.size());
+        record.replace(125, profile.size(), profile);
+        file += record;
+    }
+    if (!file.empty()) {
+        file[12] = 0x00;
+        file[13] = 0x04;
+    }
+    return file;
+}
+
+class UsersConversion : public ::testing::Test {
+protected:
+    void SetUp() override {
+        console.stream.video = &console.video;
+        plat::Services s = plat::services();
+        s.files = &files;
+        s.textOutput = &output;
+        plat::install(s);
+        clearProfiles();
+    }
+    void TearDown() override { clearProfiles(); }
+
+    std::string screenRow(int row) const {
+        std::string text;
+        const uint8_t* cells = console.video.cells();
+        for (int col = 0; col < plat::kScreenColumns; ++col) text += static_cast<char>(cells[2 * (row * plat::kScreenColumns + col)]);
+        return text.substr(0, text.find_last_not_of(' ') + 1);
+    }
+
+    fake::FakeConsole console;
+    fake::FakeFileServices files;
+    RecordingOutput output;
+};
+
+// The count is drawn at the column behind "Processing . . . " of its row, record after record,
+// blank names included; record 0 is a user like any other.
+TEST_F(UsersConversion, CountRedrawnInPlace) {
+    std::vector<std::pair<std::string, std::string>> users;
+    for (int i = 0; i < 13; ++i) users.push_back({i == 5 ? "" : "User" + std::to_string(i), "P"});
+    files.addFile("SRC", sourceFile(users));
+    console.keyboard.pushKey(fake::kKeyEnter);
+    convertUsers("SRC;DST");
+
+    EXPECT_EQ(console.stream.text,
+              "Processing . . . 12345678910111213\nFinished!\n\n" + kPromptText + "\n\n");
+    EXPECT_EQ(screenRow(0), "Processing . . . 13");
+    EXPECT_EQ(files.text("DST").size(), 400u * 13);
+    EXPECT_EQ(files.text("DST").substr(400, 6), "USER0 ");
+    EXPECT_EQ(files.openHandleCount(), 0) << "both files closed";
+    EXPECT_TRUE(output.opened.empty()) << "an empty answer opens nothing";
+    EXPECT_EQ(profileList(), nullptr);
+}
+
+// A record length of 0 would make every read succeed; the file is refused instead, and so is
+// one that claims more than the buffer holds. Nothing is read past the length bytes.
+TEST_F(UsersConversion, UnusableRecordLengthsAreRefusedWithoutReading) {
+    for (int length : {0, 1, 13, 4855, 65535}) {
+        std::string file = sourceFile({{"Ann", "P"}});
+        file[12] = static_cast<char>(length & 0xFF);
+        file[13] = static_cast<char>(length >> 8);
+        files.addFile("SRC", file);
+        files.removeFile("DST");
+        const int readsBefore = files.callCount(fake::FileOp::Read);
+        console.stream.text.clear();
+        convertUsers("SRC;DST");
+        EXPECT_EQ(console.stream.text, "Unable to initialize file...\n") << length;
+        EXPECT_TRUE(files.exists("DST")) << length;
+        EXPECT_EQ(files.text("DST"), "") << length;
+        EXPECT_LE(files.callCount(fake::FileOp::Read) - readsBefore, 1) << length;
+        EXPECT_EQ(files.openHandleCount(), 0) << length;
+    }
+}
+
+TEST_F(UsersConversion, ShortWriteEndsTheLoopAndTheReportFollows) {
+    files.addFile("SRC", sourceFile({{"Ann", "A"}, {"Bea", "B"}, {"Cy", "C"}}));
+    files.setCapacity(3 * 1024 + 1000);  // the source counts too
+    console.keyboard.pushText("R");
+    console.keyboard.pushKey(fake::kKeyEnter);
+    convertUsers("SRC;DST");
+    EXPECT_EQ(console.stream.text,
+              "Processing . . . 12\nUnable to add record to (DST), aborting...\nFinished!\n\n" +
+                  kPromptText + "R\n\n");
+    EXPECT_EQ(files.text("DST").size(), 1000u);
+    ASSERT_EQ(output.opened, std::vector<std::string>{"R"});
+    EXPECT_NE(output.written.find(" A           -      1\n"), std::string::npos);
+    EXPECT_NE(output.written.find(" B           -      2\n"), std::string::npos) << "the failed user's profile is listed";
+}
+
+// A source that another program holds open, shut to others, cannot be opened: the target made
+// for it stays behind empty.
+TEST_F(UsersConversion, SourceHeldByAnotherProgram) {
+    files.addFile("SRC", sourceFile({{"Ann", "A"}}));
+    files.holdOpen("SRC", 0x12);
+    convertUsers("SRC;DST");
+    EXPECT_EQ(console.stream.text, "Unable to initialize file...\n");
+    EXPECT_EQ(files.text("DST"), "");
+    EXPECT_EQ(files.openHandleCount(), 0);
+}
+
+// A read that fails in the middle ends the loop like the end of the file.
+TEST_F(UsersConversion, FailedReadEndsTheLoop) {
+    files.addFile("SRC", sourceFile({{"Ann", "A"}, {"Bea", "B"}, {"Cy", "C"}}));
+    fake::Fault fault = fake::failPath(fake::FileOp::Read, "SRC", fake::kErrAccessDenied);
+    fault.skip = 2;  // the length bytes and record 0 are read
+    files.addFault(fault);
+    console.keyboard.pushKey(fake::kKeyEnter);
+    convertUsers("SRC;DST");
+    EXPECT_EQ(console.stream.text, "Processing . . . 1\nFinished!\n\n" + kPromptText + "\n\n");
+    EXPECT_EQ(files.text("DST").size(), 800u);
+}
+
+// The move to the end of the target failing: nothing is written for that user.
+TEST_F(UsersConversion, FailedSeekToTheEndWritesNothing) {
+    files.addFile("SRC", sourceFile({{"Ann", "A"}, {"Bea", "B"}}));
+    fake::Fault fault = fake::failPath(fake::FileOp::Seek, "DST", fake::kErrAccessDenied);
+    fault.skip = 1;  // the first record's append goes through
+    files.addFault(fault);
+    console.keyboard.pushKey(fake::kKeyEnter);
+    convertUsers("SRC;DST");
+    EXPECT_EQ(console.stream.text,
+              "Processing . . . 1\nUnable to add record to (DST), aborting...\nFinished!\n\n" + kPromptText + "\n\n");
+    EXPECT_EQ(files.text("DST").size(), 400u);
+    EXPECT_EQ(files.callCount(fake::FileOp::Write), 1);
+}
+
+class UsersReport : public UsersConversion {
+protected:
+    void addProfile(const std::string& name) {
+        levelForProfile(reinterpret_cast<const uint8_t*>(name.data()), static_cast<uint16_t>(name.size()));
+    }
+};
+
+const std::string kTitle =
+    "                ZANTEX Security Profile -> Security Level Report\n"
+    "                ================================================\n\n"
+    "                              Name        -  Level\n"
+    "                              --------------------\n";
+
+TEST_F(UsersReport, LinesAndFormFeed) {
+    for (const char* name : {"NORMAL", "SYSOP", "normal", "GUEST", "ElevenChars", "Co-Sysop"}) addProfile(name);
+    addProfile(std::string("AB\0CD", 5));
+    console.keyboard.pushText("LPT1");
+    console.keyboard.pushKey(fake::kKeyEnter);
+    writeLevelReport();
+    ASSERT_EQ(output.opened, std::vector<std::string>{"LPT1"});
+    EXPECT_EQ(output.written, kTitle +
+                                  "                              NORMAL      -      1\n"
+                                  "                              SYSOP       -      2\n"
+                                  "                              GUEST       -      3\n"
+                                  "                              ElevenChar  -      4\n"
+                                  "                              Co-Sysop    -      5\n"
+                                  "                              AB          -      6\n"
+                                  "\f");
+    EXPECT_EQ(output.closes, 1);
+    EXPECT_EQ(profileList(), nullptr);
+}
+
+TEST_F(UsersReport, LevelsOfThreeDigits) {
+    for (int i = 0; i < 300; ++i) addProfile("P" + std::to_string(i));
+    console.keyboard.pushText("R");
+    console.keyboard.pushKey(fake::kKeyEnter);
+    writeLevelReport();
+    EXPECT_NE(output.written.find("                              P253        -    254\n"), std::string::npos);
+    EXPECT_NE(output.written.find("                              P299        -    254\n\f"), std::string::npos);
+    EXPECT_EQ(profileList(), nullptr);
+}
+
+// Twelve characters typed, then Backspace and Left arrow: nine kept, two taken back.
+TEST_F(UsersReport, PromptEditing) {
+    addProfile("X");
+    console.keyboard.pushText("ABCDEFGHIJKL");
+    console.keyboard.pushKey(fake::keyOf(plat::kScanBackspace, 8));
+    console.keyboard.pushKey(fake::keyOf(plat::kScanLeft, 0));
+    console.keyboard.pushKey(fake::kKeyEnter);
+    writeLevelReport();
+    EXPECT_EQ(console.stream.text,
+              kPromptText + "ABCDEFGHI\b \b\b \b\n\n");
+    EXPECT_EQ(output.opened, std::vector<std::string>{"ABCDEFG"});
+}
+
+TEST_F(UsersReport, UnopenableDestinationWritesNothingAndFreesTheList) {
+    addProfile("X");
+    addProfile("Y");
+    output.refuse = true;
+    console.keyboard.pushText("PRN");
+    console.keyboard.pushKey(fake::kKeyEnter);
+    writeLevelReport();
+    EXPECT_EQ(console.stream.text,
+              kPromptText + "PRN\n\n");
+    EXPECT_EQ(output.written, "");
+    EXPECT_EQ(output.closes, 0);
+    EXPECT_EQ(profileList(), nullptr);
+}
+
+}  // namespace
