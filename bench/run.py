@@ -310,7 +310,7 @@ def median(values):
 
 
 def spread(ratios):
-    return f"[{min(ratios):.2f}–{max(ratios):.2f}]" if len(ratios) > 1 else ""
+    return f"[{min(ratios):.2f}–{max(ratios):.2f}]" if len(ratios) > 1 else "(one run)"
 
 
 def fmt_s(seconds):
