@@ -16,6 +16,7 @@ whether the conversions produced their outputs.
 """
 
 import argparse
+import hashlib
 import json
 import os
 import platform
@@ -305,6 +306,14 @@ class Tmux:
 # ---------------------------------------------------------------- reporting
 
 
+def digest(path):
+    h = hashlib.sha256()
+    with open(path, "rb") as f:
+        for block in iter(lambda: f.read(1 << 20), b""):
+            h.update(block)
+    return h.hexdigest()
+
+
 def median(values):
     return statistics.median(values) if values else float("nan")
 
@@ -344,7 +353,7 @@ def verdict(ok, judged):
     if ok is None:
         return "n/a"
     if not judged:
-        return "not judged (smoke)"
+        return "not judged"
     return "yes" if ok else "**no**"
 
 
@@ -457,14 +466,18 @@ def main():
                 if conv.title in problems:
                     continue
                 pairs, run_notes = [], set()
-                for _ in range(runs):
+                for round_ in range(runs):
                     plain = conv.run_zantex(timeout)
+                    plain_digest = digest(conv.target) if round_ == 0 else None
                     full, note = tmux.run(conv, timeout)
                     if note:
                         run_notes.add(note)
                     if full is None or conv.output_problem(full):
                         run_notes.add("full-screen run produced no output")
                         break
+                    if plain_digest is not None and digest(conv.target) != plain_digest:
+                        notes.append(f"{conv.title}: full-screen mode wrote a different target "
+                                     "than plain mode")
                     pairs.append((plain, full))
                 fullscreen[kind] = (pairs, sorted(run_notes))
         finally:
