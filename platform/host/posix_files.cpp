@@ -141,9 +141,11 @@ int PosixFiles::open(const char* path, uint8_t mode) {
             fail(EAGAIN);
             return -1;
         }
-        // Only this program can change such a file, and no child inherits the handle: its
-        // position and length can be kept here. Denying reads alone still lets others write.
-        // The length is taken once the locks are in force.
+        // Every opener that keeps to the sharing locks is shut out of such a file, as SHARE
+        // shut out every DOS program, and no child inherits the handle: its position and
+        // length can be kept here. (A writer that ignores the locks is not seen, as it would
+        // not have been able to open the file under DOS.) Denying reads alone still lets
+        // others write. The length is taken once the locks are in force.
         if (shutOut && (flags & O_CLOEXEC) && (sharing == kSharingDenyAll || sharing == kSharingDenyWrite) &&
             S_ISREG(info.st_mode) && fstat(fd, &info) == 0)
             hold(fd, static_cast<int64_t>(info.st_size));
