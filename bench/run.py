@@ -7,9 +7,9 @@
 
 Inputs are generated once (bench/gen_users.c, bench/gen_msgs.c, fixed seeds) into the work
 directory and kept there. Each conversion runs with the real zantex in plain mode (standard
-input from a file holding the report answer, standard output to a file), timed with os.wait4
-(wall time, user and system CPU of the process and the children it waited for, peak resident
-memory). Every ratio is the median over paired runs made in turn: zantex, the floor
+input from a file holding the report answer, standard output to a file), timed by
+bench/measure.c with wait4 (wall time, user and system CPU of the process and the children it
+waited for, peak resident memory). Every ratio is the median over paired runs made in turn: zantex, the floor
 (bench/floor.c) and `cat SRC > DST` of the same source. Full-screen mode is measured in a
 private tmux server when tmux is there. Nothing here asserts a timing: the exit code says only
 whether the conversions produced their outputs.
