@@ -2,6 +2,8 @@
 
 #include "console/config.h"
 #include "console/output.h"
+#include "fileio/convlog.h"
+#include "fileio/dospath.h"
 
 namespace {
 
@@ -45,6 +47,9 @@ void printUsage() {
 
 int zantexMain(int argc, char** argv) {
     conInit();
+    // Operator conveniences, each off unless its setting is there.
+    dosPathsLoad();
+    convlogLoad();
     conClearScreen();
     printBanner();
     if (argc < 2) {
@@ -63,7 +68,11 @@ int zantexMain(int argc, char** argv) {
             // The character right behind the keyword is skipped unseen; none there: empty text.
             const char* behind = argument + 1 + entry.length;
             const char* parameters = *behind == '\0' ? behind : behind + 1;
-            if (entry.convert) entry.convert(parameters);
+            if (entry.convert) {
+                convlogBegin(entry.keyword, parameters);
+                entry.convert(parameters);
+                convlogEnd();
+            }
             break;
         }
     }
