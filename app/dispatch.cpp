@@ -4,6 +4,7 @@
 #include "console/output.h"
 #include "fileio/convlog.h"
 #include "fileio/dospath.h"
+#include "users/convert.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ int zantexMain(int argc, char** argv) {
         return 1;
     }
     const Switch switches[] = {
-        {"USERS", 5, nullptr},
+        {"USERS", 5, convertUsers},
         {"MSGS", 4, nullptr},
     };
     for (int i = 1; i < argc; ++i) {
