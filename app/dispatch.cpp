@@ -4,6 +4,8 @@
 #include "console/output.h"
 #include "fileio/convlog.h"
 #include "fileio/dospath.h"
+#include "fileio/handlers.h"
+#include "msgs/convert.h"
 #include "users/convert.h"
 
 namespace {
@@ -48,6 +50,7 @@ void printUsage() {
 
 int zantexMain(int argc, char** argv) {
     conInit();
+    sysInstallHandlers();
     // Operator conveniences, each off unless its setting is there.
     dosPathsLoad();
     convlogLoad();
@@ -59,7 +62,7 @@ int zantexMain(int argc, char** argv) {
     }
     const Switch switches[] = {
         {"USERS", 5, convertUsers},
-        {"MSGS", 4, nullptr},
+        {"MSGS", 4, convertMessages},
     };
     for (int i = 1; i < argc; ++i) {
         const char* argument = argv[i];
