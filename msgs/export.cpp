@@ -130,10 +130,14 @@ int16_t readExportRecord(TextReader* reader, MessageBase* base, int32_t* message
         }
     }
 
+    // The area ends up cleared to zeros when no text comes, else as the text followed by
+    // spaces; both fills are made once the length is known, so each byte is set only once.
     uint8_t* text = base->text();
-    std::memset(text, 0, kTextAreaSize);
     const uint16_t textLength = readText(reader, text);
-    if (textLength == 0) return 0;
+    if (textLength == 0) {
+        std::memset(text, 0, kTextAreaSize);
+        return 0;
+    }
     std::memset(text + textLength, ' ', kTextAreaSize - textLength);
     message[kMsgBlockCount] = static_cast<uint8_t>((textLength + kBlockSize - 1) / kBlockSize + 1);
 
