@@ -2,7 +2,8 @@
 // appended to the file the setting names, one line per event, each line starting with the
 // local date and time ("2026-12-22 05:40:01 "). Lines end in a line feed only: the log is a
 // Linux file for the operator's tools, not a DOS text file. Without the setting every call
-// here is one test of a flag.
+// here is one test of a flag. A log that cannot be opened or written is reported once on
+// standard error, and the rest of the run goes on without it.
 #pragma once
 #include <cstddef>
 #include <string>

@@ -140,8 +140,7 @@ void UserLog::finish() {
                      convlogRecordText(node->name, length).c_str());
         ++profiles;
     }
-    convlogEvent("summary: %lu records read, %lu users converted, %lu skipped, %u profiles; target holds %lu "
-                 "records (sysop record included)",
+    convlogEvent("summary: %lu records read, %lu users converted, %lu skipped, %u profiles",
                  static_cast<unsigned long>(read_), static_cast<unsigned long>(converted_),
-                 static_cast<unsigned long>(skipped_), profiles, static_cast<unsigned long>(converted_ + 1));
+                 static_cast<unsigned long>(skipped_), profiles);
 }

@@ -191,9 +191,8 @@ TEST_F(Conveniences, LogAccountsForEveryRecord) {
     EXPECT_TRUE(has(log, " reading stopped at record 5: a partial last record of 100 bytes\n"));
     EXPECT_TRUE(has(log, " level 1: profile \"SYSOP\"\n"));
     EXPECT_TRUE(has(log, " level 2: profile \"GUEST\"\n"));
-    EXPECT_TRUE(has(log, " summary: 5 records read, 3 users converted, 2 skipped, 2 profiles; target holds 4 "
-                         "records (sysop record included)\n"));
-    EXPECT_EQ(readFile(path("c/CVN/USERS")).size(), 4u * 400u);
+    EXPECT_TRUE(has(log, " summary: 5 records read, 3 users converted, 2 skipped, 2 profiles\n"));
+    EXPECT_EQ(readFile(path("c/CVN/USERS")).size(), (1u + 3u) * 400u);  // the sysop record and the users
 
     // /MSGS: the tool, every message, the splits and cuts, where the records ended and why.
     EXPECT_TRUE(has(log, " export tool: WCHOME=C:\\WC30, command line \"UTIEXPRT 1 0 utimsgs.txt\", exit status 0\n"));
