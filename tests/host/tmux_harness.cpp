@@ -1,6 +1,7 @@
 #include "tmux_harness.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -130,8 +131,12 @@ TmuxScenario::TmuxScenario(const std::string& commandLine, const TmuxOptions& op
 }
 
 TmuxScenario::~TmuxScenario() {
+    // The window's processes go first, so that none is left to write the status file afterwards.
+    const pid_t pane = static_cast<pid_t>(std::atoi(format("#{pane_pid}").c_str()));
+    if (pane > 0) kill(-pane, SIGKILL);
     tmux({"kill-server"});
     std::remove(statusFile_.c_str());
+    std::remove((statusFile_ + ".part").c_str());
 }
 
 std::string TmuxScenario::tmux(const std::vector<std::string>& arguments) {
