@@ -80,8 +80,8 @@ void convertMessages(const char* parameters) {
         convlogMessage("Invalid parameters passed to MSGS switch...\n(%s)\n", parameters);
         return;
     }
-    // Messages and WCHOME (the tool is a DOS program) take the paths as typed; the tests and
-    // the base use the host paths. An ambiguous DOS path is refused as not existing.
+    // Messages and WCHOME (the tool is a DOS program) take the paths as typed; the existence
+    // checks and the base use the host paths. An ambiguous DOS path is refused as not existing.
     std::string homeHost;
     std::string targetHost;
     const bool homeClear = dosHostPath("home", p.homeDir, &homeHost);
