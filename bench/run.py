@@ -254,7 +254,11 @@ class Tmux:
 
     def stop(self):
         if self.started:
+            socket = self.cmd("display-message", "-p", "#{socket_path}", check=False,
+                              capture=True).stdout.strip()
             self.cmd("kill-server", check=False, capture=True)
+            if socket.endswith(self.name) and os.path.exists(socket):
+                os.unlink(socket)  # the server leaves its socket behind
             self.started = False
 
     def screen(self, session):
