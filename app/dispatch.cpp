@@ -2,6 +2,7 @@
 
 #include "console/config.h"
 #include "console/output.h"
+#include "users/convert.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ int zantexMain(int argc, char** argv) {
         return 1;
     }
     const Switch switches[] = {
-        {"USERS", 5, nullptr},
+        {"USERS", 5, convertUsers},
         {"MSGS", 4, nullptr},
     };
     for (int i = 1; i < argc; ++i) {

@@ -1,0 +1,298 @@
+// The per-user mapping and the security levels, on record buffers built in memory.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "encode/fields.h"
+#include "users/map_user.h"
+#include "users/profiles.h"
+#include "users/source_file.h"
+#include "users/source_record.h"
+#include "users/target_record.h"
+
+namespace {
+
+// A source record buffer as SourceUserFile holds it: zero behind the record.
+struct Source {
+    uint8_t bytes[kSourceBufferSize] = {};
+    uint16_t length = 1024;
+
+    Source& text(uint16_t offset, const std::string& value) {
+        bytes[offset] = static_cast<uint8_t>(value.size());
+        std::memcpy(bytes + offset + 1, value.data(), value.size());
+        return *this;
+    }
+    Source& put(uint16_t offset, uint32_t value, int size) {
+        for (int i = 0; i < size; ++i) bytes[offset + i] = static_cast<uint8_t>(value >> (8 * i));
+        return *this;
+    }
+};
+
+constexpr uint8_t kUnset = 0xA5;  // what a target byte holds before the mapping
+
+struct Target {
+    uint8_t bytes[tgt::kRecordSize];
+    Target() { std::memset(bytes, kUnset, sizeof bytes); }
+    std::string field(uint16_t offset, int width) const {
+        return std::string(reinterpret_cast<const char*>(bytes + offset), static_cast<size_t>(width));
+    }
+};
+
+std::string padded(const std::string& text, size_t width) { return text + std::string(width - text.size(), ' '); }
+
+std::string mbfDouble(int64_t value) {
+    uint8_t bytes[8];
+    toMbfDoubleWide(bytes, value);
+    return std::string(reinterpret_cast<const char*>(bytes), 8);
+}
+
+class UsersMapping : public ::testing::Test {
+protected:
+    void SetUp() override { clearProfiles(); }
+    void TearDown() override { clearProfiles(); }
+};
+
+TEST_F(UsersMapping, EveryMappedFieldAndNothingElse) {
+    Source s;
+    s.text(src::kUserName, "John Doe").text(src::kPassword, "secret").text(src::kPhone1, "(214)555-0101")
+        .text(src::kPhone2, "(214)555-0199").text(src::kProfileName, "Normal").text(src::kCity, "Dallas")
+        .text(src::kState, "TX").text(src::kText1, "first text").text(src::kText2, "second text")
+        .put(src::kByte2, 42, 1).put(src::kDate1, 33602, 2).put(src::kTime1, 45296, 4)
+        .put(src::kDate2, 33633, 2).put(src::kDate3, 33661, 2).put(src::kNumber1, 0x1234, 2)
+        .put(src::kNumber2, 0xBEEF, 2).put(src::kNumber3, 7, 2).put(src::kKbCount1, 100, 4)
+        .put(src::kKbCount2, 1, 4).put(src::kKbCount3, 0, 4);
+    Target t;
+    ASSERT_TRUE(mapUser(t.bytes, s.bytes, s.length));
+
+    struct Expected { const char* field; uint16_t offset; std::string bytes; };
+    const Expected expected[] = {
+        {"userName", tgt::kUserName, padded("JOHN DOE", 25)},
+        {"city", tgt::kCity, padded("DALLAS, TX", 24)},
+        {"password", tgt::kPassword, padded("SECRET", 12)},
+        {"phone1", tgt::kPhone1, "(214)555-0101"},
+        {"phone2", tgt::kPhone2, "(214)555-0199"},
+        {"date1", tgt::kDate1, "920101"},
+        {"time1", tgt::kTime1, "12:34"},
+        {"date2", tgt::kDate2, "920201"},
+        {"securityLevel", tgt::kSecurityLevel, std::string(1, '\x01')},
+        {"number1", tgt::kNumber1, "\x34\x12"},
+        {"byte2", tgt::kByte2, std::string(1, '\x2A')},
+        {"number2", tgt::kNumber2, "\xEF\xBE"},
+        {"number3", tgt::kNumber3, std::string("\x07\x00", 2)},
+        {"byteCount1", tgt::kByteCount1, mbfDouble(102400)},
+        {"text1", tgt::kText1, padded("FIRST TEXT", 30)},
+        {"text2", tgt::kText2, padded("SECOND TEXT", 30)},
+        {"date3", tgt::kDate3, "920229"},
+        {"byteCount2", tgt::kByteCount2, mbfDouble(1024)},
+        {"byteCount3", tgt::kByteCount3, std::string(8, '\0')},
+    };
+    std::vector<bool> mapped(tgt::kRecordSize, false);
+    for (const Expected& e : expected) {
+        EXPECT_EQ(t.field(e.offset, static_cast<int>(e.bytes.size())), e.bytes) << e.field;
+        for (size_t i = 0; i < e.bytes.size(); ++i) mapped[e.offset + i] = true;
+    }
+    for (uint16_t i = 0; i < tgt::kRecordSize; ++i)
+        if (!mapped[i]) {
+            EXPECT_EQ(t.bytes[i], kUnset) << "unmapped byte " << i << " was changed";
+        }
+}
+
+TEST_F(UsersMapping, BlankNamesAreSkippedOthersKept) {
+    struct Case { std::string name; bool converted; std::string field; };
+    const Case cases[] = {
+        {"", false, ""},
+        {"     ", false, ""},
+        {std::string("\0Bob", 4), false, ""},
+        {std::string("  \0Bob", 6), false, ""},
+        {"  Bob", true, padded("  BOB", 25)},
+        {"bob o'neil", true, padded("BOB O'NEIL", 25)},
+        {"A name far longer than the field", true, "A NAME FAR LONGER THAN TH"},
+    };
+    for (const Case& c : cases) {
+        Source s;
+        s.text(src::kUserName, c.name).text(src::kProfileName, "X");
+        Target t;
+        EXPECT_EQ(mapUser(t.bytes, s.bytes, s.length), c.converted) << '"' << c.name << '"';
+        if (c.converted) {
+            EXPECT_EQ(t.field(tgt::kUserName, 25), c.field);
+        } else {
+            EXPECT_EQ(t.bytes[tgt::kCity], kUnset) << "a skipped record set more than its name";
+            EXPECT_EQ(t.bytes[tgt::kSecurityLevel], kUnset);
+        }
+    }
+    EXPECT_EQ(profileList()->next, nullptr) << "only converted users take a level";
+}
+
+TEST_F(UsersMapping, NameWithTopBitLengthIsBlank) {
+    Source s;
+    s.text(src::kUserName, "Bob");
+    s.bytes[src::kUserName] = 0x83;
+    Target t;
+    EXPECT_FALSE(mapUser(t.bytes, s.bytes, s.length));
+}
+
+TEST_F(UsersMapping, ComposedCity) {
+    struct Case { std::string city, state, field; };
+    const Case cases[] = {
+        {"Dallas", "TX", "DALLAS, TX"},
+        {"", "TX", ", TX"},
+        {"Dallas", "", "DALLAS, "},
+        {"", "", ""},
+        {"Truth or Consequences", "NM", "TRUTH OR CONSEQUENCES, N"},
+        {std::string("Dal\0las", 7), "TX", "DAL, TX"},
+        {"Dallas", std::string("T\0X", 3), "DALLAS, T"},
+        {std::string("\0", 1), std::string("\0", 1), ""},
+        {"caf\xE9", "qc", "CAF\xE9, QC"},
+    };
+    for (const Case& c : cases) {
+        Source s;
+        s.text(src::kUserName, "U").text(src::kCity, c.city).text(src::kState, c.state);
+        Target t;
+        ASSERT_TRUE(mapUser(t.bytes, s.bytes, s.length));
+        EXPECT_EQ(t.field(tgt::kCity, 24), padded(c.field, 24)) << c.city << "|" << c.state;
+    }
+}
+
+// Length bytes that claim more than the text has room for never take bytes from beyond the
+// record or the city's room, and a target field never takes more than its width.
+TEST_F(UsersMapping, DamagedLengthBytesStayInsideTheRecord) {
+    {
+        Source s;
+        s.text(src::kUserName, "U");
+        // 30 characters of city room, then the state "TX"; the city's length byte says 200.
+        s.text(src::kCity, std::string(30, 'c')).text(src::kState, "TX");
+        s.bytes[src::kCity] = 200;
+        CountedString city[256];
+        composeCity(city, s.bytes, s.length);
+        EXPECT_EQ(city[0], 24);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(city + 1), 24), std::string(24, 'c'));
+    }
+    {
+        // A short city whose length byte runs into the state: only the 30 bytes of room are taken.
+        Source s;
+        s.text(src::kUserName, "U").text(src::kCity, "").text(src::kState, "");
+        s.bytes[src::kCity] = 255;
+        s.bytes[src::kCity + 1] = 'A';  // the rest of the room is zero: the text ends there
+        Target t;
+        ASSERT_TRUE(mapUser(t.bytes, s.bytes, s.length));
+        EXPECT_EQ(t.field(tgt::kCity, 24), padded("A, ", 24));
+    }
+    {
+        // A record of 300 bytes: the state's length byte says 255, the record holds 40 of them.
+        Source s;
+        s.length = 300;
+        s.text(src::kUserName, "U").text(src::kCity, "");
+        s.bytes[src::kState] = 255;
+        for (uint16_t i = src::kState + 1; i < s.length; ++i) s.bytes[i] = 'S';
+        CountedString city[256];
+        composeCity(city, s.bytes, s.length);
+        EXPECT_EQ(city[0], 24);
+    }
+    {
+        // A name at the end of a 20-byte record: its 15 bytes in the record, no zero bytes after.
+        Source s;
+        s.length = 20;
+        s.text(src::kUserName, std::string(25, 'n'));
+        for (uint16_t i = s.length; i < 40; ++i) s.bytes[i] = 0;
+        Target t;
+        ASSERT_TRUE(mapUser(t.bytes, s.bytes, s.length));
+        EXPECT_EQ(t.field(tgt::kUserName, 25), padded(std::string(15, 'N'), 25));
+    }
+}
+
+// A record shorter than 842 bytes lacks the later fields: they read as zero or empty.
+TEST_F(UsersMapping, FieldsBeyondAShortRecordReadAsZero) {
+    Source s;
+    s.length = 400;
+    s.text(src::kUserName, "Short").text(src::kProfileName, "P");
+    Target t;
+    ASSERT_TRUE(mapUser(t.bytes, s.bytes, s.length));
+    EXPECT_EQ(t.field(tgt::kText1, 30), std::string(30, ' '));
+    EXPECT_EQ(t.field(tgt::kText2, 30), std::string(30, ' '));
+    EXPECT_EQ(t.field(tgt::kDate1, 6), "000000");
+    EXPECT_EQ(t.field(tgt::kTime1, 5), "00:00");
+    EXPECT_EQ(t.field(tgt::kDate3, 6), "000000");
+    EXPECT_EQ(t.field(tgt::kNumber1, 2), std::string(2, '\0'));
+    EXPECT_EQ(t.bytes[tgt::kByte2], 0);
+    EXPECT_EQ(t.field(tgt::kByteCount1, 8), std::string(8, '\0'));
+}
+
+// kbCount x 1024 is stored exactly, also where it no longer fits 32 bits.
+TEST_F(UsersMapping, ByteCountsAreExactProducts) {
+    const int32_t counts[] = {100, -1, 2097151, 2097152, 3000000, INT32_MAX, INT32_MIN};
+    for (int32_t kb : counts) {
+        Source s;
+        s.text(src::kUserName, "U").put(src::kKbCount1, static_cast<uint32_t>(kb), 4)
+            .put(src::kKbCount2, static_cast<uint32_t>(kb), 4).put(src::kKbCount3, static_cast<uint32_t>(kb), 4);
+        Target t;
+        ASSERT_TRUE(mapUser(t.bytes, s.bytes, s.length));
+        const std::string expected = mbfDouble(int64_t{kb} * 1024);
+        EXPECT_EQ(t.field(tgt::kByteCount1, 8), expected) << kb;
+        EXPECT_EQ(t.field(tgt::kByteCount2, 8), expected) << kb;
+        EXPECT_EQ(t.field(tgt::kByteCount3, 8), expected) << kb;
+    }
+    uint8_t twoTo31[8];
+    toMbfDoubleWide(twoTo31, int64_t{1} << 31);
+    EXPECT_EQ(twoTo31[7], 160) << "2,097,152 KB is 2^31 bytes, positive";
+    EXPECT_EQ(twoTo31[6] & 0x80, 0);
+}
+
+struct ProfileCase { std::vector<std::string> names; std::vector<int> levels; };
+
+TEST_F(UsersMapping, ProfileLevels) {
+    const ProfileCase cases[] = {
+        {{"NORMAL", "SYSOP", "normal", "GUEST"}, {1, 2, 1, 3}},
+        {{"GUEST", "GUESTS", "GUES", "guest"}, {1, 2, 1, 1}},
+        {{"", "A", ""}, {1, 2, 1}},
+        {{"A", ""}, {1, 1}},
+        {{"PROFILE-LONG-1", "PROFILE-LONG-2", "profile-loX", "PROFILE-LON"}, {1, 1, 2, 1}},
+        {{std::string("A\0B", 3), std::string("A\0C", 3), "A"}, {1, 2, 1}},
+    };
+    for (const ProfileCase& c : cases) {
+        clearProfiles();
+        for (size_t i = 0; i < c.names.size(); ++i)
+            EXPECT_EQ(levelForProfile(reinterpret_cast<const uint8_t*>(c.names[i].data()),
+                                      static_cast<uint16_t>(c.names[i].size())),
+                      c.levels[i])
+                << "name " << i << " of case starting " << c.names[0];
+    }
+}
+
+TEST_F(UsersMapping, ProfileNodesKeepElevenBytesAsFirstMet) {
+    levelForProfile(reinterpret_cast<const uint8_t*>("Normal"), 6);
+    levelForProfile(reinterpret_cast<const uint8_t*>("AVeryLongProfileName"), 20);
+    const ProfileNode* first = profileList();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(first->name), 11), std::string("Normal\0\0\0\0\0", 11));
+    ASSERT_NE(first->next, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(first->next->name), 11), "AVeryLongPr");
+    EXPECT_EQ(first->next->level, 2);
+    EXPECT_EQ(first->next->next, nullptr);
+}
+
+TEST_F(UsersMapping, LevelsStopAt254) {
+    for (int i = 0; i < 300; ++i) {
+        const std::string name = "P" + std::to_string(i);
+        const int expected = i < 254 ? i + 1 : 254;
+        ASSERT_EQ(levelForProfile(reinterpret_cast<const uint8_t*>(name.data()), static_cast<uint16_t>(name.size())),
+                  expected)
+            << name;
+    }
+    int nodes = 0;
+    for (const ProfileNode* n = profileList(); n != nullptr; n = n->next) ++nodes;
+    EXPECT_EQ(nodes, 300);
+}
+
+TEST_F(UsersMapping, ProfileLengthIsBoundedByTheRecord) {
+    // A 130-byte record ends 5 bytes into the profile name, whose length byte says 11.
+    Source a;
+    a.length = 130;
+    a.text(src::kUserName, "U").text(src::kProfileName, "ABCDEFGHIJK");
+    Target t;
+    ASSERT_TRUE(mapUser(t.bytes, a.bytes, a.length));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(profileList()->name), 11), std::string("ABCDE\0\0\0\0\0\0", 11));
+}
+
+}  // namespace

@@ -1,0 +1,13 @@
+// One Wildcat! user record turned into the mapped fields of a Corvane user record.
+#pragma once
+#include <cstdint>
+
+#include "encode/fields.h"
+
+// The city and state of a source record joined as "CITY, STATE" (at most the target width).
+void composeCity(CountedString* dest, const uint8_t* source, uint16_t recordLength);
+
+// Stores the source user's name in target; false when the name is blank (nothing else stored).
+// Otherwise stores every mapped field, the security level included, and returns true.
+// Fields the mapping does not set keep what target held.
+bool mapUser(uint8_t* target, const uint8_t* source, uint16_t recordLength);

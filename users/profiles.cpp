@@ -1,0 +1,52 @@
+#include "users/profiles.h"
+
+#include <cstring>
+#include <new>
+
+namespace {
+
+ProfileNode* firstProfile = nullptr;
+
+uint8_t upper(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 'a' + 'A') : c; }
+
+bool sameStart(const uint8_t* stored, const uint8_t* characters, uint16_t length) {
+    for (uint16_t i = 0; i < length; ++i)
+        if (upper(stored[i]) != upper(characters[i])) return false;
+    return true;
+}
+
+}  // namespace
+
+ProfileNode*& profileList() { return firstProfile; }
+
+uint8_t levelForProfile(const uint8_t* characters, uint16_t length) {
+    if (length > kProfileNameSize) length = kProfileNameSize;
+    ProfileNode* last = nullptr;
+    for (ProfileNode* node = firstProfile; node != nullptr; node = node->next) {
+        if (sameStart(node->name, characters, length)) return node->level;
+        last = node;
+    }
+    auto* node = new (std::nothrow) ProfileNode;
+    if (node == nullptr) return 0;
+    std::memcpy(node->name, characters, length);
+    if (last == nullptr) {
+        node->level = 1;
+        firstProfile = node;
+    } else {
+        node->level = last->level >= kHighestLevel ? kHighestLevel : static_cast<uint8_t>(last->level + 1);
+        last->next = node;
+    }
+    return node->level;
+}
+
+uint8_t levelForProfile(const CountedString* profileName) {
+    return levelForProfile(profileName + 1, profileName[0]);
+}
+
+void clearProfiles() {
+    while (firstProfile != nullptr) {
+        ProfileNode* node = firstProfile;
+        firstProfile = node->next;
+        delete node;
+    }
+}

@@ -1,0 +1,26 @@
+// Security profile names numbered as security levels in the order they first appear.
+#pragma once
+#include <cstdint>
+
+#include "encode/fields.h"
+
+inline constexpr uint16_t kProfileNameSize = 11;
+inline constexpr uint8_t kHighestLevel = 254;
+
+struct ProfileNode {
+    uint8_t name[kProfileNameSize] = {};  // as first met, zero-filled
+    uint8_t level = 0;
+    ProfileNode* next = nullptr;
+};
+
+// The program-wide list, in the order of first appearance; emptied by every report.
+ProfileNode*& profileList();
+
+// The level for a profile name of length characters (0 when no node could be made).
+// Names longer than a node holds are stored and matched by their first 11 characters.
+uint8_t levelForProfile(const uint8_t* characters, uint16_t length);
+// The same for a counted profile name.
+uint8_t levelForProfile(const CountedString* profileName);
+
+// Unlinks and frees every node.
+void clearProfiles();

@@ -1,0 +1,51 @@
+#include "users/source_file.h"
+
+#include "users/source_record.h"
+
+namespace {
+
+constexpr uint16_t kLengthFieldSize = 2;
+constexpr uint16_t kLengthFieldEnd = src::kRecordLengthField + kLengthFieldSize;
+
+// A file is refused (and reported as not opened) when its first record cannot say its own
+// length: the file ends before offset 14, or the length is too small to hold the length field
+// itself (0 included, which would make every read succeed without end), or the length is larger
+// than the buffer. None of these is a user file that could be converted.
+bool usableRecordLength(uint16_t length) {
+    return length >= kLengthFieldEnd && length <= kSourceBufferSize;
+}
+
+}  // namespace
+
+SourceUserFile::SourceUserFile(const char* path) {
+    if (fileProbe(path) == kProbeNoMatch)
+        handle = fileCreate(path, kModeReadWriteDenyAll, 0);
+    else
+        handle = fileOpen(path, kModeReadWriteDenyAll);
+    if (handle == -1) return;
+
+    uint8_t lengthBytes[kLengthFieldSize] = {};
+    fileSeek(handle, src::kRecordLengthField, 0);
+    const int16_t got = fileRead(handle, lengthBytes, kLengthFieldSize);
+    fileSeek(handle, 0, 0);
+    recordLength = static_cast<uint16_t>(lengthBytes[0] | (lengthBytes[1] << 8));
+    if (got != kLengthFieldSize || !usableRecordLength(recordLength)) {
+        fileClose(handle);
+        handle = -1;
+    }
+}
+
+SourceUserFile::~SourceUserFile() {
+    if (handle != -1) fileClose(handle);
+}
+
+int SourceUserFile::readRecord(uint32_t n) {
+    if (handle == -1) return -1;
+    const uint64_t wide = uint64_t{n} * recordLength;
+    // Offsets beyond the 32-bit signed range cannot be reached: that is the end of the file.
+    if (wide > INT32_MAX) return -1;
+    const auto offset = static_cast<int32_t>(wide);
+    if (fileSeek(handle, offset, 0) != offset) return -1;
+    const int16_t got = fileRead(handle, record, recordLength);
+    return got == static_cast<int16_t>(recordLength) ? 0 : -1;
+}

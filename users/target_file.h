@@ -1,0 +1,24 @@
+// The Corvane user file: created once, one 400-byte record buffer appended at its end.
+#pragma once
+#include <cstdint>
+
+#include "fileio/file.h"
+#include "users/target_record.h"
+
+class TargetUserFile {
+public:
+    // Opens path, or creates it when nothing is there; handle -1 when neither worked.
+    explicit TargetUserFile(const char* path);
+    ~TargetUserFile();
+    TargetUserFile(const TargetUserFile&) = delete;
+    TargetUserFile& operator=(const TargetUserFile&) = delete;
+
+    // Writes the buffer at the end of the file, unchanged; 0, or -1 when it could not be written whole.
+    int appendRecord();
+
+    FileHandle handle = -1;
+    uint8_t record[tgt::kRecordSize] = {};
+};
+
+// Fills a record with the default sysop record, the first record of every target file.
+void setSysopDefaults(uint8_t* record);
