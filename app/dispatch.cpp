@@ -2,6 +2,7 @@
 
 #include "console/config.h"
 #include "console/output.h"
+#include "msgs/convert.h"
 #include "users/convert.h"
 
 namespace {
@@ -54,7 +55,7 @@ int zantexMain(int argc, char** argv) {
     }
     const Switch switches[] = {
         {"USERS", 5, convertUsers},
-        {"MSGS", 4, nullptr},
+        {"MSGS", 4, convertMessages},
     };
     for (int i = 1; i < argc; ++i) {
         const char* argument = argv[i];

@@ -1,0 +1,48 @@
+#include "fileio/handlers.h"
+
+#include "fileio/file.h"
+#include "platform/platform.h"
+
+namespace {
+
+// What was in place before the installation. The break behaviour itself is kept by the host's
+// break service; here only whether it was taken over, and the previous critical handler.
+struct SavedHandlers {
+    bool installed = false;
+    plat::CriticalErrorHandler critical = nullptr;
+};
+
+SavedHandlers saved;
+bool restoreRegistered = false;
+
+}  // namespace
+
+void sysInstallHandlers() {
+    // A second installation would save our own handlers as the previous ones.
+    if (saved.installed) return;
+    plat::breaks().ignoreBreaks();
+    saved.critical = plat::files().setCriticalErrorHandler(sysCriticalError);
+    saved.installed = true;
+    if (!restoreRegistered) {
+        plat::process().atExit(sysRestoreHandlers);
+        restoreRegistered = true;
+    }
+}
+
+void sysRestoreHandlers() {
+    if (!saved.installed) return;
+    // Keyboard break and system break first, then the critical handler.
+    plat::breaks().restoreBreaks();
+    plat::files().setCriticalErrorHandler(saved.critical);
+    saved = SavedHandlers{};
+}
+
+void sysIgnoreBreak() {}
+
+plat::CriticalAnswer sysCriticalError(uint8_t deviceError, uint8_t flags) {
+    if (deviceError == kDeviceErrorAlwaysRetry) return plat::CriticalAnswer::Retry;
+    CriticalErrorRecord& record = criticalErrorRecord();
+    record.deviceCode = deviceError;
+    record.action = (flags & kCriticalRetryAllowed) ? kCriticalActionRetry : kCriticalActionAbort;
+    return plat::CriticalAnswer::Fail;
+}

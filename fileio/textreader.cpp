@@ -1,0 +1,210 @@
+#include "fileio/textreader.h"
+
+#include <cstring>
+#include <new>
+
+#include "fileio/retry.h"
+
+namespace {
+
+ReaderAllocationGate allocationGate = nullptr;
+
+uint8_t* allocateBuffer(uint16_t size) {
+    if (allocationGate != nullptr && allocationGate(size)) return nullptr;
+    return new (std::nothrow) uint8_t[size];
+}
+
+enum class Fill : uint8_t { Failed, EmptyEnd, Filled };
+
+// One fill of the buffer through the retry policy. A Ctrl-Z or a short read sets the end mark;
+// EmptyEnd is a short read that brought nothing (and no Ctrl-Z).
+Fill fillBuffer(TextReader* reader) {
+    const int16_t read = fileReadRetry(reader->handle, reader->buffer, reader->bufferSize);
+    if (read < 0) return Fill::Failed;
+    auto n = static_cast<uint16_t>(read);
+    const void* ctrlZ = std::memchr(reader->buffer, kTextCtrlZ, n);
+    if (ctrlZ != nullptr) {
+        auto k = static_cast<uint16_t>(static_cast<const uint8_t*>(ctrlZ) - reader->buffer);
+        reader->buffer[k] = 0;
+        n = k;
+        reader->flags |= kTextEndOfData;
+    } else if (fileErrorState().code == kCodeShortRead) {
+        reader->flags |= kTextEndOfData;
+        if (n == 0) return Fill::EmptyEnd;
+    }
+    reader->fillCount = n;
+    reader->position = 0;
+    return Fill::Filled;
+}
+
+// Result of a line cut at the limit without its line end: 0, since the rest of the line follows
+// in the next call, unless the data ends exactly at the cut, which makes it a line the data
+// ended inside (1). When the buffer is used up the next fill is made now to find out, so the
+// answer does not depend on where the fills happen to fall.
+int16_t cutAtLimit(TextReader* reader) {
+    if (reader->position < reader->fillCount) return 0;
+    if ((reader->flags & kTextEndOfData) == 0) {
+        switch (fillBuffer(reader)) {
+        case Fill::Failed: return 0;  // nothing learnt; the next call reads again
+        case Fill::EmptyEnd: return 1;
+        case Fill::Filled: return reader->fillCount == 0 ? 1 : 0;
+        }
+    }
+    return 1;
+}
+
+}  // namespace
+
+uint8_t* ReaderBufferTable::get(FileHandle handle) const {
+    if (handle < 0 || static_cast<size_t>(handle) >= buffers_.size()) return nullptr;
+    return buffers_[static_cast<size_t>(handle)];
+}
+
+bool ReaderBufferTable::set(FileHandle handle, uint8_t* buffer) {
+    if (handle < 0) return false;
+    const auto index = static_cast<size_t>(handle);
+    if (index >= buffers_.size()) {
+        try {
+            buffers_.resize(index + 1, nullptr);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+    }
+    buffers_[index] = buffer;
+    return true;
+}
+
+void ReaderBufferTable::clear(FileHandle handle) {
+    if (handle < 0 || static_cast<size_t>(handle) >= buffers_.size()) return;
+    buffers_[static_cast<size_t>(handle)] = nullptr;
+}
+
+ReaderBufferTable& readerBuffers() {
+    static ReaderBufferTable table;
+    return table;
+}
+
+void textSetAllocationGate(ReaderAllocationGate gate) { allocationGate = gate; }
+
+int16_t textOpen(const char* name, uint16_t openFlags, TextReader* reader) {
+    const auto mode = static_cast<uint8_t>(openFlags & kTextModeMask);
+    FileHandle handle = -1;
+    if ((openFlags & kTextDuplicate) != 0) {
+        handle = fileDup(reader->handle);
+    } else if ((openFlags & kTextAppend) != 0) {
+        handle = fileOpenAppendRetry(name, mode);
+    } else if ((openFlags & kTextCreate) != 0) {
+        handle = fileCreateRetry(name, mode, 0);
+    } else {
+        handle = fileOpen(name, mode);
+        if (handle < 0) {
+            if ((openFlags & kTextAccessMask) != 0 && fileProbe(name) == kProbeNoMatch) {
+                handle = fileCreateRetry(name, mode, 0);
+            } else {
+                handle = fileOpenRetry(name, mode);
+            }
+        }
+    }
+    if (handle < 0) {
+        reader->handle = -1;
+        return -1;
+    }
+
+    uint16_t size = kReaderBufferSize;
+    uint8_t* buffer = allocateBuffer(size);
+    while (buffer == nullptr && size > kReaderMinBuffer) {
+        size = static_cast<uint16_t>(size / 2);
+        buffer = allocateBuffer(size);
+    }
+    if (buffer != nullptr && !readerBuffers().set(handle, buffer)) {
+        delete[] buffer;
+        buffer = nullptr;
+    }
+    if (buffer == nullptr) {
+        fileErrorState().code = kCodeNoReaderMemory;
+        fileClose(handle);
+        // The handle is gone; keeping its number would let textClose touch a later file.
+        reader->handle = -1;
+        return -1;
+    }
+
+    reader->handle = handle;
+    reader->buffer = buffer;
+    reader->bufferSize = size;
+    reader->position = 0;
+    reader->fillCount = 0;
+    reader->flags = static_cast<uint8_t>(openFlags & kTextAccessMask);
+    return 0;
+}
+
+int16_t textReadLine(char* line, int16_t limit, TextReader* reader) {
+    if (limit < 1 || reader->buffer == nullptr) return -1;
+    auto room = static_cast<uint16_t>(limit - 1);
+    uint16_t stored = 0;
+    for (;;) {
+        if (reader->position >= reader->fillCount) {
+            if ((reader->flags & kTextEndOfData) != 0) return -1;
+            const Fill fill = fillBuffer(reader);
+            if (fill == Fill::Failed) return -1;
+            if (fill == Fill::EmptyEnd) {
+                if (stored == 0) return -1;
+                line[stored] = 0;
+                return 1;
+            }
+        }
+        auto avail = static_cast<uint16_t>(reader->fillCount - reader->position);
+
+        // The line feed of a pair split by a fill, or left behind by a line cut at its end.
+        if (avail > 0 && reader->buffer[reader->position] == kTextLineFeed) {
+            ++reader->position;
+            --avail;
+            // That line feed was the last of the data: it closed the previous line, and no
+            // character of a new one follows.
+            if (avail == 0 && stored == 0 && (reader->flags & kTextEndOfData) != 0) return -1;
+        }
+
+        const uint8_t* start = reader->buffer + reader->position;
+        const void* found = std::memchr(start, kTextCarriageReturn, avail);
+        if (found != nullptr) {
+            auto len = static_cast<uint16_t>(static_cast<const uint8_t*>(found) - start);
+            if (len < room) {
+                std::memcpy(line + stored, start, len);
+                line[stored + len] = 0;
+                // The carriage return and the byte after it, taken to be the line feed.
+                reader->position = static_cast<uint16_t>(reader->position + len + 2);
+                return 0;
+            }
+            std::memcpy(line + stored, start, room);
+            line[stored + room] = 0;
+            reader->position = static_cast<uint16_t>(reader->position + room);
+            return 0;
+        }
+        if (avail >= room) {
+            std::memcpy(line + stored, start, room);
+            line[stored + room] = 0;
+            reader->position = static_cast<uint16_t>(reader->position + room);
+            return cutAtLimit(reader);
+        }
+        std::memcpy(line + stored, start, avail);
+        stored = static_cast<uint16_t>(stored + avail);
+        room = static_cast<uint16_t>(room - avail);
+        reader->fillCount = 0;
+        reader->position = 0;
+        if ((reader->flags & kTextEndOfData) != 0) {
+            line[stored] = 0;
+            return 1;
+        }
+    }
+}
+
+int16_t textClose(TextReader* reader) {
+    if (reader->handle <= 0) return 0;
+    uint8_t* buffer = readerBuffers().get(reader->handle);
+    if (buffer != nullptr) {
+        delete[] buffer;
+        readerBuffers().clear(reader->handle);
+        fileClose(reader->handle);
+    }
+    *reader = TextReader{};
+    return 0;
+}

@@ -1,0 +1,64 @@
+// Buffered line reader over a text file: lines end at a carriage return (the byte after it goes
+// with it), a Ctrl-Z ends the data, every fill goes through the retry policy.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "fileio/file.h"
+
+// openFlags of textOpen.
+inline constexpr uint16_t kTextAccessMask = 0x03;   // 0 read, 1 write, 2 read/write
+inline constexpr uint16_t kTextAppend = 0x04;       // fileOpenAppendRetry
+inline constexpr uint16_t kTextCreate = 0x08;       // fileCreateRetry, attributes 0
+inline constexpr uint16_t kTextShareMask = 0x70;
+inline constexpr uint16_t kTextModeMask = kTextShareMask | kTextAccessMask;
+inline constexpr uint16_t kTextDuplicate = 0x100;   // fileDup of the handle the record holds
+
+// flags of TextReader.
+inline constexpr uint8_t kTextEndOfData = 0x80;
+
+inline constexpr uint16_t kReaderBufferSize = 2048;  // decides where an over-long line splits
+inline constexpr uint16_t kReaderMinBuffer = 64;
+
+inline constexpr uint8_t kTextCarriageReturn = 13;
+inline constexpr uint8_t kTextLineFeed = 10;
+inline constexpr uint8_t kTextCtrlZ = 26;
+
+struct TextReader {
+    FileHandle handle = 0;
+    uint8_t* buffer = nullptr;
+    uint16_t bufferSize = 0;
+    uint16_t position = 0;   // next byte not handed out; may stand one past fillCount
+    uint16_t fillCount = 0;
+    uint8_t flags = 0;       // access bits of openFlags, kTextEndOfData
+};
+
+// Opens name for reader; 0 when ready, -1 when not (handle -1, or code 41 when no buffer).
+int16_t textOpen(const char* name, uint16_t openFlags, TextReader* reader);
+// Reads the next line into line (limit bytes: at most limit - 1 characters and a zero byte).
+// 0: a line end was found, or the line was cut at limit - 1 characters with its rest left for
+// the next call; 1: the data ended inside the line; -1: no line (end of data or a failed read).
+// Bytes of line behind the zero byte are left untouched, so a caller can tell a cut line by
+// the zero byte standing at index limit - 1.
+int16_t textReadLine(char* line, int16_t limit, TextReader* reader);
+// Releases the buffer, closes the file and clears the record; always 0.
+int16_t textClose(TextReader* reader);
+
+// The buffer of the reader open on each handle. Host handles can be far above the 20 of DOS,
+// so the table grows to whatever handle number comes (FileHandle stops at 32767).
+class ReaderBufferTable {
+public:
+    uint8_t* get(FileHandle handle) const;  // nullptr when none
+    bool set(FileHandle handle, uint8_t* buffer);  // false when the table cannot grow
+    void clear(FileHandle handle);
+
+private:
+    std::vector<uint8_t*> buffers_;
+};
+
+ReaderBufferTable& readerBuffers();
+
+// Tests only: a gate that refuses buffer sizes, to make allocation failure happen. nullptr
+// (the default) lets every request go to the heap.
+using ReaderAllocationGate = bool (*)(uint16_t size);
+void textSetAllocationGate(ReaderAllocationGate gate);

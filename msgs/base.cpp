@@ -1,0 +1,36 @@
+#include "msgs/base.h"
+
+#include <cstring>
+
+#include "encode/fields.h"
+
+MessageBase::MessageBase(const char* path) {
+    if (fileProbe(path) == kProbeNoMatch) {
+        handle = fileCreate(path, kMessageBaseMode, 0);
+        if (handle >= 0) {
+            std::memset(baseHeader, ' ', sizeof baseHeader);
+            toMbfSingle(baseHeader + kBaseHighMessageNumber, 0);
+            toMbfSingle(baseHeader + kBaseLowMessageNumber, 0);
+            toMbfSingle(baseHeader + kBaseMessageCount, 0);
+            toMbfSingle(baseHeader + kBaseReservedNumber, 0);
+            fileWrite(handle, baseHeader, kBlockSize);
+            fileSeek(handle, 0, 0);
+        }
+    } else {
+        handle = fileOpen(path, kMessageBaseMode);
+    }
+    if (handle >= 0) fileRead(handle, baseHeader, kBlockSize);
+}
+
+MessageBase::~MessageBase() {
+    if (handle < 0) return;
+    fileSeek(handle, 0, 0);
+    fileWrite(handle, baseHeader, kBlockSize);
+    fileClose(handle);
+}
+
+int16_t MessageBase::appendMessage() {
+    if (fileSeek(handle, 0, 2) < 0) return -1;
+    const auto count = static_cast<uint16_t>(message()[kMsgBlockCount] * kBlockSize);
+    return fileWrite(handle, message(), count) == static_cast<int16_t>(count) ? 0 : -1;
+}

@@ -1,0 +1,100 @@
+#include "msgs/convert.h"
+
+#include <new>
+#include <string>
+
+#include "console/output.h"
+#include "encode/fields.h"
+#include "fileio/file.h"
+#include "fileio/textreader.h"
+#include "msgs/base.h"
+#include "msgs/export.h"
+#include "msgs/number.h"
+#include "msgs/tool.h"
+
+namespace {
+
+constexpr int32_t kNoLowest = 99999999;
+constexpr uint16_t kExportOpenFlags = 0x40;  // read access, shared with everybody
+
+struct Parameters {
+    std::string homeDir;
+    std::string confText;
+    std::string targetPath;
+};
+
+bool splitParameters(const std::string& text, Parameters* out) {
+    const size_t first = text.find(';');
+    if (first == std::string::npos) return false;
+    const size_t second = text.find(';', first + 1);
+    if (second == std::string::npos) return false;
+    out->homeDir = text.substr(0, first);
+    out->confText = text.substr(first + 1, second - first - 1);
+    out->targetPath = text.substr(second + 1);
+    return !out->homeDir.empty() && !out->confText.empty() && !out->targetPath.empty();
+}
+
+void convertExport(MessageBase* base, TextReader* reader) {
+    uint32_t progress = 0;
+    int32_t highest = 0;
+    int32_t lowest = kNoLowest;
+    int32_t written = 0;
+
+    conPrintf("Processing . . . ");
+    const int column = conWhereX();
+    for (;;) {
+        ++progress;
+        conGotoXY(column, conWhereY());
+        conPrintf("%lu", static_cast<unsigned long>(progress));
+        int32_t number = 0;
+        if (readExportRecord(reader, base, &number) == 0) break;
+        if (base->appendMessage() == -1) {
+            conPrintf("\n\nUnable to write message...\n");
+            return;
+        }
+        if (number > highest) highest = number;
+        if (number < lowest) lowest = number;
+        ++written;
+    }
+    conPrintf("\nFinished!\n\n");
+    toMbfSingle(base->baseHeader + kBaseHighMessageNumber, highest);
+    toMbfSingle(base->baseHeader + kBaseLowMessageNumber, lowest);
+    toMbfSingle(base->baseHeader + kBaseMessageCount, written);
+}
+
+}  // namespace
+
+void convertMessages(const char* parameters) {
+    Parameters p;
+    int16_t confNumber = 0;
+    // A conference number that does not fit the tool's 16 bits would export another
+    // conference; it is refused like any other malformed parameter.
+    if (!splitParameters(parameters, &p) || !textToShort(p.confText.c_str(), &confNumber)) {
+        conPrintf("Invalid parameters passed to MSGS switch...\n(%s)\n", parameters);
+        return;
+    }
+    if (fileMakeDir(p.homeDir.c_str()) == 0) {
+        fileRemoveDir(p.homeDir.c_str());
+        conPrintf("(%s) doesn't exist, conversion aborted...\n", p.homeDir.c_str());
+        return;
+    }
+    if (fileProbe(p.targetPath.c_str()) != kProbeNoMatch) {
+        conPrintf("(%s) already exists, conversion aborted...\n", p.targetPath.c_str());
+        return;
+    }
+
+    runExportTool(p.homeDir.c_str(), confNumber);
+
+    TextReader reader;
+    const int16_t opened = textOpen(kExportFileName, kExportOpenFlags, &reader);
+    MessageBase* base = new (std::nothrow) MessageBase(p.targetPath.c_str());
+    if (opened == -1 || base == nullptr || base->handle == -1) {
+        conPrintf("Unable to initialize file...\n");
+    } else {
+        convertExport(base, &reader);
+    }
+
+    textClose(&reader);
+    delete base;
+    fileDelete(kExportFileName);
+}

@@ -1,0 +1,47 @@
+#include "msgs/tool.h"
+
+#include <cstdio>
+#include <new>
+#include <string>
+
+#include "console/output.h"
+#include "console/screen.h"
+#include "console/window.h"
+#include "platform/platform.h"
+
+namespace {
+
+// Held only while the tool runs.
+ScreenImage* savedScreen = nullptr;
+uint8_t savedColumn = 0;
+uint8_t savedRow = 0;
+
+}  // namespace
+
+void saveScreenAndCursor() {
+    savedScreen = new (std::nothrow) ScreenImage;
+    if (savedScreen != nullptr) scrSave(*savedScreen);
+    savedColumn = curGetCol();
+    savedRow = curGetRow();
+}
+
+void restoreScreenAndCursor() {
+    if (savedScreen != nullptr) {
+        scrRestore(*savedScreen);
+        delete savedScreen;
+        savedScreen = nullptr;
+    }
+    curSetPos(savedColumn, savedRow);
+}
+
+void runExportTool(const char* homeDir, int16_t conference) {
+    const std::string assignment = std::string("WCHOME=") + homeDir;
+    plat::process().setEnvironment(assignment.c_str());
+    char command[48];
+    std::snprintf(command, sizeof command, "UTIEXPRT %d 0 %s", conference, kExportFileName);
+    // What was printed so far must be out before the tool writes to the same stream.
+    conFlush();
+    saveScreenAndCursor();
+    plat::process().run(command);
+    restoreScreenAndCursor();
+}

@@ -1,0 +1,138 @@
+// The Corvane message base file: creation, appending, the header block written back.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "encode/fields.h"
+#include "msgs/base.h"
+#include "msgs/number.h"
+#include "platform/fake/fake_files.h"
+#include "platform/platform.h"
+
+namespace {
+
+class MessageBaseTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        plat::Services s;
+        s.files = &files;
+        plat::install(s);
+    }
+    void TearDown() override { plat::install(plat::Services{}); }
+
+    std::string contents(const std::string& path) {
+        const std::vector<uint8_t> b = files.bytes(path);
+        return std::string(b.begin(), b.end());
+    }
+    static void fillMessage(MessageBase& base, uint8_t blocks, char mark) {
+        std::memset(base.message(), mark, kBlockSize);
+        std::memset(base.text(), mark, kTextAreaSize);
+        base.message()[kMsgBlockCount] = blocks;
+    }
+
+    fake::FakeFileServices files;
+};
+
+const std::string kEmptyHeader = std::string(16, '\0') + std::string(112, ' ');
+
+TEST_F(MessageBaseTest, NewBaseIsOneHeaderBlock) {
+    {
+        MessageBase base("new.msg");
+        ASSERT_GE(base.handle, 0);
+        EXPECT_EQ(files.modeOf(base.handle) & 0x7F, kModeReadWriteDenyAll);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(base.baseHeader), kBlockSize), kEmptyHeader);
+    }
+    EXPECT_EQ(contents("new.msg"), kEmptyHeader);
+    EXPECT_EQ(files.openHandleCount(), 0);
+}
+
+TEST_F(MessageBaseTest, MessagesFollowEachOtherAndTheHeaderIsWrittenBack) {
+    {
+        MessageBase base("b.msg");
+        fillMessage(base, 2, 'a');
+        ASSERT_EQ(base.appendMessage(), 0);
+        fileSeek(base.handle, 5, 0);  // wherever the file stands, the next message goes at the end
+        fillMessage(base, 3, 'b');
+        ASSERT_EQ(base.appendMessage(), 0);
+        toMbfSingle(base.baseHeader + kBaseMessageCount, 2);
+    }
+    const std::string file = contents("b.msg");
+    ASSERT_EQ(file.size(), 128u * 6);
+    uint8_t two[4];
+    toMbfSingle(two, 2);
+    EXPECT_EQ(file.substr(8, 4), std::string(reinterpret_cast<char*>(two), 4));
+    EXPECT_EQ(file.substr(128, 9), std::string(9, 'a'));
+    EXPECT_EQ(file[128 + kMsgBlockCount], '\x02');
+    EXPECT_EQ(file.substr(384 + 128, 256), std::string(256, 'b'));
+    EXPECT_EQ(file[384 + kMsgBlockCount], '\x03');
+}
+
+TEST_F(MessageBaseTest, LargestMessageIs255Blocks) {
+    {
+        MessageBase base("big.msg");
+        fillMessage(base, 255, 'z');
+        ASSERT_EQ(base.appendMessage(), 0);
+    }
+    EXPECT_EQ(contents("big.msg").size(), 128u * 256);
+}
+
+TEST_F(MessageBaseTest, ExistingFileIsOpenedNotTruncated) {
+    const std::string old = std::string(128, 'H') + std::string(256, 'm');
+    files.addFile("old.msg", old);
+    {
+        MessageBase base("old.msg");
+        ASSERT_GE(base.handle, 0);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(base.baseHeader), kBlockSize), std::string(128, 'H'));
+    }
+    EXPECT_EQ(contents("old.msg"), old);
+}
+
+TEST_F(MessageBaseTest, FailuresAreResults) {
+    {
+        MessageBase base("missing/dir/x.msg");  // the parent is not there
+        EXPECT_EQ(base.handle, -1);
+    }
+    EXPECT_EQ(files.callCount(fake::FileOp::Write), 0);
+
+    files.setCapacity(128 + 200);
+    MessageBase base("short.msg");
+    fillMessage(base, 2, 'a');
+    EXPECT_EQ(base.appendMessage(), -1);
+    EXPECT_EQ(fileErrorState().code, kCodeShortWrite);
+}
+
+TEST(NumberText, ReadLikeAtol) {
+    struct Case {
+        const char* text;
+        int32_t value;
+    };
+    for (const Case& c : {Case{"0", 0}, Case{"42", 42}, Case{"  -17x", -17}, Case{"\t+5", 5}, Case{"", 0},
+                          Case{"abc", 0}, Case{"- 5", 0}, Case{"2147483647", 2147483647},
+                          Case{"-2147483648", INT32_MIN}, Case{"4294967297", 1}}) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(textToLong(c.text), c.value);
+    }
+}
+
+TEST(NumberText, SixteenBitRange) {
+    struct Case {
+        const char* text;
+        bool fits;
+        int16_t value;
+    };
+    for (const Case& c : {Case{"32767", true, 32767}, Case{"-32768", true, -32768}, Case{"32768", false, 0},
+                          Case{"70000", false, 0}, Case{"-32769", false, 0}, Case{"4294967296", false, 0},
+                          Case{"x1", true, 0}, Case{" 12abc", true, 12}}) {
+        SCOPED_TRACE(c.text);
+        int16_t value = -1;
+        EXPECT_EQ(textToShort(c.text, &value), c.fits);
+        if (c.fits) {
+            EXPECT_EQ(value, c.value);
+        }
+    }
+}
+
+}  // namespace
