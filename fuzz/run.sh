@@ -4,12 +4,10 @@
 # Fails on any finding; the input that broke a property is left in build-fuzz/findings/<target>/.
 #   FUZZ_SECONDS   seconds per target (default 60)
 #   FUZZ_TARGETS   targets to run (default: users msgs textreader append)
-#   FUZZ_JOBS      parallel fuzzing processes per target (default 1)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-60}
 targets=${FUZZ_TARGETS:-"users msgs textreader append"}
-jobs=${FUZZ_JOBS:-1}
 build=build-fuzz
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZANTEX_FUZZ=ON -DZANTEX_TESTS=OFF \
@@ -37,7 +35,7 @@ for target in $targets; do
   [ -d fuzz/regressions/"$target" ] && seeds+=(fuzz/regressions/"$target")
   echo "== $target: ${seconds}s"
   if ! "$binary" "$work" "${seeds[@]}" -max_total_time="$seconds" -max_len="$(max_len "$target")" \
-      -timeout=10 -rss_limit_mb=2048 -jobs="$jobs" -workers="$jobs" -print_final_stats=1 \
+      -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
       -artifact_prefix="$findings/" >"$build/$target.log" 2>&1; then
     echo "!! $target: finding (see $build/$target.log):"
     grep -E "property broken|ERROR: |SUMMARY|Test unit written" "$build/$target.log" | head -20 || true
