@@ -2,6 +2,7 @@
 
 #include "console/config.h"
 #include "console/output.h"
+#include "fileio/handlers.h"
 #include "msgs/convert.h"
 #include "users/convert.h"
 
@@ -47,6 +48,7 @@ void printUsage() {
 
 int zantexMain(int argc, char** argv) {
     conInit();
+    sysInstallHandlers();
     conClearScreen();
     printBanner();
     if (argc < 2) {

@@ -13,7 +13,6 @@ struct SavedHandlers {
 };
 
 SavedHandlers saved;
-bool restoreRegistered = false;
 
 }  // namespace
 
@@ -23,10 +22,8 @@ void sysInstallHandlers() {
     plat::breaks().ignoreBreaks();
     saved.critical = plat::files().setCriticalErrorHandler(sysCriticalError);
     saved.installed = true;
-    if (!restoreRegistered) {
-        plat::process().atExit(sysRestoreHandlers);
-        restoreRegistered = true;
-    }
+    // Registered with every installation: a restoration that finds nothing installed does nothing.
+    plat::process().atExit(sysRestoreHandlers);
 }
 
 void sysRestoreHandlers() {

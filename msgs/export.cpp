@@ -8,10 +8,25 @@
 
 namespace {
 
-constexpr int kFieldLines = 11;
+// The field lines of a record, in file order.
+enum FieldLine : int {
+    LineText1,
+    LineText2,
+    LineText3,
+    LineMessageNumber,
+    LineSecondNumber,
+    LineDate,
+    LineTime,
+    LineStatus,
+    LineFlag,
+    LineEcho,
+    LineTextTag,
+    kFieldLines
+};
 constexpr size_t kDateDash1 = 2;
 constexpr size_t kDateDash2 = 5;
 constexpr int16_t kTime2Width = 5;
+constexpr size_t kDayTextLength = 6;
 
 // Sets a mark at index limit - 1 of line: the reader leaves it alone unless it cut the line
 // there, when its zero byte lands on it.
@@ -43,37 +58,38 @@ void toCounted(CountedString (&counted)[kFieldLineLimit + 1], const char* line) 
     std::memcpy(counted + 1, line, length);
 }
 
-void storeField(uint8_t* message, int index, const char* line, int32_t* messageNumber) {
+void storeField(uint8_t* message, FieldLine index, const char* line, int32_t* messageNumber) {
     CountedString counted[kFieldLineLimit + 1];
     toCounted(counted, line);
     switch (index) {
-    case 0: copyToField(message + kMsgLineText1, counted, kLineTextWidth); break;
-    case 1: copyToField(message + kMsgLineText2, counted, kLineTextWidth); break;
-    case 2: copyToField(message + kMsgLineText3, counted, kLineTextWidth); break;
-    case 3:
+    case LineText1: copyToField(message + kMsgLineText1, counted, kLineTextWidth); break;
+    case LineText2: copyToField(message + kMsgLineText2, counted, kLineTextWidth); break;
+    case LineText3: copyToField(message + kMsgLineText3, counted, kLineTextWidth); break;
+    case LineMessageNumber:
         *messageNumber = textToLong(line);
         toMbfSingle(message + kMsgMessageNumber, *messageNumber);
         break;
-    case 4: {
+    case LineSecondNumber: {
         const int32_t second = textToLong(line);
         toMbfSingle(message + kMsgSecondNumber, second);
         message[kMsgRMark] = second > 0 ? kRMarkSet : kMarkClear;
         break;
     }
-    case 5:
+    case LineDate:
         copyToField(message + kMsgDate, counted, kDateWidth);
         message[kMsgDate + kDateDash1] = '-';
         message[kMsgDate + kDateDash2] = '-';
         break;
-    case 6: copyToField(message + kMsgTime, counted, kTimeWidth); break;
-    case 7: message[kMsgStatus] = std::strcmp(line, "PUBLIC") == 0 ? kStatusPublic : kStatusPrivate; break;
-    case 8:
+    case LineTime: copyToField(message + kMsgTime, counted, kTimeWidth); break;
+    case LineStatus: message[kMsgStatus] = std::strcmp(line, "PUBLIC") == 0 ? kStatusPublic : kStatusPrivate; break;
+    case LineFlag:
         if (message[kMsgStatus] == kStatusPrivate && std::strcmp(line, "Y") == 0) {
             message[kMsgStatus] = kStatusPrivateFlagged;
         }
         break;
-    case 9: message[kMsgEMark] = std::strcmp(line, "Y") == 0 ? kEMarkSet : kMarkClear; break;
-    default: break;
+    case LineEcho: message[kMsgEMark] = std::strcmp(line, "Y") == 0 ? kEMarkSet : kMarkClear; break;
+    case LineTextTag:
+    case kFieldLines: break;
     }
 }
 
@@ -104,26 +120,31 @@ uint16_t readText(TextReader* reader, uint8_t* text) {
 int16_t readExportRecord(TextReader* reader, MessageBase* base, int32_t* messageNumber) {
     uint8_t* message = base->message();
     int32_t number = 0;
-    for (int index = 0; index < kFieldLines; ++index) {
+    for (int index = LineText1; index < kFieldLines; ++index) {
         char line[kFieldLineLimit];
         if (readFieldLine(reader, line) != 0) return 0;
-        if (index == kFieldLines - 1) {
+        if (index == LineTextTag) {
             if (std::strcmp(line, "TEXT:") != 0) return 0;
         } else {
-            storeField(message, index, line, &number);
+            storeField(message, static_cast<FieldLine>(index), line, &number);
         }
     }
 
+    // The area ends up cleared to zeros when no text comes, else as the text followed by
+    // spaces; both fills are made once the length is known, so each byte is set only once.
     uint8_t* text = base->text();
-    std::memset(text, 0, kTextAreaSize);
     const uint16_t textLength = readText(reader, text);
-    if (textLength == 0) return 0;
+    if (textLength == 0) {
+        std::memset(text, 0, kTextAreaSize);
+        return 0;
+    }
     std::memset(text + textLength, ' ', kTextAreaSize - textLength);
     message[kMsgBlockCount] = static_cast<uint8_t>((textLength + kBlockSize - 1) / kBlockSize + 1);
 
+    // The date text of day 0 read as a number: always zero, kept as the date field's source.
     const CountedString* dayText = dayNumberToText(0);
-    char dayDigits[8] = {};
-    std::memcpy(dayDigits, dayText + 1, dayText[0] < sizeof dayDigits ? dayText[0] : sizeof dayDigits - 1);
+    char dayDigits[kDayTextLength + 1] = {};
+    std::memcpy(dayDigits, dayText + 1, kDayTextLength);
     toMbfSingle(message + kMsgDateNumber, textToLong(dayDigits));
     std::memcpy(message + kMsgTime2, secondsToText(0) + 1, kTime2Width);
     const CountedString empty[1] = {0};

@@ -177,6 +177,20 @@ TEST_F(TextReaderTest, OpenKindsFollowTheFlags) {
     EXPECT_EQ(created.flags, 0x01);
     textClose(&created);
 
+    // Create: an existing file is emptied. Append: positioned at the end, before its Ctrl-Z.
+    files.addFile("full.txt", "old\r\n");
+    TextReader fresh;
+    ASSERT_EQ(textOpen("full.txt", 0x0A, &fresh), 0);
+    EXPECT_EQ(files.text("full.txt"), "");
+    textClose(&fresh);
+    files.addFile("log.txt", "abc\x1A");
+    TextReader appended;
+    ASSERT_EQ(textOpen("log.txt", 0x06, &appended), 0);
+    EXPECT_EQ(files.text("log.txt"), "abc");
+    char end[128];
+    EXPECT_EQ(textReadLine(end, 128, &appended), -1);
+    textClose(&appended);
+
     // Duplicate: the name is not used; the new handle reads the same file.
     files.addFile("in.txt", "dup\r\n");
     TextReader first;

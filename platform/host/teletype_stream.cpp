@@ -1,0 +1,86 @@
+#include "platform/host/teletype_stream.h"
+
+#include <cstring>
+
+#include "platform/host/emulated_video.h"
+
+namespace host {
+
+namespace {
+constexpr uint8_t kTextAttr = 0x07;
+constexpr uint8_t kLastColumn = plat::kScreenColumns - 1;
+constexpr uint8_t kLastRow = plat::kScreenRows - 1;
+constexpr size_t kRowBytes = 2 * plat::kScreenColumns;
+}  // namespace
+
+void TeletypeStream::scrollUp() {
+    uint8_t* screen = video_.screenMemory(plat::kColorTextSegment);
+    std::memmove(screen, screen + kRowBytes, kRowBytes * kLastRow);
+    video_.clearWindow(kTextAttr, kLastRow, 0, kLastRow, kLastColumn);
+}
+
+void TeletypeStream::write(const char* text, size_t length) {
+    uint8_t* screen = video_.screenMemory(plat::kColorTextSegment);
+    uint8_t col = 0, row = 0;
+    video_.cursorPosition(col, row);
+    if (col > kLastColumn) col = kLastColumn;
+    if (row > kLastRow) row = kLastRow;
+    for (size_t i = 0; i < length; ++i) {
+        const uint8_t byte = static_cast<uint8_t>(text[i]);
+        bool newLine = false;
+        if (byte == '\n') {
+            col = 0;
+            newLine = true;
+        } else if (byte == '\r') {
+            col = 0;
+        } else if (byte == '\b') {
+            if (col > 0) --col;
+        } else {
+            uint8_t* cell = screen + 2 * (row * plat::kScreenColumns + col);
+            cell[0] = byte;
+            cell[1] = kTextAttr;
+            if (col == kLastColumn) {
+                col = 0;
+                newLine = true;
+            } else {
+                ++col;
+            }
+        }
+        if (newLine) {
+            if (row == kLastRow)
+                scrollUp();
+            else
+                ++row;
+        }
+    }
+    video_.setCursorPosition(col, row);
+    if (written_) written_();
+}
+
+void TeletypeStream::clearScreen() {
+    video_.clearWindow(kTextAttr, 0, 0, kLastRow, kLastColumn);
+    video_.setCursorPosition(0, 0);
+    if (written_) written_();
+}
+
+uint8_t TeletypeStream::column() {
+    uint8_t col = 0, row = 0;
+    video_.cursorPosition(col, row);
+    return col;
+}
+
+uint8_t TeletypeStream::row() {
+    uint8_t col = 0, row = 0;
+    video_.cursorPosition(col, row);
+    return row;
+}
+
+void TeletypeStream::moveCursor(uint8_t col, uint8_t row) {
+    video_.setCursorPosition(col > kLastColumn ? kLastColumn : col, row > kLastRow ? kLastRow : row);
+}
+
+void TeletypeStream::flush() {
+    if (present_) present_();
+}
+
+}  // namespace host

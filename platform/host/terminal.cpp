@@ -1,0 +1,305 @@
+#include "platform/host/terminal.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/host/emulated_video.h"
+#include "platform/host/screen_renderer.h"
+#include "platform/host/teletype_stream.h"
+#include "platform/host/terminal_keyboard.h"
+#include "platform/host/terminal_session.h"
+#include "platform/host/terminfo_caps.h"
+
+namespace host {
+
+namespace {
+
+// Showing the screen never holds a conversion up: at most about 30 times a second, except
+// before a wait, a child process and the end, when it is always brought up to date.
+constexpr int64_t kPresentIntervalMs = 33;
+constexpr int kInputFd = STDIN_FILENO;
+constexpr int kOutputFd = STDOUT_FILENO;
+constexpr int kDefaultColumns = 80;
+constexpr int kDefaultRows = 25;
+constexpr size_t kRestoreCapacity = 512;
+
+void writeAll(const char* data, size_t length) {
+    while (length > 0) {
+        const ssize_t n = write(kOutputFd, data, length);
+        if (n > 0) {
+            data += n;
+            length -= static_cast<size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && errno == EAGAIN) {
+            pollfd p{kOutputFd, POLLOUT, 0};
+            ::poll(&p, 1, 100);
+        } else {
+            return;  // the terminal is gone: nothing left to show
+        }
+    }
+}
+
+void writeAll(const std::string& text) { writeAll(text.data(), text.size()); }
+
+class TerminalSpeaker : public plat::Speaker {
+public:
+    void toneOn(uint16_t) override;
+    void toneOff() override {}
+};
+
+struct Session {
+    bool active = false;
+    bool suspended = false;
+    pid_t owner = 0;
+    EmulatedVideo* video = nullptr;
+    TermControls controls;
+    ScreenRenderer renderer{controls.screen};
+    TerminalKeyboard keyboard;
+    TerminalMultitasker multitasker{keyboard};
+    TerminalSpeaker speaker;
+    TeletypeStream* stream = nullptr;
+    termios original{};
+    termios raw{};
+    int columns = kDefaultColumns;
+    int rows = kDefaultRows;
+    int64_t lastPresentMs = -kPresentIntervalMs;
+    bool exitHandlerRegistered = false;
+    struct sigaction oldTerm {}, oldHup {}, oldWinch {};
+    bool termHandled = false, hupHandled = false;
+    std::string out;
+};
+
+Session state;
+
+// For SIGTERM and SIGHUP: what puts the terminal back, built ahead of time in one of two
+// buffers; the handler reads the one that was complete when the signal came.
+char restoreText[2][kRestoreCapacity];
+volatile sig_atomic_t restoreLength[2] = {0, 0};
+volatile sig_atomic_t restoreIndex = 0;
+volatile sig_atomic_t restoreModes = 0;
+volatile sig_atomic_t resized = 0;
+
+void setRestoreText(const std::string& text, bool modes) {
+    const int next = 1 - restoreIndex;
+    const size_t length = text.size() < kRestoreCapacity ? text.size() : kRestoreCapacity;
+    memcpy(restoreText[next], text.data(), length);
+    restoreLength[next] = static_cast<sig_atomic_t>(length);
+    restoreIndex = next;
+    restoreModes = modes ? 1 : 0;
+}
+
+void updateRestoreText() {
+    setRestoreText(state.renderer.finishSequence(state.rows) + state.controls.keypadOff, true);
+}
+
+void onTerminate(int sig) {
+    const int index = restoreIndex;
+    if (restoreModes) {
+        size_t length = static_cast<size_t>(restoreLength[index]);
+        const char* data = restoreText[index];
+        while (length > 0) {
+            const ssize_t n = write(kOutputFd, data, length);
+            if (n <= 0 && errno != EINTR) break;
+            if (n > 0) {
+                data += n;
+                length -= static_cast<size_t>(n);
+            }
+        }
+        tcsetattr(kInputFd, TCSANOW, &state.original);
+    }
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+void onResize(int) { resized = 1; }
+
+void querySize() {
+    winsize ws{};
+    int cols = 0, rows = 0;
+    if (ioctl(kOutputFd, TIOCGWINSZ, &ws) == 0) {
+        cols = ws.ws_col;
+        rows = ws.ws_row;
+    }
+    if (cols <= 0) cols = state.controls.descColumns > 0 ? state.controls.descColumns : kDefaultColumns;
+    if (rows <= 0) rows = state.controls.descLines > 0 ? state.controls.descLines : kDefaultRows;
+    state.columns = cols;
+    state.rows = rows;
+}
+
+// LC_ALL, else LC_CTYPE, else LANG names the character set; with none set, UTF-8, as
+// today's terminals use it. A locale that names another set gets the ASCII line characters.
+bool utf8Locale() {
+    const char* names[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+    for (const char* name : names) {
+        const char* value = getenv(name);
+        if (value == nullptr || *value == '\0') continue;
+        return strcasestr(value, "UTF-8") != nullptr || strcasestr(value, "UTF8") != nullptr;
+    }
+    return true;
+}
+
+void installHandler(int sig, void (*handler)(int), struct sigaction& old, bool keepIgnored, bool& installed) {
+    installed = false;
+    if (sigaction(sig, nullptr, &old) != 0) return;
+    if (keepIgnored && old.sa_handler == SIG_IGN) return;  // nohup and the like stay in force
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    installed = sigaction(sig, &action, nullptr) == 0;
+}
+
+void enterRawMode() {
+    tcsetattr(kInputFd, TCSADRAIN, &state.raw);
+    writeAll(state.controls.keypadOn);
+}
+
+// Leaves the picture as it stands with the terminal's own look: attributes off, cursor shown.
+std::string releaseSequence() {
+    std::string text = state.controls.screen.sgr0;
+    text += state.controls.screen.cursorReset;
+    text += state.controls.screen.cnorm;
+    return text;
+}
+
+void runStop() { terminalStop(); }
+
+}  // namespace
+
+void TerminalSpeaker::toneOn(uint16_t) {
+    if (state.active && !state.suspended) writeAll(state.controls.bellString);
+}
+
+namespace session {
+
+int64_t nowMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+void present() {
+    if (!state.active || state.suspended) return;
+    if (resized) {
+        resized = 0;
+        querySize();
+        state.renderer.invalidate();
+    }
+    EmulatedVideo& video = *state.video;
+    state.out.clear();
+    state.renderer.render(video.cells(), video.cursorCol(), video.cursorRow(), video.cursorShape(), state.columns,
+                          state.rows, state.out);
+    state.lastPresentMs = nowMs();
+    if (state.out.empty()) return;
+    writeAll(state.out);
+    updateRestoreText();
+}
+
+void presentIfDue() {
+    if (state.active && !state.suspended && (resized || nowMs() - state.lastPresentMs >= kPresentIntervalMs))
+        present();
+}
+
+}  // namespace session
+
+bool terminalStart(EmulatedVideo& video, plat::Services& services) {
+    if (state.active) return true;
+    if (!isatty(kInputFd) || !isatty(kOutputFd)) return false;
+    const char* term = getenv("TERM");
+    if (term == nullptr || *term == '\0' || strcmp(term, "dumb") == 0) return false;
+    if (tcgetattr(kInputFd, &state.original) != 0) return false;
+    if (!terminfoLoad(kOutputFd, state.controls)) return false;
+    state.controls.screen.utf8 = utf8Locale();
+    terminfoAddKeys(state.keyboard.decoder());
+
+    // Raw keys: no echo, no line editing, and the interrupt and flow-control characters come
+    // in as ordinary keys (Ctrl-C is a key). Output processing stays as it was.
+    state.raw = state.original;
+    state.raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    state.raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    state.raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+    state.raw.c_cflag |= CS8;
+    state.raw.c_cc[VMIN] = 1;
+    state.raw.c_cc[VTIME] = 0;
+
+    state.owner = getpid();
+    state.video = &video;
+    querySize();
+    state.renderer.invalidate();
+    setRestoreText(releaseSequence() + state.controls.keypadOff, true);
+    installHandler(SIGTERM, onTerminate, state.oldTerm, true, state.termHandled);
+    installHandler(SIGHUP, onTerminate, state.oldHup, true, state.hupHandled);
+    bool winchHandled = false;
+    installHandler(SIGWINCH, onResize, state.oldWinch, false, winchHandled);
+    enterRawMode();
+    state.keyboard.start(kInputFd);
+    static TeletypeStream stream(video, session::presentIfDue, session::presentIfDue);
+    state.stream = &stream;
+    state.active = true;
+    state.suspended = false;
+    if (!state.exitHandlerRegistered) state.exitHandlerRegistered = atexit(runStop) == 0;
+
+    services.video = &video;
+    services.keyboard = &state.keyboard;
+    services.stream = state.stream;
+    services.speaker = &state.speaker;
+    services.multitasker = &state.multitasker;
+    return true;
+}
+
+void terminalStop() {
+    if (!state.active || getpid() != state.owner) return;  // a forked child leaves the terminal alone
+    if (!state.suspended) {
+        session::present();
+        std::string text;
+        state.renderer.finish(state.rows, text);
+        text += state.controls.keypadOff;
+        writeAll(text);
+        tcsetattr(kInputFd, TCSADRAIN, &state.original);
+    }
+    restoreModes = 0;
+    if (state.termHandled) sigaction(SIGTERM, &state.oldTerm, nullptr);
+    if (state.hupHandled) sigaction(SIGHUP, &state.oldHup, nullptr);
+    sigaction(SIGWINCH, &state.oldWinch, nullptr);
+    state.active = false;
+    state.suspended = false;
+}
+
+void terminalSuspend() {
+    if (!state.active || state.suspended) return;
+    session::present();
+    // The child's output starts at the screen's cursor, as it would on the PC.
+    EmulatedVideo& video = *state.video;
+    std::string text = releaseSequence();
+    const int row = video.cursorRow() < state.rows ? video.cursorRow() : state.rows - 1;
+    const int col = video.cursorCol() < state.columns ? video.cursorCol() : state.columns - 1;
+    text += state.controls.screen.cursorAddress(row, col);
+    text += state.controls.keypadOff;
+    writeAll(text);
+    tcsetattr(kInputFd, TCSADRAIN, &state.original);
+    restoreModes = 0;
+    state.suspended = true;
+}
+
+void terminalResume() {
+    if (!state.active || !state.suspended) return;
+    state.suspended = false;
+    enterRawMode();
+    // What the child wrote is not in the emulated screen: everything is drawn anew.
+    state.renderer.invalidate();
+    setRestoreText(releaseSequence() + state.controls.keypadOff, true);
+}
+
+bool terminalActive() { return state.active; }
+
+}  // namespace host

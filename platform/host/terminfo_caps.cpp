@@ -1,0 +1,107 @@
+// The only file that includes the terminfo header: its capability macros (lines, columns, bell...)
+// would clash with ordinary names elsewhere.
+#include "platform/host/terminfo_caps.h"
+
+#include <term.h>
+
+#include "platform/host/key_decoder.h"
+
+namespace host {
+
+namespace {
+
+const char* cupString = nullptr;
+
+std::string stringCap(const char* name) {
+    const char* value = tigetstr(name);
+    if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
+    return value;
+}
+
+std::string paramCap(const std::string& cap, int p) {
+    if (cap.empty()) return {};
+    const char* value = tiparm(cap.c_str(), p);
+    return value ? value : std::string();
+}
+
+bool flagCap(const char* name) { return tigetflag(name) > 0; }
+
+int numberCap(const char* name) {
+    const int value = tigetnum(name);
+    return value > 0 ? value : 0;
+}
+
+std::string cursorAddress(int row, int col) {
+    const char* value = tiparm(cupString, row, col);
+    return value ? value : std::string();
+}
+
+// DECSCUSR shapes: blinking block and blinking underline, as the PC's cursor blinks.
+constexpr int kShapeBlinkingBlock = 1;
+constexpr int kShapeBlinkingUnderline = 3;
+
+}  // namespace
+
+bool terminfoLoad(int fd, TermControls& controls) {
+    int status = 0;
+    if (setupterm(nullptr, fd, &status) != 0) return false;
+    const std::string cup = stringCap("cup");
+    if (cup.empty()) return false;
+    static std::string cupKept;
+    cupKept = cup;
+    cupString = cupKept.c_str();
+
+    TermCaps& caps = controls.screen;
+    caps.cursorAddress = cursorAddress;
+    caps.sgr0 = stringCap("sgr0");
+    caps.bold = stringCap("bold");
+    caps.blink = stringCap("blink");
+    caps.reverse = stringCap("rev");
+    caps.clear = stringCap("clear");
+    caps.civis = stringCap("civis");
+    caps.cnorm = stringCap("cnorm");
+    caps.cvvis = stringCap("cvvis");
+    const std::string shape = stringCap("Ss");
+    caps.cursorReset = stringCap("Se");
+    if (!caps.cursorReset.empty()) {
+        caps.cursorUnderline = paramCap(shape, kShapeBlinkingUnderline);
+        caps.cursorBlock = paramCap(shape, kShapeBlinkingBlock);
+    }
+    caps.rmam = stringCap("rmam");
+    caps.smam = stringCap("smam");
+    caps.colors = numberCap("colors");
+    const std::string setaf = stringCap("setaf");
+    const std::string setab = stringCap("setab");
+    for (int i = 0; i < 16 && i < caps.colors; ++i) caps.setaf[i] = paramCap(setaf, i);
+    for (int i = 0; i < 8 && i < caps.colors; ++i) caps.setab[i] = paramCap(setab, i);
+    caps.autoMargins = flagCap("am");
+    caps.eatNewline = flagCap("xenl");
+
+    controls.keypadOn = stringCap("smkx");
+    controls.keypadOff = stringCap("rmkx");
+    controls.bellString = stringCap("bel");
+    if (controls.bellString.empty()) controls.bellString = stringCap("flash");
+    controls.descColumns = numberCap("cols");
+    controls.descLines = numberCap("lines");
+    return true;
+}
+
+void terminfoAddKeys(KeyDecoder& decoder) {
+    struct NamedKey {
+        const char* name;
+        uint16_t key;
+    };
+    static constexpr NamedKey kKeys[] = {
+        {"kcub1", kKeyLeft},  {"kcuf1", kKeyRight},   {"kcuu1", kKeyUp},       {"kcud1", kKeyDown},
+        {"kich1", kKeyInsert}, {"kdch1", kKeyDelete}, {"khome", kKeyHome},     {"kend", kKeyEnd},
+        {"kpp", kKeyPageUp},  {"knp", kKeyPageDown},  {"kbs", kKeyBackspace},  {"kent", kKeyEnter},
+        {"kf11", kKeyF11},    {"kf12", kKeyF12},
+    };
+    for (const NamedKey& k : kKeys) decoder.addSequence(stringCap(k.name), k.key);
+    for (int i = 1; i <= 10; ++i) {
+        const std::string name = "kf" + std::to_string(i);
+        decoder.addSequence(stringCap(name.c_str()), static_cast<uint16_t>(kKeyF1 + ((i - 1) << 8)));
+    }
+}
+
+}  // namespace host

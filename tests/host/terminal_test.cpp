@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "run_program.h"
+#include "tmux_harness.h"
+
+namespace {
+
+using testhost::shellQuote;
+using testhost::TmuxOptions;
+using testhost::TmuxScenario;
+
+const std::vector<std::string> kUsageScreen = {
+    "ZANTEX 1.02 -> Wildcat! 3.5 to Corvane 14.5a conversion",
+    "               utility for user files and message bases",
+    "",
+    "Usage:  ZANTEX /PARAMETER[;SUBPARAMETER[...]]",
+    "",
+    "Valid parameters:",
+    "",
+    "   /USERS;WCUSERS;CVNUSERS",
+    "   /MSGS;WCPATH;WCCONFNUM;CVNMSGS",
+    "",
+    "NOTES:  WCUSERS & CVNUSERS are the complete pathnames (ie, C:\\CVN\\MAIN\\USERS)",
+    "             of the user files for Wildcat! and Corvane, respectively.",
+    "        WCPATH is the home directory of Wildcat! (ie, C:\\WC30).",
+    "        WCCONFNUM is the Wildcat! conference number to export messages from.",
+    "        CVNMSGS is the complete pathname of the message file for Corvane",
+    "             where the messages should be imported into.",
+};
+
+std::string zantex() { return shellQuote(ZANTEX_BINARY); }
+
+std::string selfBinary() {
+    char path[PATH_MAX] = {};
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
+}
+
+// One of the full-screen scenarios of terminal_driver.cpp.
+std::string driver(const std::string& scenario) {
+    return "ZANTEX_TERMINAL_DRIVER=" + scenario + " " + shellQuote(selfBinary()) + " --gtest_filter=TerminalScreen.*";
+}
+
+// Runs command, then tells its status and whether the terminal modes are what they were before,
+// and keeps the shell waiting so that the terminal's state can be read.
+std::string checkedRun(const std::string& command) {
+    return "stty -g > stty-before; " + command +
+           "; code=$?; stty -g > stty-after; "
+           "if cmp -s stty-before stty-after; then echo \"after $code modes kept\"; "
+           "else echo \"after $code modes changed\"; fi; read line; exit $code";
+}
+
+TEST(TerminalScreen, UsageIsShownAndStaysWithTheCursorBelowIt) {
+    testhost::ScratchDir dir;
+    TmuxOptions options;
+    options.workDir = dir.path();
+    TmuxScenario t(checkedRun(zantex()), options);
+    ASSERT_TRUE(t.started());
+    ASSERT_TRUE(t.waitForText("after "));
+    const std::vector<std::string> lines = t.lines();
+    ASSERT_GE(lines.size(), kUsageScreen.size() + 1);
+    for (size_t i = 0; i < kUsageScreen.size(); ++i) EXPECT_EQ(lines[i], kUsageScreen[i]) << "row " << i;
+    EXPECT_EQ(lines[kUsageScreen.size()], "after 1 modes kept");
+    EXPECT_TRUE(t.cursorVisible());
+    EXPECT_FALSE(t.keypadMode());
+    const auto styled = t.styledScreen();
+    EXPECT_EQ(styled[0][0].text, "Z");
+    EXPECT_EQ(styled[0][0].fg, 7);  // light grey on black
+    EXPECT_EQ(styled[0][0].bg, 0);
+    EXPECT_EQ(styled[kUsageScreen.size()][0].fg, -1);  // the shell's line: the terminal's own look
+    t.sendKeys({"Enter"});
+    EXPECT_EQ(t.waitForExit(), 1);
+}
+
+TEST(TerminalScreen, SmallTerminalShowsTheTopLeftCornerOnly) {
+    testhost::ScratchDir dir;
+    TmuxOptions options;
+    options.workDir = dir.path();
+    options.columns = 40;
+    options.rows = 10;
+    TmuxScenario t(zantex() + "; printf \"after $?\"; read line", options);
+    ASSERT_TRUE(t.started());
+    ASSERT_TRUE(t.waitForText("after 1"));
+    const std::vector<std::string> lines = t.lines();
+    ASSERT_EQ(lines.size(), 10u);
+    for (size_t i = 0; i < 9; ++i) EXPECT_EQ(lines[i], kUsageScreen[i].substr(0, 40)) << "row " << i;
+    EXPECT_EQ(lines[9], "after 1");
+    t.sendKeys({"Enter"});
+}
+
+TEST(TerminalScreen, CellsShowTheirColoursCharactersAndCursor) {
+    for (const std::string term : {"tmux-256color", "screen"}) {
+        TmuxOptions options;
+        options.term = term;
+        TmuxScenario t(driver("cells"), options);
+        ASSERT_TRUE(t.started());
+        ASSERT_TRUE(t.waitForText("\u2557")) << term;
+        const auto screen = t.styledScreen();
+        ASSERT_GE(screen.size(), 5u);
+        const bool sixteen = term != "screen";
+        const testhost::StyledCell& hi = screen[1][0];  // 1Eh: yellow on blue
+        EXPECT_EQ(hi.text, "H");
+        EXPECT_EQ(hi.fg, sixteen ? 11 : 3) << term;
+        EXPECT_EQ(hi.bold, !sixteen) << term;
+        EXPECT_EQ(hi.bg, 4) << term;
+        EXPECT_EQ(screen[2][0].text, "\u2554");
+        EXPECT_EQ(screen[2][1].text, "\u2550");
+        EXPECT_EQ(screen[2][3].text, "\u2557");
+        EXPECT_EQ(screen[2][0].fg, sixteen ? 9 : 1) << term;  // 0Ch: light red
+        EXPECT_TRUE(screen[3][0].blink);                     // 87h
+        EXPECT_FALSE(screen[3][1].blink);
+        EXPECT_EQ(screen[4][0].fg, 0);  // 70h: black on light grey
+        EXPECT_EQ(screen[4][0].bg, 7);
+        EXPECT_EQ(t.cursorColumn(), 10);
+        EXPECT_EQ(t.cursorRow(), 5);
+        EXPECT_TRUE(t.cursorVisible());
+        EXPECT_TRUE(t.keypadMode());  // smkx while the program runs
+        t.sendKeys({"Enter"});
+        EXPECT_EQ(t.waitForExit(), 0);
+    }
+}
+
+TEST(TerminalKeys, KeysArriveAsPcKeyCodes) {
+    TmuxScenario t(driver("keys"));
+    ASSERT_TRUE(t.started());
+    ASSERT_TRUE(t.waitForText("READY"));
+    t.sendKeys({"C-c", "F1", "F10", "F11", "F12", "Up", "Down", "Left", "Right", "Home", "End", "PPage", "NPage",
+                "IC", "DC", "BSpace", "C-h", "Tab", "Enter"});
+    t.sendText("aA1 ");
+    t.sendText("\u00e9\u2554\u20ac");  // é and ╔ have CP437 bytes, the euro sign has none
+    ASSERT_TRUE(t.waitForText("00C9"));
+    t.sendKeys({"Escape"});
+    ASSERT_TRUE(t.waitForText("011B"));  // a lone Esc, once nothing followed it
+    t.sendKeys({"IC", "q"});
+    EXPECT_EQ(t.waitForExit(), 0);
+    std::string text;
+    for (const auto& line : t.lines()) text += line + std::string(80 - line.size(), ' ');  // rows run on
+    EXPECT_NE(text.find("2E03 3B00 4400 8500 8600 4800 5000 4B00 4D00 4700 4F00 4900 5100 5200+ 5300 0E08 0E08 "
+                        "0F09 1C0D 1E61 1E41 0231 3920 0082 00C9 011B 5200- 1071"),
+              std::string::npos)
+        << text;
+}
+
+TEST(TerminalSignals, TerminateAndHangupRestoreTheTerminal) {
+    for (const int sig : {SIGTERM, SIGHUP}) {
+        testhost::ScratchDir dir;
+        TmuxOptions options;
+        options.workDir = dir.path();
+        TmuxScenario t(checkedRun(driver("wait")), options);
+        ASSERT_TRUE(t.started());
+        ASSERT_TRUE(t.waitForText("WAITING "));
+        const std::string line = t.lines()[0];
+        const pid_t pid = std::atoi(line.c_str() + line.find(' ') + 1);
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(kill(pid, sig), 0);
+        ASSERT_TRUE(t.waitForText("after ")) << sig;
+        const std::vector<std::string> lines = t.lines();
+        EXPECT_EQ(lines[0], line);  // the run's text stays
+        // The shell may report the signal first, on the line below the program's text.
+        size_t after = 1;
+        while (after + 1 < lines.size() && lines[after].rfind("after ", 0) != 0) ++after;
+        EXPECT_LE(after, 3u);
+        EXPECT_EQ(lines[after], "after " + std::to_string(128 + sig) + " modes kept") << lines[1];
+        EXPECT_TRUE(t.cursorVisible());
+        EXPECT_FALSE(t.keypadMode());
+        t.sendKeys({"Enter"});
+    }
+}
+
+TEST(TerminalChild, ChildGetsTheTerminalInItsNormalModes) {
+    testhost::ScratchDir dir;
+    TmuxOptions options;
+    options.workDir = dir.path();
+    TmuxScenario t(checkedRun(driver("child")), options);
+    ASSERT_TRUE(t.started());
+    ASSERT_TRUE(t.waitForText("BACK 0"));
+    EXPECT_EQ(testhost::readFile(dir / "stty-during"), testhost::readFile(dir / "stty-before"));
+    // The child's output is not part of the screen: it is drawn over when the program goes on.
+    EXPECT_EQ(t.screenText().find("CHILD-RAN"), std::string::npos);
+    EXPECT_TRUE(t.keypadMode());
+    t.sendKeys({"Enter"});
+    ASSERT_TRUE(t.waitForText("after 0 modes kept"));
+    t.sendKeys({"Enter"});
+}
+
+}  // namespace
