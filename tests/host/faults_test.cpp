@@ -1,6 +1,7 @@
 // Faults and limits on the real program in plain mode: a file-size limit at every point where a
 // conversion writes, a report device that is full, existing targets, the export file's place,
 // and many switches in one run. After every fault the program goes on with its next switch.
+#include <signal.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -16,6 +17,7 @@
 
 #include "encode/fields.h"
 #include "run_program.h"
+#include "tmux_harness.h"
 
 namespace {
 
@@ -314,6 +316,61 @@ TEST_F(Faults, ManySwitchesInOneRunLeakNothing) {
     ASSERT_GT(few, 0);
     // A message base object (32 KiB) kept per switch would add some 3 MiB.
     EXPECT_LT(many - few, 1024) << "peak memory grew from " << few << " KiB to " << many << " KiB";
+}
+
+// SIGTERM and SIGHUP while a conversion waits in full-screen mode (at the report prompt, with
+// its target written and still open, after a first conversion has finished): the terminal's
+// modes come back, the run's text stays on the screen, and the files written stay as they were.
+TEST_F(Faults, TerminateAndHangupMidConversionInFullScreen) {
+    makeUsers("SRC", kUsers);
+    const std::string full = reference("/USERS;SRC;OUT", "REF-REP\n", "OUT");
+    for (const int sig : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE("signal " + std::to_string(sig));
+        for (const char* name : {"FIRST", "OUT", "FIRST-REP", "pid", "before", "after"}) std::filesystem::remove(path(name));
+        testhost::TmuxOptions options;
+        options.workDir = scratch.path();
+        // The shell keeps the program's pid and execs it; afterwards it tells the exit status and
+        // whether the terminal's modes are those from before, then waits.
+        const std::string program = "echo $$ > pid; exec " + testhost::shellQuote(ZANTEX_BINARY) +
+                                    " '/USERS;SRC;FIRST' '/USERS;SRC;OUT'";
+        testhost::TmuxScenario t("stty -g > before; sh -c " + testhost::shellQuote(program) +
+                                     "; code=$?; stty -g > after; "
+                                     "if cmp -s before after; then echo \"after $code modes kept\"; "
+                                     "else echo \"after $code modes changed\"; fi; read line",
+                                 options);
+        ASSERT_TRUE(t.started());
+        ASSERT_TRUE(t.waitForText("File or device to write report to:"));
+        t.sendText("FIRST-REP");
+        t.sendKeys({"Enter"});
+        ASSERT_TRUE(t.waitForText("FIRST-REP\n\nProcessing . . . 4\nFinished!\n\n"
+                                  "Ready to write security profile -> security level report.\n"
+                                  "File or device to write report to:"))
+            << t.screenText();
+        const std::string before = t.screenText();
+        const pid_t pid = std::atoi(readFile(path("pid")).c_str());
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(kill(pid, sig), 0);
+        ASSERT_TRUE(t.waitForText("after ")) << t.screenText();
+
+        const std::vector<std::string> lines = t.lines();
+        size_t after = 0;
+        while (after < lines.size() && lines[after].rfind("after ", 0) != 0) ++after;
+        ASSERT_LT(after, lines.size());
+        EXPECT_EQ(lines[after], "after " + std::to_string(128 + sig) + " modes kept");
+        EXPECT_TRUE(t.cursorVisible());
+        EXPECT_FALSE(t.keypadMode());
+        // The run's text is still there, above what the shell printed.
+        std::string kept;
+        for (size_t i = 0; i < after; ++i) kept += lines[i] + "\n";
+        EXPECT_EQ(kept.find(before.substr(0, before.rfind("to:") + 3)), 0u) << kept;
+
+        EXPECT_EQ(readFile(path("FIRST")), full);
+        EXPECT_EQ(readFile(path("OUT")), full);
+        EXPECT_EQ(readFile(path("FIRST-REP")), kTitle + reportLine("GOLD", 1) + reportLine("SILVER", 2) +
+                                                   reportLine("TIN", 3) + "\f");
+        EXPECT_FALSE(exists(path("REP")));
+        t.sendKeys({"Enter"});
+    }
 }
 
 }  // namespace
