@@ -312,10 +312,13 @@ TEST_F(Faults, ManySwitchesInOneRunLeakNothing) {
         return r.maxResidentKb;
     };
     const long few = runMany(5);
-    const long many = runMany(100);
+    [[maybe_unused]] const long many = runMany(100);
     ASSERT_GT(few, 0);
-    // A message base object (32 KiB) kept per switch would add some 3 MiB.
+#if !defined(__SANITIZE_ADDRESS__)
+    // A message base object (32 KiB) kept per switch would add some 3 MiB. (A sanitizer build
+    // holds freed memory back, and its leak check at exit takes the place of this one.)
     EXPECT_LT(many - few, 1024) << "peak memory grew from " << few << " KiB to " << many << " KiB";
+#endif
 }
 
 // SIGTERM and SIGHUP while a conversion waits in full-screen mode (at the report prompt, with
