@@ -17,7 +17,13 @@ std::string checkTextReader(const uint8_t* data, size_t size);
 // data: a file's contents (empty: no file at all); opens it for appending text.
 std::string checkAppendTrim(const uint8_t* data, size_t size);
 
-// The checks by name ("users", "msgs", "textreader", "append"), nullptr for another name.
+// data[0..1]: the room left on the disk (little-endian), the rest as for the checks above; the
+// conversion on that disk against the same conversion with room to spare.
+std::string checkUsersOnAFullDisk(const uint8_t* data, size_t size);
+std::string checkMessagesOnAFullDisk(const uint8_t* data, size_t size);
+
+// The checks by name ("users", "msgs", "textreader", "append", "users_full",
+// "msgs_full"), nullptr for another name.
 using Check = std::string (*)(const uint8_t* data, size_t size);
 Check checkNamed(const std::string& name);
 

@@ -63,6 +63,8 @@ Check checkNamed(const std::string& name) {
     if (name == "msgs") return checkMessageConversion;
     if (name == "textreader") return checkTextReader;
     if (name == "append") return checkAppendTrim;
+    if (name == "users_full") return checkUsersOnAFullDisk;
+    if (name == "msgs_full") return checkMessagesOnAFullDisk;
     return nullptr;
 }
 

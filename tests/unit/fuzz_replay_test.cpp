@@ -41,6 +41,6 @@ TEST_P(FuzzReplay, EveryKeptInputHoldsItsProperties) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, FuzzReplay, ::testing::Values("users", "msgs", "textreader", "append"));
+INSTANTIATE_TEST_SUITE_P(Targets, FuzzReplay, ::testing::Values("users", "msgs", "textreader", "append", "users_full", "msgs_full"));
 
 }  // namespace
