@@ -1,5 +1,6 @@
 // The /MSGS conversion over an export file of any bytes, left by a faked export tool.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -31,6 +32,8 @@ void fakeExportTool(const char*) { exportFiles->addFile(kExport, *exportBytes); 
 int64_t fromMbfSingle(const uint8_t* p) {
     if (p[3] == 0) return 0;
     const int top = p[3] - 129;
+    // Not a whole number of 32 bits: a value no count or message number can have.
+    if (top < 0 || top > 31) return INT64_MIN;
     const uint64_t mantissa = (uint64_t{1} << 23) | (uint64_t{p[2] & 0x7Fu} << 16) | (uint64_t{p[1]} << 8) | p[0];
     const uint64_t magnitude = top >= 23 ? mantissa << (top - 23) : mantissa >> (23 - top);
     return (p[2] & 0x80) ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
@@ -123,6 +126,7 @@ std::string checkMessageConversion(const uint8_t* data, size_t size) {
         if (!v.require(at + blocks * kBlock <= base.size(), which + "runs past the end of the base")) break;
         checkMessage(v, base.data() + at, blocks, which);
         const int64_t number = fromMbfSingle(base.data() + at + 1);
+        v.require(number != INT64_MIN, which + "message number is not a whole number");
         highest = std::max(highest, number);
         lowest = std::min(lowest, number);
         at += blocks * kBlock;
