@@ -1,8 +1,26 @@
 #!/usr/bin/env bash
-# Builds the program and converts the bundled sample data into a fresh output folder.
+# Builds the program and converts the bundled sample data (a Wildcat! user file and one
+# conference) into a fresh output folder, answering the report prompt with LEVEL.TXT.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
 ./scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)"
-./build/zantex
+
+out="$root/build/demo"
+rm -rf "$out"
+mkdir -p "$out/wildcat/export" "$out/corvane"
+build/tools/mkusers sample/users.txt "$out/wildcat/USERS"
+build/tools/mkexport sample/conference.desc "$out/wildcat/export/conf1.txt"
+
+# The stand-in export tool in tools/ plays UTIEXPRT; the run happens in the Corvane folder so
+# that utimsgs.txt and the report land there.
+cd "$out/corvane"
+printf 'LEVEL.TXT\n' | PATH="$root/tools:$PATH" "$root/build/zantex" \
+  "/USERS;../wildcat/USERS;USERS" "/MSGS;../wildcat;1;MESSAGES"
+
+echo
+echo "Converted user file:   $out/corvane/USERS ($(stat -c %s USERS) bytes)"
+echo "Level report:          $out/corvane/LEVEL.TXT"
+echo "Converted message base: $out/corvane/MESSAGES ($(stat -c %s MESSAGES) bytes)"

@@ -5,9 +5,9 @@
 #include "encode/calendar.h"
 #include "users/counted_text.h"
 #include "users/profiles.h"
+#include "users/record_bytes.h"
 #include "users/source_record.h"
 #include "users/target_record.h"
-#include "users/record_bytes.h"
 
 namespace {
 
@@ -17,8 +17,6 @@ constexpr uint8_t kEmptyText[] = {0};
 
 // Source buffers are at least kFullRecord bytes and zero behind the record, so every number
 // outside a short record reads as 0.
-uint16_t word(const uint8_t* source, uint16_t offset) { return readWord(source, offset); }
-
 int32_t signedDword(const uint8_t* source, uint16_t offset) {
     return static_cast<int32_t>(readDword(source, offset));
 }
@@ -86,22 +84,22 @@ bool mapUser(uint8_t* target, const uint8_t* source, uint16_t recordLength) {
     copyText(target, tgt::kPhone1, tgt::kPhoneWidth, source, recordLength, src::kPhone1);
     copyText(target, tgt::kPhone2, tgt::kPhoneWidth, source, recordLength, src::kPhone2);
 
-    copyToField(target + tgt::kDate1, dayNumberToText(word(source, src::kDate1)), tgt::kDateWidth);
+    copyToField(target + tgt::kDate1, dayNumberToText(readWord(source, src::kDate1)), tgt::kDateWidth);
     copyToField(target + tgt::kTime1, secondsToText(signedDword(source, src::kTime1)), tgt::kTimeWidth);
-    copyToField(target + tgt::kDate2, dayNumberToText(word(source, src::kDate2)), tgt::kDateWidth);
+    copyToField(target + tgt::kDate2, dayNumberToText(readWord(source, src::kDate2)), tgt::kDateWidth);
 
     const uint16_t profileLength = textLength(source, recordLength, src::kProfileName, kAnyLength);
     target[tgt::kSecurityLevel] = levelForProfile(source + src::kProfileName + 1, profileLength);
 
-    putWord(target, tgt::kNumber1, word(source, src::kNumber1));
+    putWord(target, tgt::kNumber1, readWord(source, src::kNumber1));
     target[tgt::kByte2] = source[src::kByte2];
-    putWord(target, tgt::kNumber2, word(source, src::kNumber2));
-    putWord(target, tgt::kNumber3, word(source, src::kNumber3));
+    putWord(target, tgt::kNumber2, readWord(source, src::kNumber2));
+    putWord(target, tgt::kNumber3, readWord(source, src::kNumber3));
 
     putByteCount(target, tgt::kByteCount1, signedDword(source, src::kKbCount1));
     copyText(target, tgt::kText1, tgt::kTextWidth, source, recordLength, src::kText1);
     copyText(target, tgt::kText2, tgt::kTextWidth, source, recordLength, src::kText2);
-    copyToField(target + tgt::kDate3, dayNumberToText(word(source, src::kDate3)), tgt::kDateWidth);
+    copyToField(target + tgt::kDate3, dayNumberToText(readWord(source, src::kDate3)), tgt::kDateWidth);
     putByteCount(target, tgt::kByteCount2, signedDword(source, src::kKbCount2));
     putByteCount(target, tgt::kByteCount3, signedDword(source, src::kKbCount3));
     return true;

@@ -23,7 +23,7 @@ PosixProcess process;
 PosixBreaks breaks;
 HostTextOutput textOutput;
 PlainStream plainStream;
-PlainKeyboard plainKeyboard;
+PlainKeyboard plainKeyboard(plainStream);
 PlainMultitasker plainMultitasker(plainKeyboard);
 SilentSpeaker silentSpeaker;
 bool started = false;

@@ -105,7 +105,7 @@ void PlainStream::moveCursor(uint8_t col, uint8_t row) {
 }
 
 void PlainStream::windowText(const char* text, size_t length) {
-    flush();
+    flushLines();
     std::string lineText(text, length);
     lineText += '\n';
     writeAll(STDERR_FILENO, lineText.data(), lineText.size());
@@ -121,6 +121,8 @@ void PlainStream::drain(bool all) {
 }
 
 void PlainStream::flush() { drain(true); }
+
+void PlainStream::flushLines() { drain(false); }
 
 bool PlainKeyboard::fill(bool wait) {
     if (endOfInput_) return false;
@@ -151,7 +153,7 @@ int PlainKeyboard::nextByte() {
 }
 
 bool PlainKeyboard::keyWaiting() {
-    plat::stream().flush();
+    stream_.flushLines();
     if (next_ < input_.size() || fill(false)) return true;
     // Closed input counts as a key, but only once per idle moment, so a countdown that
     // discards keys still counts down.
@@ -159,7 +161,7 @@ bool PlainKeyboard::keyWaiting() {
 }
 
 uint16_t PlainKeyboard::readKey() {
-    plat::stream().flush();
+    stream_.flushLines();
     const int byte = nextByte();
     if (byte < 0) {
         endKeyReady_ = false;
@@ -169,7 +171,7 @@ uint16_t PlainKeyboard::readKey() {
 }
 
 int PlainKeyboard::readLineKeys(uint16_t* keys, int capacity) {
-    plat::stream().flush();
+    stream_.flush();
     int count = 0;
     for (;;) {
         const int byte = nextByte();

@@ -19,6 +19,9 @@ public:
     void moveCursor(uint8_t col, uint8_t row) override;
     void windowText(const char* text, size_t length) override;
     void flush() override;
+    // Writes the complete lines only: a line still being drawn (an in-place count) is kept
+    // back, so it shows once with its final value even when a key wait comes in between.
+    void flushLines();
 
 private:
     void finishLine();
@@ -34,6 +37,7 @@ private:
 
 class PlainKeyboard : public plat::KeyboardBios {
 public:
+    explicit PlainKeyboard(PlainStream& stream) : stream_(stream) {}
     bool keyWaiting() override;
     uint16_t readKey() override;
     uint8_t& flagsByte() override { return flags_; }
@@ -48,6 +52,7 @@ private:
     bool fill(bool wait);
     int nextByte();
 
+    PlainStream& stream_;
     std::string input_;
     size_t next_ = 0;
     bool endOfInput_ = false;

@@ -10,6 +10,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 
 #include "platform/host/emulated_video.h"
@@ -67,15 +68,14 @@ struct Session {
     TerminalKeyboard keyboard;
     TerminalMultitasker multitasker{keyboard};
     TerminalSpeaker speaker;
-    TeletypeStream* stream = nullptr;
+    std::optional<TeletypeStream> stream;
     termios original{};
     termios raw{};
     int columns = kDefaultColumns;
     int rows = kDefaultRows;
     int64_t lastPresentMs = -kPresentIntervalMs;
     bool exitHandlerRegistered = false;
-    struct sigaction oldTerm {}, oldHup {}, oldWinch {};
-    bool termHandled = false, hupHandled = false;
+    struct sigaction oldWinch {};
     std::string out;
 };
 
@@ -102,6 +102,20 @@ void updateRestoreText() {
     setRestoreText(state.renderer.finishSequence(state.rows) + state.controls.keypadOff, true);
 }
 
+// Signals that end the program with the terminal taken over. SIGTERM and SIGHUP then take their
+// default action; a crash goes on to whatever handled it before (a sanitizer's report, a core).
+struct EndingSignal {
+    int number;
+    bool crash;
+};
+constexpr EndingSignal kEndingSignals[] = {
+    {SIGTERM, false}, {SIGHUP, false}, {SIGSEGV, true}, {SIGBUS, true},
+    {SIGFPE, true},   {SIGILL, true},  {SIGABRT, true},
+};
+constexpr int kMaxSignal = 65;
+struct sigaction previousActions[kMaxSignal];
+bool handled[kMaxSignal];
+
 void onTerminate(int sig) {
     const int index = restoreIndex;
     if (restoreModes) {
@@ -117,8 +131,14 @@ void onTerminate(int sig) {
         }
         tcsetattr(kInputFd, TCSANOW, &state.original);
     }
-    signal(sig, SIG_DFL);
-    raise(sig);
+    bool crash = false;
+    for (const EndingSignal& s : kEndingSignals)
+        if (s.number == sig) crash = s.crash;
+    if (crash && sig < kMaxSignal)
+        sigaction(sig, &previousActions[sig], nullptr);
+    else
+        signal(sig, SIG_DFL);
+    raise(sig);  // delivered when the handler returns (a fault: when the instruction runs again)
 }
 
 void onResize(int) { resized = 1; }
@@ -136,13 +156,15 @@ void querySize() {
     state.rows = rows;
 }
 
-// LC_ALL, else LC_CTYPE, else LANG names the character set; with none set, UTF-8, as
-// today's terminals use it. A locale that names another set gets the ASCII line characters.
+// LC_ALL, else LC_CTYPE, else LANG names the character set. Today's terminals are UTF-8, also
+// where the locale is unset or plain C (scripts set LC_ALL=C for other reasons); only a locale
+// that names another character set (ISO-8859-1 and the like) gets the ASCII line characters.
 bool utf8Locale() {
     const char* names[] = {"LC_ALL", "LC_CTYPE", "LANG"};
     for (const char* name : names) {
         const char* value = getenv(name);
         if (value == nullptr || *value == '\0') continue;
+        if (strcmp(value, "C") == 0 || strcmp(value, "POSIX") == 0) return true;
         return strcasestr(value, "UTF-8") != nullptr || strcasestr(value, "UTF8") != nullptr;
     }
     return true;
@@ -237,21 +259,22 @@ bool terminalStart(EmulatedVideo& video, plat::Services& services) {
     querySize();
     state.renderer.invalidate();
     setRestoreText(releaseSequence() + state.controls.keypadOff, true);
-    installHandler(SIGTERM, onTerminate, state.oldTerm, true, state.termHandled);
-    installHandler(SIGHUP, onTerminate, state.oldHup, true, state.hupHandled);
+    for (const EndingSignal& s : kEndingSignals)
+        installHandler(s.number, onTerminate, previousActions[s.number], true, handled[s.number]);
     bool winchHandled = false;
     installHandler(SIGWINCH, onResize, state.oldWinch, false, winchHandled);
     enterRawMode();
     state.keyboard.start(kInputFd);
-    static TeletypeStream stream(video, session::presentIfDue, session::presentIfDue);
-    state.stream = &stream;
+    // Output is shown at most about 30 times a second, flush included: a count redrawn for every
+    // record must not cost a terminal update each; every wait and the end show it at once.
+    state.stream.emplace(video, session::presentIfDue, session::presentIfDue);
     state.active = true;
     state.suspended = false;
     if (!state.exitHandlerRegistered) state.exitHandlerRegistered = atexit(runStop) == 0;
 
     services.video = &video;
     services.keyboard = &state.keyboard;
-    services.stream = state.stream;
+    services.stream = &*state.stream;
     services.speaker = &state.speaker;
     services.multitasker = &state.multitasker;
     return true;
@@ -268,8 +291,8 @@ void terminalStop() {
         tcsetattr(kInputFd, TCSADRAIN, &state.original);
     }
     restoreModes = 0;
-    if (state.termHandled) sigaction(SIGTERM, &state.oldTerm, nullptr);
-    if (state.hupHandled) sigaction(SIGHUP, &state.oldHup, nullptr);
+    for (const EndingSignal& s : kEndingSignals)
+        if (handled[s.number]) sigaction(s.number, &previousActions[s.number], nullptr);
     sigaction(SIGWINCH, &state.oldWinch, nullptr);
     state.active = false;
     state.suspended = false;

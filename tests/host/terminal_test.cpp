@@ -71,6 +71,9 @@ TEST(TerminalScreen, UsageIsShownAndStaysWithTheCursorBelowIt) {
     EXPECT_TRUE(t.cursorVisible());
     EXPECT_FALSE(t.keypadMode());
     const auto styled = t.styledScreen();
+    ASSERT_GT(styled.size(), kUsageScreen.size());
+    ASSERT_FALSE(styled[0].empty());
+    ASSERT_FALSE(styled[kUsageScreen.size()].empty());
     EXPECT_EQ(styled[0][0].text, "Z");
     EXPECT_EQ(styled[0][0].fg, 7);  // light grey on black
     EXPECT_EQ(styled[0][0].bg, 0);
@@ -104,6 +107,10 @@ TEST(TerminalScreen, CellsShowTheirColoursCharactersAndCursor) {
         ASSERT_TRUE(t.waitForText("\u2557")) << term;
         const auto screen = t.styledScreen();
         ASSERT_GE(screen.size(), 5u);
+        ASSERT_GE(screen[1].size(), 2u);
+        ASSERT_GE(screen[2].size(), 4u);
+        ASSERT_GE(screen[3].size(), 1u);
+        ASSERT_GE(screen[4].size(), 1u);
         const bool sixteen = term != "screen";
         const testhost::StyledCell& hi = screen[1][0];  // 1Eh: yellow on blue
         EXPECT_EQ(hi.text, "H");
@@ -115,7 +122,7 @@ TEST(TerminalScreen, CellsShowTheirColoursCharactersAndCursor) {
         EXPECT_EQ(screen[2][3].text, "\u2557");
         EXPECT_EQ(screen[2][0].fg, sixteen ? 9 : 1) << term;  // 0Ch: light red
         EXPECT_TRUE(screen[3][0].blink);                     // 87h
-        EXPECT_FALSE(screen[3][1].blink);
+        EXPECT_FALSE(screen[1][0].blink);
         EXPECT_EQ(screen[4][0].fg, 0);  // 70h: black on light grey
         EXPECT_EQ(screen[4][0].bg, 7);
         EXPECT_EQ(t.cursorColumn(), 10);
@@ -148,12 +155,13 @@ TEST(TerminalKeys, KeysArriveAsPcKeyCodes) {
         << text;
 }
 
-TEST(TerminalSignals, TerminateAndHangupRestoreTheTerminal) {
-    for (const int sig : {SIGTERM, SIGHUP}) {
+TEST(TerminalSignals, TerminateHangupAndCrashRestoreTheTerminal) {
+    for (const int sig : {SIGTERM, SIGHUP, SIGSEGV}) {
         testhost::ScratchDir dir;
         TmuxOptions options;
         options.workDir = dir.path();
-        TmuxScenario t(checkedRun(driver("wait")), options);
+        options.environment = {"ASAN_OPTIONS=handle_segv=0"};  // the program's own handler, not a report
+        TmuxScenario t(checkedRun("ulimit -c 0; " + driver("wait")), options);
         ASSERT_TRUE(t.started());
         ASSERT_TRUE(t.waitForText("WAITING "));
         const std::string line = t.lines()[0];

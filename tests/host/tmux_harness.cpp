@@ -1,6 +1,7 @@
 #include "tmux_harness.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -120,12 +121,23 @@ TmuxScenario::TmuxScenario(const std::string& commandLine, const TmuxOptions& op
         args.push_back("-c");
         args.push_back(options.workDir);
     }
-    args.push_back(commandLine);
+    // tmux may mark the pane dead before it has the status: the shell writes it to a file.
+    statusFile_ = "/tmp/" + server_ + ".status";
+    std::remove(statusFile_.c_str());
+    args.push_back("(" + commandLine + "\n); echo $? > " + shellQuote(statusFile_) + ".part && mv " +
+                   shellQuote(statusFile_) + ".part " + shellQuote(statusFile_));
     tmux(args);
     started_ = format("#{session_name}") == "main";
 }
 
-TmuxScenario::~TmuxScenario() { tmux({"kill-server"}); }
+TmuxScenario::~TmuxScenario() {
+    // The window's processes go first, so that none is left to write the status file afterwards.
+    const pid_t pane = static_cast<pid_t>(std::atoi(format("#{pane_pid}").c_str()));
+    if (pane > 0) kill(-pane, SIGKILL);
+    tmux({"kill-server"});
+    std::remove(statusFile_.c_str());
+    std::remove((statusFile_ + ".part").c_str());
+}
 
 std::string TmuxScenario::tmux(const std::vector<std::string>& arguments) {
     std::string command = "LANG=C.UTF-8 tmux -L " + shellQuote(server_) + " -f /dev/null";
@@ -212,13 +224,11 @@ bool TmuxScenario::waitForText(const std::string& text, int timeoutMs) {
 int TmuxScenario::waitForExit(int timeoutMs) {
     const long deadline = nowMs() + timeoutMs;
     for (;;) {
-        // The status may show a moment after the pane is marked dead.
-        const std::string state = format("#{pane_dead}:#{pane_dead_status}:#{pane_dead_signal}");
-        if (state.rfind("1:", 0) == 0) {
-            const std::string status = state.substr(2, state.find(':', 2) - 2);
-            const std::string signal = state.substr(state.find(':', 2) + 1);
-            if (!status.empty()) return std::atoi(status.c_str());
-            if (!signal.empty()) return 128 + std::atoi(signal.c_str());
+        if (FILE* file = std::fopen(statusFile_.c_str(), "r")) {
+            int status = -1;
+            const int fields = std::fscanf(file, "%d", &status);
+            std::fclose(file);
+            if (fields == 1) return status;
         }
         if (nowMs() > deadline) return -1;
         pauseMs(kPollMs);

@@ -62,6 +62,7 @@ public:
 
 private:
     std::string server_;
+    std::string statusFile_;
     bool started_ = false;
 };
 

@@ -7,8 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -223,6 +222,7 @@ protected:
         for (size_t i = 0; i < sources.size(); ++i)
             EXPECT_EQ(readFile(path(sources[i])), before[i]) << sources[i] << " was changed";
         EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.err, "") << "nothing goes to standard error";
         return result;
     }
 
@@ -321,6 +321,12 @@ TEST_F(UsersRun, UnopenableSources) {
         EXPECT_EQ(readFile(path(target)), "") << source;
     }
     EXPECT_FALSE(exists(path("X"))) << "no report after a refused file";
+
+    // A target that cannot be created: the same message, nothing left behind.
+    makeUsers("SRC", "Ann|Dallas|TX\n");
+    const testhost::RunResult r = run({"/USERS;SRC;NODIR/OUT"}, {.input = "X\n"}, {"SRC"});
+    EXPECT_EQ(r.out, kBanner + "Unable to initialize file...\n");
+    EXPECT_FALSE(exists(path("NODIR")));
 }
 
 // Record lengths from the smallest accepted to the largest, and a partial record at the end.

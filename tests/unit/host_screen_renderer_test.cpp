@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
-#include <regex>
 #include <string>
 
 #include "platform/host/screen_renderer.h"
@@ -153,11 +153,12 @@ TEST(ScreenRenderer, SmallTerminalGetsOnlyWhatFits) {
     Screen s;
     for (int row = 0; row < 25; ++row) s.put(0, row, "0123456789012345678901234567890123456789012345678901234567890123456789", 0x07);
     const std::string out = render(r, s, 40, 10, 0x0607, 60, 20);
-    const std::regex cup("<(\\d+),(\\d+)>");
     int moves = 0;
-    for (auto it = std::sregex_iterator(out.begin(), out.end(), cup); it != std::sregex_iterator(); ++it) {
-        EXPECT_LT(std::stoi((*it)[1]), 10);
-        EXPECT_LT(std::stoi((*it)[2]), 40);
+    for (size_t at = out.find('<'); at != std::string::npos; at = out.find('<', at + 1)) {
+        int row = -1, col = -1;
+        ASSERT_EQ(std::sscanf(out.c_str() + at, "<%d,%d>", &row, &col), 2);
+        EXPECT_LT(row, 10);
+        EXPECT_LT(col, 40);
         ++moves;
     }
     EXPECT_GT(moves, 0);

@@ -8,86 +8,13 @@
 #include <vector>
 
 #include "platform/fake/fake_console.h"
+#include "platform/fake/fake_files.h"
 #include "platform/platform.h"
 #include "users/convert.h"
 #include "users/level_report.h"
 #include "users/profiles.h"
 
 namespace {
-
-// Files as byte strings; a size limit turns writes beyond it into short writes.
-class MemoryFiles : public plat::FileServices {
-public:
-    std::map<std::string, std::string> files;
-    std::map<std::string, bool> dirs;
-    size_t sizeLimit = SIZE_MAX;
-    int reads = 0;
-
-    int open(const char* path, uint8_t) override {
-        if (!files.count(path)) return fail(2);
-        handles_[next_] = {path, 0};
-        return next_++;
-    }
-    int create(const char* path, uint8_t) override {
-        if (dirs.count(path)) return fail(5);
-        files[path].clear();
-        handles_[next_] = {path, 0};
-        return next_++;
-    }
-    int32_t read(int handle, void* buffer, uint32_t count) override {
-        ++reads;
-        Open& h = handles_.at(handle);
-        const std::string& data = files[h.path];
-        const size_t got = h.position >= data.size() ? 0 : std::min<size_t>(count, data.size() - h.position);
-        std::memcpy(buffer, data.data() + h.position, got);
-        h.position += got;
-        return static_cast<int32_t>(got);
-    }
-    int32_t write(int handle, const void* buffer, uint32_t count) override {
-        Open& h = handles_.at(handle);
-        std::string& data = files[h.path];
-        const size_t room = h.position >= sizeLimit ? 0 : sizeLimit - h.position;
-        const size_t put = std::min<size_t>(count, room);
-        if (data.size() < h.position + put) data.resize(h.position + put, '\0');
-        data.replace(h.position, put, static_cast<const char*>(buffer), put);
-        h.position += put;
-        return static_cast<int32_t>(put);
-    }
-    int64_t seek(int handle, int64_t offset, int whence) override {
-        Open& h = handles_.at(handle);
-        const int64_t base = whence == 0 ? 0 : whence == 1 ? static_cast<int64_t>(h.position)
-                                                           : static_cast<int64_t>(files[h.path].size());
-        if (base + offset < 0) return fail(25);
-        h.position = static_cast<size_t>(base + offset);
-        return base + offset;
-    }
-    int close(int handle) override { return handles_.erase(handle) ? 0 : fail(6); }
-    int dup(int) override { return fail(1); }
-    int probe(const char* path) override {
-        if (dirs.count(path)) return 0x10;
-        return files.count(path) ? 0x20 : -1;
-    }
-    int makeDir(const char*) override { return -1; }
-    int removeDir(const char*) override { return -1; }
-    int removeFile(const char*) override { return -1; }
-    plat::ExtendedError lastError() override { return error_; }
-    plat::CriticalErrorHandler setCriticalErrorHandler(plat::CriticalErrorHandler h) override { return h; }
-
-    size_t openCount() const { return handles_.size(); }
-
-private:
-    struct Open {
-        std::string path;
-        size_t position;
-    };
-    int fail(uint16_t code) {
-        error_ = {code, 1, 1, 1};
-        return -1;
-    }
-    std::map<int, Open> handles_;
-    int next_ = 5;
-    plat::ExtendedError error_;
-};
 
 // The report device: records what was opened and written (line ends as the system wrote them).
 class RecordingOutput : public plat::TextOutputServices {
@@ -113,6 +40,10 @@ public:
         delete output;
     }
 };
+
+const std::string kPromptText =
+    "Ready to write security profile -> security level report.\n"
+    "File or device to write report to:  ";
 
 // A Wildcat!-layout file of 1024-byte records with the given names and profiles.
 std::string sourceFile(const std::vector<std::pair<std::string, std::string>>& users) {
@@ -152,7 +83,7 @@ protected:
     }
 
     fake::FakeConsole console;
-    MemoryFiles files;
+    fake::FakeFileServices files;
     RecordingOutput output;
 };
 
@@ -161,18 +92,16 @@ protected:
 TEST_F(UsersConversion, CountRedrawnInPlace) {
     std::vector<std::pair<std::string, std::string>> users;
     for (int i = 0; i < 13; ++i) users.push_back({i == 5 ? "" : "User" + std::to_string(i), "P"});
-    files.files["SRC"] = sourceFile(users);
+    files.addFile("SRC", sourceFile(users));
     console.keyboard.pushKey(fake::kKeyEnter);
     convertUsers("SRC;DST");
 
     EXPECT_EQ(console.stream.text,
-              "Processing . . . 12345678910111213\nFinished!\n\n"
-              "Ready to write security profile -> security level report.\n"
-              "File or device to write report to:  \n\n");
+              "Processing . . . 12345678910111213\nFinished!\n\n" + kPromptText + "\n\n");
     EXPECT_EQ(screenRow(0), "Processing . . . 13");
-    EXPECT_EQ(files.files["DST"].size(), 400u * 13);
-    EXPECT_EQ(files.files["DST"].substr(400, 6), "USER0 ");
-    EXPECT_EQ(files.openCount(), 0u) << "both files closed";
+    EXPECT_EQ(files.text("DST").size(), 400u * 13);
+    EXPECT_EQ(files.text("DST").substr(400, 6), "USER0 ");
+    EXPECT_EQ(files.openHandleCount(), 0) << "both files closed";
     EXPECT_TRUE(output.opened.empty()) << "an empty answer opens nothing";
     EXPECT_EQ(profileList(), nullptr);
 }
@@ -184,32 +113,69 @@ TEST_F(UsersConversion, UnusableRecordLengthsAreRefusedWithoutReading) {
         std::string file = sourceFile({{"Ann", "P"}});
         file[12] = static_cast<char>(length & 0xFF);
         file[13] = static_cast<char>(length >> 8);
-        files.files["SRC"] = file;
-        files.files.erase("DST");
-        files.reads = 0;
+        files.addFile("SRC", file);
+        files.removeFile("DST");
+        const int readsBefore = files.callCount(fake::FileOp::Read);
         console.stream.text.clear();
         convertUsers("SRC;DST");
         EXPECT_EQ(console.stream.text, "Unable to initialize file...\n") << length;
-        EXPECT_EQ(files.files["DST"], "") << length;
-        EXPECT_LE(files.reads, 1) << length;
-        EXPECT_EQ(files.openCount(), 0u) << length;
+        EXPECT_TRUE(files.exists("DST")) << length;
+        EXPECT_EQ(files.text("DST"), "") << length;
+        EXPECT_LE(files.callCount(fake::FileOp::Read) - readsBefore, 1) << length;
+        EXPECT_EQ(files.openHandleCount(), 0) << length;
     }
 }
 
 TEST_F(UsersConversion, ShortWriteEndsTheLoopAndTheReportFollows) {
-    files.files["SRC"] = sourceFile({{"Ann", "A"}, {"Bea", "B"}, {"Cy", "C"}});
-    files.sizeLimit = 1000;
+    files.addFile("SRC", sourceFile({{"Ann", "A"}, {"Bea", "B"}, {"Cy", "C"}}));
+    files.setCapacity(3 * 1024 + 1000);  // the source counts too
     console.keyboard.pushText("R");
     console.keyboard.pushKey(fake::kKeyEnter);
     convertUsers("SRC;DST");
     EXPECT_EQ(console.stream.text,
-              "Processing . . . 12\nUnable to add record to (DST), aborting...\nFinished!\n\n"
-              "Ready to write security profile -> security level report.\n"
-              "File or device to write report to:  R\n\n");
-    EXPECT_EQ(files.files["DST"].size(), 1000u);
+              "Processing . . . 12\nUnable to add record to (DST), aborting...\nFinished!\n\n" +
+                  kPromptText + "R\n\n");
+    EXPECT_EQ(files.text("DST").size(), 1000u);
     ASSERT_EQ(output.opened, std::vector<std::string>{"R"});
     EXPECT_NE(output.written.find(" A           -      1\n"), std::string::npos);
     EXPECT_NE(output.written.find(" B           -      2\n"), std::string::npos) << "the failed user's profile is listed";
+}
+
+// A source that another program holds open, shut to others, cannot be opened: the target made
+// for it stays behind empty.
+TEST_F(UsersConversion, SourceHeldByAnotherProgram) {
+    files.addFile("SRC", sourceFile({{"Ann", "A"}}));
+    files.holdOpen("SRC", 0x12);
+    convertUsers("SRC;DST");
+    EXPECT_EQ(console.stream.text, "Unable to initialize file...\n");
+    EXPECT_EQ(files.text("DST"), "");
+    EXPECT_EQ(files.openHandleCount(), 0);
+}
+
+// A read that fails in the middle ends the loop like the end of the file.
+TEST_F(UsersConversion, FailedReadEndsTheLoop) {
+    files.addFile("SRC", sourceFile({{"Ann", "A"}, {"Bea", "B"}, {"Cy", "C"}}));
+    fake::Fault fault = fake::failPath(fake::FileOp::Read, "SRC", fake::kErrAccessDenied);
+    fault.skip = 2;  // the length bytes and record 0 are read
+    files.addFault(fault);
+    console.keyboard.pushKey(fake::kKeyEnter);
+    convertUsers("SRC;DST");
+    EXPECT_EQ(console.stream.text, "Processing . . . 1\nFinished!\n\n" + kPromptText + "\n\n");
+    EXPECT_EQ(files.text("DST").size(), 800u);
+}
+
+// The move to the end of the target failing: nothing is written for that user.
+TEST_F(UsersConversion, FailedSeekToTheEndWritesNothing) {
+    files.addFile("SRC", sourceFile({{"Ann", "A"}, {"Bea", "B"}}));
+    fake::Fault fault = fake::failPath(fake::FileOp::Seek, "DST", fake::kErrAccessDenied);
+    fault.skip = 1;  // the first record's append goes through
+    files.addFault(fault);
+    console.keyboard.pushKey(fake::kKeyEnter);
+    convertUsers("SRC;DST");
+    EXPECT_EQ(console.stream.text,
+              "Processing . . . 1\nUnable to add record to (DST), aborting...\nFinished!\n\n" + kPromptText + "\n\n");
+    EXPECT_EQ(files.text("DST").size(), 400u);
+    EXPECT_EQ(files.callCount(fake::FileOp::Write), 1);
 }
 
 class UsersReport : public UsersConversion {
@@ -263,8 +229,7 @@ TEST_F(UsersReport, PromptEditing) {
     console.keyboard.pushKey(fake::kKeyEnter);
     writeLevelReport();
     EXPECT_EQ(console.stream.text,
-              "Ready to write security profile -> security level report.\n"
-              "File or device to write report to:  ABCDEFGHI\b \b\b \b\n\n");
+              kPromptText + "ABCDEFGHI\b \b\b \b\n\n");
     EXPECT_EQ(output.opened, std::vector<std::string>{"ABCDEFG"});
 }
 
@@ -276,8 +241,7 @@ TEST_F(UsersReport, UnopenableDestinationWritesNothingAndFreesTheList) {
     console.keyboard.pushKey(fake::kKeyEnter);
     writeLevelReport();
     EXPECT_EQ(console.stream.text,
-              "Ready to write security profile -> security level report.\n"
-              "File or device to write report to:  PRN\n\n");
+              kPromptText + "PRN\n\n");
     EXPECT_EQ(output.written, "");
     EXPECT_EQ(output.closes, 0);
     EXPECT_EQ(profileList(), nullptr);
