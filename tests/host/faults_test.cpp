@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -284,8 +285,8 @@ TEST_F(Faults, ManySwitchesInOneRunLeakNothing) {
     const std::string usersOut = "Processing . . . 4\nFinished!\n\n" + kPrompt + "\n\n";
     const std::string msgsOut = "Processing . . . 4\nFinished!\n\n";
 
-    // Descriptors for the standard streams, the files of one conversion and the export tool's
-    // shell, with a few to spare: a handle kept per switch would run out long before the end.
+    // Descriptors for the files of one conversion and the export tool's shell, with a few to
+    // spare: a handle kept per switch would run out long before the end.
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
     auto runMany = [&](int count) {
@@ -298,7 +299,10 @@ TEST_F(Faults, ManySwitchesInOneRunLeakNothing) {
             input += "\n";
             expected += usersOut + msgsOut;
         }
-        rlimit few{16, saved.rlim_max};
+        // Room for what this process already holds open (the program inherits it) and a dozen more.
+        const auto held = static_cast<rlim_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                                            std::filesystem::directory_iterator{}));
+        rlimit few{held + 12, saved.rlim_max};
         EXPECT_EQ(setrlimit(RLIMIT_NOFILE, &few), 0);
         const testhost::RunResult r = run(args, input, -1, {"SRC"});
         setrlimit(RLIMIT_NOFILE, &saved);
