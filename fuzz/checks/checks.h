@@ -12,7 +12,8 @@ namespace fuzzcheck {
 std::string checkUserConversion(const uint8_t* data, size_t size);
 // data: the export file the tool leaves; runs a /MSGS conversion of it.
 std::string checkMessageConversion(const uint8_t* data, size_t size);
-// data[0] picks the line limit, the rest is the text file; reads it line by line.
+// data[0] picks the line limit, data[1] the reader's buffer size, the rest is the text file;
+// reads it line by line.
 std::string checkTextReader(const uint8_t* data, size_t size);
 // data: a file's contents (empty: no file at all); opens it for appending text.
 std::string checkAppendTrim(const uint8_t* data, size_t size);

@@ -20,13 +20,13 @@ constexpr uint8_t kCtrlZ = 26;
 // What the lines of data hold, line feeds left out: the data before the first Ctrl-Z without
 // each carriage return and the byte after it. A carriage return at the end of a buffer fill
 // takes the next byte only when that is a line feed, as the next fill starts with it.
-std::string expectedWithoutLineFeeds(const std::vector<uint8_t>& data) {
+std::string expectedWithoutLineFeeds(const std::vector<uint8_t>& data, size_t fillSize) {
     std::string out;
     size_t end = 0;
     while (end < data.size() && data[end] != kCtrlZ) ++end;
     for (size_t i = 0; i < end; ++i) {
         if (data[i] == kCR) {
-            const bool fillEnds = (i + 1) % kReaderBufferSize == 0;
+            const bool fillEnds = (i + 1) % fillSize == 0;
             if (!fillEnds) ++i;
             continue;
         }
@@ -35,14 +35,26 @@ std::string expectedWithoutLineFeeds(const std::vector<uint8_t>& data) {
     return out;
 }
 
+// The largest buffer the reader may have; larger requests fail as when memory is short.
+uint16_t bufferLimit = kReaderBufferSize;
+bool refuseAboveLimit(uint16_t size) { return size > bufferLimit; }
+
+struct GateReset {
+    ~GateReset() { textSetAllocationGate(nullptr); }
+};
+
 }  // namespace
 
 std::string checkTextReader(const uint8_t* data, size_t size) {
-    if (size == 0) return {};
+    if (size < 2) return {};
     Scenario run;
     const auto limit = static_cast<int16_t>(2 + data[0] % 254);
+    // Buffers of 2048 bytes down to 64, as the reader gets them when memory is short.
+    bufferLimit = static_cast<uint16_t>(kReaderBufferSize >> (data[1] % 6));
+    textSetAllocationGate(refuseAboveLimit);
+    const GateReset gateReset;
     // Zero bytes would hide the length of a line; they are covered by the message check.
-    std::vector<uint8_t> file(data + 1, data + size);
+    std::vector<uint8_t> file(data + 2, data + size);
     for (uint8_t& c : file)
         if (c == 0) c = 1;
     run.files.addFile(kName, file);
@@ -50,6 +62,7 @@ std::string checkTextReader(const uint8_t* data, size_t size) {
     Verdict v;
     TextReader reader;
     if (!v.require(textOpen(kName, kModeReadDenyNone, &reader) == 0, "the file did not open")) return v.text();
+    v.require(reader.bufferSize == bufferLimit, "the reader did not take the largest buffer it could have");
     std::string got;
     const size_t maxCalls = 2 * file.size() + 4;
     size_t calls = 0;
@@ -71,7 +84,7 @@ std::string checkTextReader(const uint8_t* data, size_t size) {
     v.require(textReadLine(line.data(), limit, &reader) == -1, "a read after the end found more");
     textClose(&reader);
     v.require(run.files.openHandleCount() == 0, "the reader left its file open");
-    v.require(got == expectedWithoutLineFeeds(file), "the lines do not hold the data");
+    v.require(got == expectedWithoutLineFeeds(file, bufferLimit), "the lines do not hold the data");
     return v.text();
 }
 
