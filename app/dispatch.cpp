@@ -2,6 +2,8 @@
 
 #include "console/config.h"
 #include "console/output.h"
+#include "fileio/convlog.h"
+#include "fileio/dospath.h"
 #include "fileio/handlers.h"
 #include "msgs/convert.h"
 #include "users/convert.h"
@@ -49,6 +51,9 @@ void printUsage() {
 int zantexMain(int argc, char** argv) {
     conInit();
     sysInstallHandlers();
+    // Operator conveniences, each off unless its setting is there.
+    dosPathsLoad();
+    convlogLoad();
     conClearScreen();
     printBanner();
     if (argc < 2) {
@@ -67,7 +72,11 @@ int zantexMain(int argc, char** argv) {
             // The character right behind the keyword is skipped unseen; none there: empty text.
             const char* behind = argument + 1 + entry.length;
             const char* parameters = *behind == '\0' ? behind : behind + 1;
-            if (entry.convert) entry.convert(parameters);
+            if (entry.convert) {
+                convlogBegin(entry.keyword, parameters);
+                entry.convert(parameters);
+                convlogEnd();
+            }
             break;
         }
     }

@@ -10,6 +10,7 @@
 #include "console/timing.h"
 #include "console/idle.h"
 #include "console/window.h"
+#include "fileio/convlog.h"
 #include "platform/platform.h"
 
 namespace {
@@ -167,6 +168,7 @@ int16_t fileErrorWindow(const char* path, const char* verb, bool autoRetry) {
     // The plain stream has no width to keep to: it gets the texts whole.
     windowText(line);
     windowText(path);
+    convlogEvent("error window: %s, %s", line, path);
 
     // A shape from outside the table (set by another program) cannot be put back by index;
     // the raw shape is noted as well and put back as it was.
@@ -175,6 +177,8 @@ int16_t fileErrorWindow(const char* path, const char* verb, bool autoRetry) {
     curSetShape(CursorUnderline);
 
     const int16_t result = autoRetry ? countdown() : waitForKey();
+    convlogEvent("error window: %s", !autoRetry ? "key pressed, the operation fails"
+                                     : result == -1 ? "given up" : "trying again");
 
     if (shape >= 0)
         curSetShape(static_cast<uint8_t>(shape));

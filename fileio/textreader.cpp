@@ -21,6 +21,8 @@ enum class Fill : uint8_t { Failed, EmptyEnd, Filled };
 Fill fillBuffer(TextReader* reader) {
     const int16_t read = fileReadRetry(reader->handle, reader->buffer, reader->bufferSize);
     if (read < 0) return Fill::Failed;
+    reader->fillOffset += reader->fillRead;
+    reader->fillRead = static_cast<uint16_t>(read);
     auto n = static_cast<uint16_t>(read);
     const void* ctrlZ = std::memchr(reader->buffer, kTextCtrlZ, n);
     if (ctrlZ != nullptr) {
@@ -134,7 +136,15 @@ int16_t textOpen(const char* name, uint16_t openFlags, TextReader* reader) {
     reader->position = 0;
     reader->fillCount = 0;
     reader->flags = static_cast<uint8_t>(openFlags & kTextAccessMask);
+    reader->fillOffset = 0;
+    reader->fillRead = 0;
     return 0;
+}
+
+uint32_t textOffset(const TextReader* reader) {
+    // A line that ran into the end of a fill leaves the buffer marked used up.
+    if (reader->fillCount == 0 && reader->position == 0) return reader->fillOffset + reader->fillRead;
+    return reader->fillOffset + reader->position;
 }
 
 int16_t textReadLine(char* line, int16_t limit, TextReader* reader) {

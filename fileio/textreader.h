@@ -31,6 +31,8 @@ struct TextReader {
     uint16_t position = 0;   // next byte not handed out; may stand one past fillCount
     uint16_t fillCount = 0;
     uint8_t flags = 0;       // access bits of openFlags, kTextEndOfData
+    uint32_t fillOffset = 0; // file offset of buffer[0] (for the conversion log)
+    uint16_t fillRead = 0;   // bytes the last fill read, a Ctrl-Z and what follows it included
 };
 
 // Opens name for reader; 0 when ready, -1 when not (handle -1, or code 41 when no buffer).
@@ -41,6 +43,9 @@ int16_t textOpen(const char* name, uint16_t openFlags, TextReader* reader);
 // Bytes of line behind the zero byte are left untouched, so a caller can tell a cut line by
 // the zero byte standing at index limit - 1.
 int16_t textReadLine(char* line, int16_t limit, TextReader* reader);
+// The file offset of the next byte the reader will hand out. When the data ended inside a line,
+// the offset is the end of what was read.
+uint32_t textOffset(const TextReader* reader);
 // Releases the buffer, closes the file and clears the record; always 0.
 int16_t textClose(TextReader* reader);
 

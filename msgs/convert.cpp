@@ -5,10 +5,13 @@
 
 #include "console/output.h"
 #include "encode/fields.h"
+#include "fileio/convlog.h"
+#include "fileio/dospath.h"
 #include "fileio/file.h"
 #include "fileio/textreader.h"
 #include "msgs/base.h"
 #include "msgs/export.h"
+#include "msgs/msg_log.h"
 #include "msgs/number.h"
 #include "msgs/tool.h"
 
@@ -42,6 +45,7 @@ void convertExport(MessageBase* base, TextReader* reader) {
 
     conPrintf("Processing . . . ");
     const int column = conWhereX();
+    msgLogStart();
     for (;;) {
         ++progress;
         conGotoXY(column, conWhereY());
@@ -49,9 +53,11 @@ void convertExport(MessageBase* base, TextReader* reader) {
         int32_t number = 0;
         if (readExportRecord(reader, base, &number) == 0) break;
         if (base->appendMessage() == -1) {
-            conPrintf("\n\nUnable to write message...\n");
+            convlogMessage("\n\nUnable to write message...\n");
+            msgLogFinish(highest, lowest, written, false);
             return;
         }
+        msgLogWritten(number, base->message()[kMsgBlockCount]);
         if (number > highest) highest = number;
         if (number < lowest) lowest = number;
         ++written;
@@ -60,6 +66,7 @@ void convertExport(MessageBase* base, TextReader* reader) {
     toMbfSingle(base->baseHeader + kBaseHighMessageNumber, highest);
     toMbfSingle(base->baseHeader + kBaseLowMessageNumber, lowest);
     toMbfSingle(base->baseHeader + kBaseMessageCount, written);
+    msgLogFinish(highest, lowest, written, true);
 }
 
 }  // namespace
@@ -70,16 +77,30 @@ void convertMessages(const char* parameters) {
     // A conference number that does not fit the tool's 16 bits would export another
     // conference; it is refused like any other malformed parameter.
     if (!splitParameters(parameters, &p) || !textToShort(p.confText.c_str(), &confNumber)) {
-        conPrintf("Invalid parameters passed to MSGS switch...\n(%s)\n", parameters);
+        convlogMessage("Invalid parameters passed to MSGS switch...\n(%s)\n", parameters);
         return;
     }
-    if (fileMakeDir(p.homeDir.c_str()) == 0) {
-        fileRemoveDir(p.homeDir.c_str());
-        conPrintf("(%s) doesn't exist, conversion aborted...\n", p.homeDir.c_str());
+    // Messages and WCHOME (the tool is a DOS program) take the paths as typed; the existence
+    // checks and the base use the host paths. An ambiguous DOS path is refused as not existing.
+    std::string homeHost;
+    std::string targetHost;
+    const bool homeClear = dosHostPath("home", p.homeDir, &homeHost);
+    const bool targetClear = dosHostPath("target", p.targetPath, &targetHost);
+    if (!homeClear) {
+        convlogMessage("(%s) doesn't exist, conversion aborted...\n", p.homeDir.c_str());
         return;
     }
-    if (fileProbe(p.targetPath.c_str()) != kProbeNoMatch) {
-        conPrintf("(%s) already exists, conversion aborted...\n", p.targetPath.c_str());
+    if (fileMakeDir(homeHost.c_str()) == 0) {
+        fileRemoveDir(homeHost.c_str());
+        convlogMessage("(%s) doesn't exist, conversion aborted...\n", p.homeDir.c_str());
+        return;
+    }
+    if (!targetClear) {
+        convlogMessage("(%s) doesn't exist, conversion aborted...\n", p.targetPath.c_str());
+        return;
+    }
+    if (fileProbe(targetHost.c_str()) != kProbeNoMatch) {
+        convlogMessage("(%s) already exists, conversion aborted...\n", p.targetPath.c_str());
         return;
     }
 
@@ -87,9 +108,9 @@ void convertMessages(const char* parameters) {
 
     TextReader reader;
     const int16_t opened = textOpen(kExportFileName, kExportOpenFlags, &reader);
-    MessageBase* base = new (std::nothrow) MessageBase(p.targetPath.c_str());
+    MessageBase* base = new (std::nothrow) MessageBase(targetHost.c_str());
     if (opened == -1 || base == nullptr || base->handle == -1) {
-        conPrintf("Unable to initialize file...\n");
+        convlogMessage("Unable to initialize file...\n");
     } else {
         convertExport(base, &reader);
     }

@@ -4,6 +4,7 @@
 
 #include "encode/calendar.h"
 #include "encode/fields.h"
+#include "msgs/msg_log.h"
 #include "msgs/number.h"
 
 namespace {
@@ -35,16 +36,20 @@ bool wasCut(const char* line, int16_t limit) { return line[limit - 1] == 0; }
 
 // One field line. A line longer than the field limit keeps its first 126 characters; the rest,
 // up to its line end, is read and dropped so that the record's later lines stay in place.
-int16_t readFieldLine(TextReader* reader, char (&line)[kFieldLineLimit]) {
+int16_t readFieldLine(TextReader* reader, char (&line)[kFieldLineLimit], int lineNumber) {
     markCut(line, kFieldLineLimit);
     int16_t result = textReadLine(line, kFieldLineLimit, reader);
     bool cut = result == 0 && wasCut(line, kFieldLineLimit);
+    constexpr uint32_t kKept = kFieldLineLimit - 1;
+    uint32_t length = kKept;
     while (cut) {
         char rest[kFieldLineLimit];
         markCut(rest, kFieldLineLimit);
         result = textReadLine(rest, kFieldLineLimit, reader);
+        if (result >= 0) length += static_cast<uint32_t>(std::strlen(rest));
         cut = result == 0 && wasCut(rest, kFieldLineLimit);
     }
+    if (length > kKept) msgLogFieldCut(lineNumber, length, kKept);
     return result;
 }
 
@@ -100,15 +105,26 @@ void storeField(uint8_t* message, FieldLine index, const char* line, int32_t* me
 uint16_t readText(TextReader* reader, uint8_t* text) {
     uint16_t length = 0;
     bool full = false;
+    uint32_t leftOut = 0;  // for the conversion log
     for (;;) {
         char line[kTextLineLimit];
-        if (textReadLine(line, kTextLineLimit, reader) != 0 || isEndLine(line)) return length;
-        if (full) continue;
+        const int16_t result = textReadLine(line, kTextLineLimit, reader);
+        if (result != 0 || isEndLine(line)) {
+            if (full) msgLogTextCut(length, leftOut);
+            msgLogTextEnded(result);
+            return length;
+        }
         const size_t lineLength = std::strlen(line);
-        if (length + lineLength + 1 > kMaxTextBytes) {
-            full = true;
+        if (full) {
+            leftOut += static_cast<uint32_t>(lineLength + 1);
             continue;
         }
+        if (length + lineLength + 1 > kMaxTextBytes) {
+            full = true;
+            leftOut += static_cast<uint32_t>(lineLength + 1);
+            continue;
+        }
+        if (lineLength == kTextLineLimit - 1) msgLogLineSplit(static_cast<uint32_t>(lineLength));
         std::memcpy(text + length, line, lineLength);
         length = static_cast<uint16_t>(length + lineLength);
         text[length++] = kTextLineEnd;
@@ -122,9 +138,10 @@ int16_t readExportRecord(TextReader* reader, MessageBase* base, int32_t* message
     int32_t number = 0;
     for (int index = LineText1; index < kFieldLines; ++index) {
         char line[kFieldLineLimit];
-        if (readFieldLine(reader, line) != 0) return 0;
+        const int16_t result = readFieldLine(reader, line, index + 1);
+        if (result != 0) return msgLogRecordsEnd(reader, RecordsEnd::FieldLine, result);
         if (index == LineTextTag) {
-            if (std::strcmp(line, "TEXT:") != 0) return 0;
+            if (std::strcmp(line, "TEXT:") != 0) return msgLogRecordsEnd(reader, RecordsEnd::NoTextTag, 0);
         } else {
             storeField(message, static_cast<FieldLine>(index), line, &number);
         }
@@ -136,7 +153,7 @@ int16_t readExportRecord(TextReader* reader, MessageBase* base, int32_t* message
     const uint16_t textLength = readText(reader, text);
     if (textLength == 0) {
         std::memset(text, 0, kTextAreaSize);
-        return 0;
+        return msgLogRecordsEnd(reader, RecordsEnd::NoText, 0);
     }
     std::memset(text + textLength, ' ', kTextAreaSize - textLength);
     message[kMsgBlockCount] = static_cast<uint8_t>((textLength + kBlockSize - 1) / kBlockSize + 1);
@@ -152,6 +169,7 @@ int16_t readExportRecord(TextReader* reader, MessageBase* base, int32_t* message
     message[kMsgFixedByte] = kFixedByteValue;
     std::memset(message + kMsgReserved, 0, kReservedWidth);
 
+    msgLogRecordRead(reader, textLength);
     *messageNumber = number;
     return 1;
 }

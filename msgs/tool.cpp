@@ -7,6 +7,7 @@
 #include "console/output.h"
 #include "console/screen.h"
 #include "console/window.h"
+#include "msgs/msg_log.h"
 #include "platform/platform.h"
 
 namespace {
@@ -42,6 +43,7 @@ void runExportTool(const char* homeDir, int16_t conference) {
     // What was printed so far must be out before the tool writes to the same stream.
     conFlush();
     saveScreenAndCursor();
-    plat::process().run(command);
+    const int status = plat::process().run(command);
     restoreScreenAndCursor();
+    msgLogTool(assignment.c_str(), command, status);
 }

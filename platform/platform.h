@@ -1,8 +1,10 @@
 // The seam between the system and its host: one set of services, real or fake.
 #pragma once
 #include "platform/clock.h"
+#include "platform/directories.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
+#include "platform/logfile.h"
 #include "platform/process.h"
 #include "platform/stream.h"
 #include "platform/video.h"
@@ -20,6 +22,8 @@ struct Services {
     ConsoleStream* stream = nullptr;
     TextOutputServices* textOutput = nullptr;
     Multitasker* multitasker = nullptr;
+    DirectoryServices* directories = nullptr;
+    LogFileServices* logFile = nullptr;
 };
 
 // The services in force; the host or a test installs them before the system runs.
@@ -36,5 +40,7 @@ inline BreakServices& breaks() { return *services().breaks; }
 inline ConsoleStream& stream() { return *services().stream; }
 inline TextOutputServices& textOutput() { return *services().textOutput; }
 inline Multitasker& multitasker() { return *services().multitasker; }
+inline DirectoryServices& directories() { return *services().directories; }
+inline LogFileServices& logFile() { return *services().logFile; }
 
 }  // namespace plat

@@ -6,11 +6,14 @@
 #include <string>
 
 #include "console/output.h"
+#include "fileio/convlog.h"
+#include "fileio/dospath.h"
 #include "fileio/file.h"
 #include "users/level_report.h"
 #include "users/map_user.h"
 #include "users/source_file.h"
 #include "users/target_file.h"
+#include "users/user_log.h"
 
 namespace {
 
@@ -20,19 +23,29 @@ void convertRecords(SourceUserFile& source, TargetUserFile& target, const std::s
     conPrintf("Processing . . . ");
     const int countColumn = conWhereX();
     uint32_t counter = 0;
+    UserLog log(source);
     while (true) {
         const int read = source.readRecord(counter);
         ++counter;
-        if (read != 0) break;
-        conGotoXY(countColumn, conWhereY());
-        conPrintf("%lu", static_cast<unsigned long>(counter));
-        if (!mapUser(target.record, source.record, source.recordLength)) continue;
-        if (target.appendRecord() != 0) {
-            conPrintf("\nUnable to add record to (%s), aborting...", targetPath.c_str());
+        if (read != 0) {
+            log.stopped(counter - 1);
             break;
         }
+        conGotoXY(countColumn, conWhereY());
+        conPrintf("%lu", static_cast<unsigned long>(counter));
+        if (!mapUser(target.record, source.record, source.recordLength)) {
+            log.skipped(counter - 1, target.record);
+            continue;
+        }
+        if (target.appendRecord() != 0) {
+            log.appendFailed(counter - 1, target.record);
+            convlogMessage("\nUnable to add record to (%s), aborting...", targetPath.c_str());
+            break;
+        }
+        log.converted(counter - 1, target.record);
     }
     conPrintf("\nFinished!\n\n");
+    log.finish();
     writeLevelReport();
 }
 
@@ -41,33 +54,43 @@ void convertRecords(SourceUserFile& source, TargetUserFile& target, const std::s
 void convertUsers(const char* parameters) {
     const char* separator = std::strchr(parameters, kPathSeparator);
     if (separator == nullptr || separator == parameters || separator[1] == '\0') {
-        conPrintf("Invalid parameters passed to USERS switch...\n(%s)\n", parameters);
+        convlogMessage("Invalid parameters passed to USERS switch...\n(%s)\n", parameters);
         return;
     }
     const std::string sourcePath(parameters, separator);
     const std::string targetPath(separator + 1);
+    // Messages show the paths as typed; the files are reached through their host paths.
+    std::string sourceHost;
+    std::string targetHost;
+    const bool sourceClear = dosHostPath("source", sourcePath, &sourceHost);
+    const bool targetClear = dosHostPath("target", targetPath, &targetHost);
 
-    if (fileProbe(sourcePath.c_str()) == kProbeNoMatch) {
-        conPrintf("(%s) doesn't exist, conversion aborted...\n", sourcePath.c_str());
+    if (!sourceClear || fileProbe(sourceHost.c_str()) == kProbeNoMatch) {
+        convlogMessage("(%s) doesn't exist, conversion aborted...\n", sourcePath.c_str());
         return;
     }
-    if (fileProbe(targetPath.c_str()) != kProbeNoMatch) {
-        conPrintf("(%s) already exists, conversion aborted...\n", targetPath.c_str());
+    // An ambiguous DOS path is refused rather than guessed, the target's as well.
+    if (!targetClear) {
+        convlogMessage("(%s) doesn't exist, conversion aborted...\n", targetPath.c_str());
+        return;
+    }
+    if (fileProbe(targetHost.c_str()) != kProbeNoMatch) {
+        convlogMessage("(%s) already exists, conversion aborted...\n", targetPath.c_str());
         return;
     }
 
     // Both are opened before either is looked at, so a target created here stays behind even
     // when the source cannot be read.
-    std::unique_ptr<SourceUserFile> source(new (std::nothrow) SourceUserFile(sourcePath.c_str()));
-    std::unique_ptr<TargetUserFile> target(new (std::nothrow) TargetUserFile(targetPath.c_str()));
+    std::unique_ptr<SourceUserFile> source(new (std::nothrow) SourceUserFile(sourceHost.c_str()));
+    std::unique_ptr<TargetUserFile> target(new (std::nothrow) TargetUserFile(targetHost.c_str()));
     if (!source || !target || source->handle == -1 || target->handle == -1) {
-        conPrintf("Unable to initialize file...\n");
+        convlogMessage("Unable to initialize file...\n");
         return;
     }
 
     setSysopDefaults(target->record);
     if (target->appendRecord() != 0) {
-        conPrintf("Unable to add record to (%s), aborting...\n", targetPath.c_str());
+        convlogMessage("Unable to add record to (%s), aborting...\n", targetPath.c_str());
         return;
     }
     convertRecords(*source, *target, targetPath);

@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include "platform/host/emulated_video.h"
+#include "platform/host/host_directories.h"
+#include "platform/host/host_logfile.h"
 #include "platform/host/host_clock.h"
 #include "platform/host/plain_console.h"
 #include "platform/host/posix_files.h"
@@ -26,6 +28,8 @@ PlainStream plainStream;
 PlainKeyboard plainKeyboard(plainStream);
 PlainMultitasker plainMultitasker(plainKeyboard);
 SilentSpeaker silentSpeaker;
+HostDirectories directories;
+HostLogFile logFile;
 bool started = false;
 
 void flushBeforeChild() { plat::stream().flush(); }
@@ -49,6 +53,8 @@ void hostStart() {
     services.breaks = &breaks;
     services.textOutput = &textOutput;
     services.video = &video;
+    services.directories = &directories;
+    services.logFile = &logFile;
     if (terminalStart(video, services)) {
         setChildHooks(terminalSuspend, terminalResume);
     } else {

@@ -1,0 +1,35 @@
+// The message conversion's account in the conversion log: every message written, every line
+// split or cut, where the export records ended and why, the counts stored. Nothing when the
+// log is off.
+#pragma once
+#include <cstdint>
+
+#include "fileio/textreader.h"
+
+enum class RecordsEnd : uint8_t {
+    FieldLine,  // a field line could not be read (readResult says why)
+    NoTextTag,  // line 11 is not "TEXT:"
+    NoText,     // no text line before the end line or the end of the data
+};
+
+// A run's records begin.
+void msgLogStart();
+// The export tool's command line, the WCHOME it got and its exit status.
+void msgLogTool(const char* assignment, const char* commandLine, int status);
+// Field line (1..11) of the record being read was longer than a field line holds.
+void msgLogFieldCut(int line, uint32_t length, uint32_t kept);
+// A text line was split at the reader's limit (the rest follows as a line of its own).
+void msgLogLineSplit(uint32_t kept);
+// The text did not fit the message: kept bytes stay, the lines of leftOut bytes are dropped.
+void msgLogTextCut(uint16_t kept, uint32_t leftOut);
+// The text lines ended with readResult (0 for the end line).
+void msgLogTextEnded(int16_t readResult);
+// A record was read whole; the reader stands behind it.
+void msgLogRecordRead(const TextReader* reader, uint16_t textBytes);
+// The records end at the record being read. readResult: the failed read's result (FieldLine).
+// Returns 0, the result readExportRecord gives for the end.
+int16_t msgLogRecordsEnd(const TextReader* reader, RecordsEnd why, int16_t readResult);
+// The message just read was appended.
+void msgLogWritten(int32_t number, uint8_t blockCount);
+// The run's end: the counts, and whether they were stored in the header block.
+void msgLogFinish(int32_t highest, int32_t lowest, int32_t written, bool stored);

@@ -1,0 +1,62 @@
+#include "platform/host/host_logfile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include "platform/host/terminal.h"
+
+namespace host {
+
+namespace {
+
+constexpr mode_t kLogFileMode = 0644;
+
+std::string& deferredWarnings() {
+    static std::string text;
+    return text;
+}
+
+bool writeAll(int fd, const char* bytes, size_t length) {
+    while (length > 0) {
+        const ssize_t done = ::write(fd, bytes, length);
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) return false;
+        bytes += done;
+        length -= static_cast<size_t>(done);
+    }
+    return true;
+}
+
+void writeDeferred() {
+    const std::string& text = deferredWarnings();
+    writeAll(STDERR_FILENO, text.data(), text.size());
+}
+
+}  // namespace
+
+bool HostLogFile::append(const char* path, const char* bytes, size_t length) {
+    int fd;
+    do {
+        fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, kLogFileMode);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return false;
+    const bool written = writeAll(fd, bytes, length);
+    const bool closed = ::close(fd) == 0;
+    return written && closed;
+}
+
+void HostLogFile::warn(const char* text) {
+    std::string line = std::string("ZANTEX: ") + text + "\n";
+    if (terminalActive() && isatty(STDERR_FILENO)) {
+        if (deferredWarnings().empty()) std::atexit(writeDeferred);
+        deferredWarnings() += line;
+        return;
+    }
+    writeAll(STDERR_FILENO, line.data(), line.size());
+}
+
+}  // namespace host
