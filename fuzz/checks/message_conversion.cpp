@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "encode/fields.h"
+#include "fileio/convlog.h"
 #include "fileio/file.h"
 #include "fuzz/checks/checks.h"
 #include "fuzz/checks/scenario.h"
@@ -96,9 +97,14 @@ std::string checkMessageConversion(const uint8_t* data, size_t size) {
     run.files.addDir(kHome);
     run.fakeConsole->process.onRun = fakeExportTool;
 
-    convertMessages((std::string(kHome) + ";7;" + kTarget).c_str());
+    run.logOn();
+    const std::string parameters = (std::string(kHome) + ";7;" + kTarget);
+    convlogBegin("MSGS", parameters.c_str());  // as the front end brackets every switch
+    convertMessages(parameters.c_str());
+    convlogEnd();
 
     Verdict v;
+    v.require(run.logProblem().empty(), run.logProblem());
     const std::string& out = run.console();
     v.require(run.fakeConsole->process.commands == std::vector<std::string>{"UTIEXPRT 7 0 utimsgs.txt"},
               "the tool was not run once with its command line");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/fake/fake_console.h"
+#include "platform/fake/fake_directories.h"
 #include "platform/fake/fake_files.h"
 #include "platform/platform.h"
 
@@ -30,8 +31,12 @@ public:
     Scenario& operator=(const Scenario&) = delete;
 
     const std::string& console() const { return fakeConsole->stream.text; }
+    // Turns the conversion log on; "" when it holds only plain lines, else what is wrong with it.
+    void logOn();
+    std::string logProblem() const;
 
     fake::FakeFileServices files;
+    fake::FakeLogFile log;
     RecordingOutput report;
     std::unique_ptr<fake::FakeConsole> fakeConsole;
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "fileio/convlog.h"
 #include "fileio/file.h"
 #include "fuzz/checks/checks.h"
 #include "fuzz/checks/scenario.h"
@@ -97,9 +98,14 @@ std::string checkUserConversion(const uint8_t* data, size_t size) {
     run.fakeConsole->keyboard.pushText(kReportName);
     run.fakeConsole->keyboard.pushKey(fake::kKeyEnter);
 
-    convertUsers((std::string(kSource) + ";" + kTarget).c_str());
+    run.logOn();
+    const std::string parameters = (std::string(kSource) + ";" + kTarget);
+    convlogBegin("USERS", parameters.c_str());  // as the front end brackets every switch
+    convertUsers(parameters.c_str());
+    convlogEnd();
 
     Verdict v;
+    v.require(run.logProblem().empty(), run.logProblem());
     const std::vector<uint8_t> target = run.files.bytes(kTarget);
     const std::string& out = run.console();
     v.require(run.files.bytes(kSource) == source, "the source file changed");
