@@ -17,6 +17,7 @@ struct RunResult {
     int exitCode = -1;
     std::string out;
     std::string err;
+    long maxResidentKb = 0;  // the child's peak resident set size
 };
 
 RunResult runZantex(const std::vector<std::string>& arguments, const RunOptions& options = {});

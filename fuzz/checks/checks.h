@@ -1,0 +1,31 @@
+// Property checks over arbitrary input bytes, shared by the fuzz targets and the unit tests that
+// replay the corpus and every past finding. Each runs one scenario over the fake platform and
+// returns "" when every property holds, or a description of the first one that broke.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace fuzzcheck {
+
+// data: a Wildcat! user file of any bytes; runs a /USERS conversion of it.
+std::string checkUserConversion(const uint8_t* data, size_t size);
+// data: the export file the tool leaves; runs a /MSGS conversion of it.
+std::string checkMessageConversion(const uint8_t* data, size_t size);
+// data[0] picks the line limit, data[1] the reader's buffer size, the rest is the text file;
+// reads it line by line.
+std::string checkTextReader(const uint8_t* data, size_t size);
+// data: a file's contents (empty: no file at all); opens it for appending text.
+std::string checkAppendTrim(const uint8_t* data, size_t size);
+
+// data[0..1]: the room left on the disk (little-endian), the rest as for the checks above; the
+// conversion on that disk against the same conversion with room to spare.
+std::string checkUsersOnAFullDisk(const uint8_t* data, size_t size);
+std::string checkMessagesOnAFullDisk(const uint8_t* data, size_t size);
+
+// The checks by name ("users", "msgs", "textreader", "append", "users_full",
+// "msgs_full"), nullptr for another name.
+using Check = std::string (*)(const uint8_t* data, size_t size);
+Check checkNamed(const std::string& name);
+
+}  // namespace fuzzcheck

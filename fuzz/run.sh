@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang (ASan + UBSan) and runs each for a bounded time,
+# starting from fuzz/corpus/<target> and the past findings in fuzz/regressions/<target>.
+# Fails on any finding; the input that broke a property is left in build-fuzz/findings/<target>/.
+#   FUZZ_SECONDS   seconds per target (default 60)
+#   FUZZ_TARGETS   targets to run (default: users msgs textreader append users_full msgs_full)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${FUZZ_SECONDS:-60}
+targets=${FUZZ_TARGETS:-"users msgs textreader append users_full msgs_full"}
+build=build-fuzz
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZANTEX_FUZZ=ON -DZANTEX_TESTS=OFF \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+cmake --build "$build" -j "$(nproc)" >/dev/null
+
+# Largest input per target: message texts must be able to grow past 32,512 bytes and user
+# files past a few records of the largest length.
+max_len() {
+  case "$1" in
+    msgs | msgs_full) echo 40000 ;;
+    textreader) echo 9000 ;;
+    users | users_full) echo 20000 ;;
+    *) echo 2048 ;;
+  esac
+}
+
+status=0
+for target in $targets; do
+  binary="$build/fuzz/${target}_fuzz"
+  work="$build/corpus/$target"        # grows while fuzzing; the seeds in the repo stay as they are
+  findings="$build/findings/$target"
+  mkdir -p "$work" "$findings"
+  seeds=(fuzz/corpus/"$target")
+  [ -d fuzz/regressions/"$target" ] && seeds+=(fuzz/regressions/"$target")
+  echo "== $target: ${seconds}s"
+  if ! "$binary" "$work" "${seeds[@]}" -max_total_time="$seconds" -max_len="$(max_len "$target")" \
+      -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+      -artifact_prefix="$findings/" >"$build/$target.log" 2>&1; then
+    echo "!! $target: finding (see $build/$target.log):"
+    grep -E "property broken|ERROR: |SUMMARY|Test unit written" "$build/$target.log" | head -20 || true
+    status=1
+  else
+    grep -E "^stat::number_of_executed_units|Done [0-9]+ runs" "$build/$target.log" | tail -1 || true
+  fi
+done
+if [ "$status" -ne 0 ]; then
+  echo "fuzzing found problems: copy each input from $build/findings/<target>/ into fuzz/regressions/<target>/"
+fi
+exit "$status"
