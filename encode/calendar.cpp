@@ -4,6 +4,8 @@ namespace {
 
 constexpr int16_t kCommonYear[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 constexpr int16_t kLeapYear[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+constexpr int kDaysIn1900 = 365;
+constexpr int kDaysInCycle = 4 * 365 + 1;
 
 uint8_t dateText[8];
 uint8_t timeText[10];
@@ -25,15 +27,21 @@ int16_t daysInMonth(int16_t month, int16_t year) {
 }
 
 const CountedString* dayNumberToText(DayNumber day) {
+    // 1900 is a common year; from 1901 every fourth year is a leap year up to 2099, beyond the
+    // last day a DayNumber can hold, so whole four-year cycles can be stepped over at once.
     int16_t year = 1900;
     int remaining = day;
-    while (daysInYear(year) <= remaining) {
-        remaining -= daysInYear(year);
-        ++year;
+    if (remaining >= kDaysIn1900) {
+        const int sinceStart = remaining - kDaysIn1900;
+        int yearInCycle = sinceStart % kDaysInCycle / kDaysIn1900;
+        if (yearInCycle > 3) yearInCycle = 3;  // the 366th day of the cycle's leap year
+        year = static_cast<int16_t>(1901 + sinceStart / kDaysInCycle * 4 + yearInCycle);
+        remaining = sinceStart % kDaysInCycle - yearInCycle * kDaysIn1900;
     }
+    const int16_t* monthDays = daysInYear(year) == 366 ? kLeapYear : kCommonYear;
     int16_t month = 0;
-    while (daysInMonth(month, year) <= remaining) {
-        remaining -= daysInMonth(month, year);
+    while (monthDays[month] <= remaining) {
+        remaining -= monthDays[month];
         ++month;
     }
     const int yy = year % 100;

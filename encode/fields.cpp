@@ -1,5 +1,6 @@
 #include "encode/fields.h"
 
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -14,8 +15,7 @@ void toMbf(uint8_t* dest, int byteCount, bool negative, uint64_t magnitude) {
     std::memset(dest, 0, static_cast<size_t>(byteCount));
     if (magnitude == 0) return;
     const int fractionBits = byteCount * 8 - 9;
-    int top = 63;
-    while ((magnitude >> top) == 0) --top;
+    const int top = 63 - std::countl_zero(magnitude);
     uint64_t fraction = magnitude - (uint64_t{1} << top);
     if (top > fractionBits)
         fraction >>= (top - fractionBits);  // truncated toward zero, never rounded
@@ -35,13 +35,15 @@ uint64_t magnitudeOf(int64_t value) {
 void copyToField(uint8_t* dest, const CountedString* src, int16_t width) {
     if (width < 1) return;
     const size_t fieldWidth = static_cast<size_t>(width);
-    std::memset(dest, kSpace, fieldWidth);
     size_t length = src[0];
     if (length >= kLengthUnusable) length = 0;
     if (length > fieldWidth) length = fieldWidth;
-    std::memcpy(dest, src + 1, length);
-    for (size_t i = 0; i < fieldWidth; ++i)
-        if (dest[i] >= 'a' && dest[i] <= 'z') dest[i] = static_cast<uint8_t>(dest[i] - 'a' + 'A');
+    // One pass copies and upper-cases the text; the padding spaces need no case change.
+    for (size_t i = 0; i < length; ++i) {
+        const uint8_t c = src[1 + i];
+        dest[i] = (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 'a' + 'A') : c;
+    }
+    std::memset(dest + length, kSpace, fieldWidth - length);
 }
 
 void toMbfSingle(uint8_t* dest, int32_t value) { toMbf(dest, 4, value < 0, magnitudeOf(value)); }

@@ -69,6 +69,9 @@ public:
 
     FileHandle handle = -1;
     uint8_t baseHeader[kBlockSize] = {};
+    // Every byte of text() from here to its end is known to be a space, so the next message
+    // fills only what lies between its own text and the previous fill.
+    uint16_t spacesFrom = kTextAreaSize;
 
 private:
     // message and text in one piece, so a message goes out in one write.

@@ -148,14 +148,17 @@ int16_t readExportRecord(TextReader* reader, MessageBase* base, int32_t* message
     }
 
     // The area ends up cleared to zeros when no text comes, else as the text followed by
-    // spaces; both fills are made once the length is known, so each byte is set only once.
+    // spaces. Only the text's own bytes are written while reading, so the spaces behind the
+    // previous message's text are still in place and only the gap before them is filled.
     uint8_t* text = base->text();
     const uint16_t textLength = readText(reader, text);
     if (textLength == 0) {
         std::memset(text, 0, kTextAreaSize);
+        base->spacesFrom = kTextAreaSize;
         return msgLogRecordsEnd(reader, RecordsEnd::NoText, 0);
     }
-    std::memset(text + textLength, ' ', kTextAreaSize - textLength);
+    if (base->spacesFrom > textLength) std::memset(text + textLength, ' ', base->spacesFrom - textLength);
+    base->spacesFrom = textLength;
     message[kMsgBlockCount] = static_cast<uint8_t>((textLength + kBlockSize - 1) / kBlockSize + 1);
 
     // The date text of day 0 read as a number: always zero, kept as the date field's source.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "encode/calendar.h"
@@ -56,6 +57,27 @@ TEST(Calendar, TextsCarryTerminatorAndLength) {
     const CountedString* time = secondsToText(45296);
     EXPECT_EQ(time[0], 8);
     EXPECT_EQ(time[9], 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The straightforward walk, year by year and month by month, as the reference for every day.
+std::string referenceDate(int day) {
+    int16_t year = 1900;
+    while (daysInYear(year) <= day) day -= daysInYear(year++);
+    int16_t month = 0;
+    while (daysInMonth(month, year) <= day) day -= daysInMonth(month++, year);
+    if (year % 100 == 0) return "000000";
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d%02d%02d", year % 100, month + 1, day + 1);
+    return text;
+}
+
+TEST(Calendar, EveryDayNumberMatchesTheYearByYearWalk) {
+    for (int day = 0; day <= 65535; ++day)
+        ASSERT_EQ(text(dayNumberToText(static_cast<DayNumber>(day))), referenceDate(day)) << day;
 }
 
 }  // namespace
