@@ -137,6 +137,14 @@ size_t KeyDecoder::decodeEscape(bool expired) {
     } else if (introducer == 'O') {
         if (input_.size() >= 3) return 3;
         if (!expired) return 0;
+    } else {
+        // ESC and a printable key in one burst is how a terminal sends Alt and that key: on the
+        // PC an extended key (no character, the key's scan code), never an Esc press.
+        const auto byte = static_cast<uint8_t>(introducer);
+        if (byte > 0x20 && byte < kDel) {
+            keys_.push_back(static_cast<uint16_t>(keyForAscii(byte) & 0xFF00));
+            return 2;
+        }
     }
     keys_.push_back(kKeyEscape);
     return 1;

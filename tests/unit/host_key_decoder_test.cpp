@@ -65,7 +65,8 @@ TEST(KeyDecoder, DecodesBytesIntoPcKeys) {
         {"UTF-8 without one is ignored", "\xe2\x82\xac" "a", {0x1E61}},
         {"stray continuation bytes are ignored", "\x80\xbf" "a", {0x1E61}},
         {"a lone ESC after the timeout", "\x1b", {0x011B}},
-        {"ESC and a letter: Esc, then the letter", "\x1bx", {0x011B, 0x2D78}},
+        {"ESC and a letter in one burst: Alt and the letter", "\x1bx", {0x2D00}},
+        {"ESC and a space: Esc, then the space", "\x1b ", {0x011B, 0x3920}},
         {"ESC [ cut short after the timeout", "\x1b[", {0x011B, 0x1A5B}},
     };
     for (const Case& c : cases) EXPECT_EQ(decode(c.bytes, true), c.keys) << c.name;
