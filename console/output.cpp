@@ -69,18 +69,21 @@ int conReadLine(char* buffer, int maxChars) {
         // The whole line was typed before we saw it: apply the editing keys, then echo what
         // was taken, as a terminal would show it.
         uint16_t keys[kMaxLineKeys];
-        const int count = keyboard.readLineKeys(keys, kMaxLineKeys);
-        for (int i = 0; i < count; ++i) {
-            switch (classify(keys[i])) {
-                case LineKey::Take:
-                    if (length < maxChars) buffer[length++] = static_cast<char>(keys[i] & 0xFF);
-                    break;
-                case LineKey::Erase:
-                    if (length > 0) --length;
-                    break;
-                case LineKey::End:
-                case LineKey::Ignore:
-                    break;
+        bool ended = false;
+        while (!ended) {
+            const int count = keyboard.readLineKeys(keys, kMaxLineKeys, &ended);
+            for (int i = 0; i < count; ++i) {
+                switch (classify(keys[i])) {
+                    case LineKey::Take:
+                        if (length < maxChars) buffer[length++] = static_cast<char>(keys[i] & 0xFF);
+                        break;
+                    case LineKey::Erase:
+                        if (length > 0) --length;
+                        break;
+                    case LineKey::End:
+                    case LineKey::Ignore:
+                        break;
+                }
             }
         }
         buffer[length] = '\0';

@@ -27,8 +27,9 @@ public:
     virtual uint8_t& flagsByte() = 0;
     // True when the next prompt's keys arrive as one whole typed line (no key-by-key echo).
     virtual bool lineInput() = 0;
-    // Line mode only: the keys of the next input line, Enter excluded; end of input ends the line.
-    virtual int readLineKeys(uint16_t* keys, int capacity) = 0;
+    // Line mode only: up to capacity keys of the input line, Enter excluded; *ended tells whether
+    // the line's end (or the end of input) was reached, else the next call goes on with the line.
+    virtual int readLineKeys(uint16_t* keys, int capacity, bool* ended) = 0;
 };
 
 }  // namespace plat

@@ -34,14 +34,20 @@ uint16_t FakeKeyboard::readKey() {
     return key;
 }
 
-int FakeKeyboard::readLineKeys(uint16_t* out, int capacity) {
+int FakeKeyboard::readLineKeys(uint16_t* out, int capacity, bool* ended) {
+    *ended = true;
     if (lines.empty()) return 0;
-    std::vector<uint16_t> line = lines.front();
-    lines.pop_front();
+    std::vector<uint16_t>& line = lines.front();
     int n = 0;
-    for (uint16_t key : line) {
-        if (n >= capacity) break;
-        out[n++] = key;
+    while (n < capacity && static_cast<size_t>(n) < line.size()) {
+        out[n] = line[static_cast<size_t>(n)];
+        ++n;
+    }
+    if (static_cast<size_t>(n) < line.size()) {
+        line.erase(line.begin(), line.begin() + n);
+        *ended = false;
+    } else {
+        lines.pop_front();
     }
     return n;
 }

@@ -170,14 +170,19 @@ uint16_t PlainKeyboard::readKey() {
     return keyForByte(static_cast<uint8_t>(byte));
 }
 
-int PlainKeyboard::readLineKeys(uint16_t* keys, int capacity) {
+int PlainKeyboard::readLineKeys(uint16_t* keys, int capacity, bool* ended) {
     stream_.flush();
+    *ended = false;
     int count = 0;
-    for (;;) {
+    while (count < capacity) {
         const int byte = nextByte();
-        if (byte < 0 || byte == '\n') break;
+        if (byte < 0 || byte == '\n') {
+            *ended = true;
+            break;
+        }
         if (byte == '\r') {
             if (next_ < input_.size() && input_[next_] == '\n') ++next_;
+            *ended = true;
             break;
         }
         uint16_t key = keyForByte(static_cast<uint8_t>(byte));
@@ -191,7 +196,14 @@ int PlainKeyboard::readLineKeys(uint16_t* keys, int capacity) {
             }
             key = final == 'D' ? kKeyLeft : kKeyNone;
         }
-        if (count < capacity) keys[count++] = key;
+        keys[count++] = key;
+    }
+    // A line that filled the room exactly may have its end next: take it now, so the next call
+    // does not read the following line.
+    if (!*ended && next_ < input_.size() && (input_[next_] == '\n' || input_[next_] == '\r')) {
+        if (input_[next_] == '\r' && next_ + 1 < input_.size() && input_[next_ + 1] == '\n') ++next_;
+        ++next_;
+        *ended = true;
     }
     return count;
 }

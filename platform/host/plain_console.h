@@ -42,7 +42,7 @@ public:
     uint16_t readKey() override;
     uint8_t& flagsByte() override { return flags_; }
     bool lineInput() override { return true; }
-    int readLineKeys(uint16_t* keys, int capacity) override;
+    int readLineKeys(uint16_t* keys, int capacity, bool* ended) override;
 
     // A moment has passed: at the end of input, one more key may be reported as waiting.
     void idle();

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/host/error_table.h"
+#include "platform/host/sharing_locks.h"
 
 namespace host {
 
@@ -33,33 +34,6 @@ constexpr int64_t kLargestHeldPosition = int64_t{1} << 40;
 constexpr uint8_t kAttrReadOnly = 0x01;
 constexpr uint8_t kAttrDirectory = 0x10;
 constexpr uint8_t kAttrArchive = 0x20;
-
-// Reserved bytes far beyond any data carry the sharing state between processes:
-// every opener holds a read lock on kOpenByte; an opener that denies others also holds
-// one on kExclusiveByte, and tests kOpenByte for anyone else first.
-constexpr off_t kOpenByte = 0x7FFFFFFFFFFFFF00;
-constexpr off_t kExclusiveByte = 0x7FFFFFFFFFFFFF01;
-
-bool othersHoldLock(int fd, off_t byte) {
-    struct flock probe {};
-    probe.l_type = F_WRLCK;
-    probe.l_whence = SEEK_SET;
-    probe.l_start = byte;
-    probe.l_len = 1;
-    if (fcntl(fd, F_OFD_GETLK, &probe) < 0) return false;  // no lock support: nothing to enforce
-    return probe.l_type != F_UNLCK;
-}
-
-bool takeReadLock(int fd, off_t byte, bool* taken = nullptr) {
-    struct flock lock {};
-    lock.l_type = F_RDLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = byte;
-    lock.l_len = 1;
-    if (fcntl(fd, F_OFD_SETLK, &lock) == 0) return true;
-    if (taken != nullptr) *taken = false;
-    return errno != EAGAIN && errno != EACCES;  // only a real conflict refuses the open
-}
 
 bool deniesOthers(uint8_t sharing) { return sharing != kSharingDenyNone && sharing != kSharingCompat; }
 
@@ -130,7 +104,9 @@ int PosixFiles::open(const char* path, uint8_t mode) {
             return -1;
         }
         struct stat info {};
-        if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        // A directory cannot be opened as a file, and a file marked read-only cannot be
+        // opened for writing, also not by root.
+        if (fstat(fd, &info) == 0 && (S_ISDIR(info.st_mode) || (access != kAccessRead && readOnlyFile(info.st_mode)))) {
             ::close(fd);
             fail(EACCES);
             return -1;
@@ -155,6 +131,12 @@ int PosixFiles::open(const char* path, uint8_t mode) {
 
 int PosixFiles::create(const char* path, uint8_t attributes) {
     const mode_t permissions = (attributes & kAttrReadOnly) ? 0444 : 0666;
+    // An existing file marked read-only is not emptied, also not by root.
+    struct stat existing {};
+    if (stat(path, &existing) == 0 && readOnlyFile(existing.st_mode)) {
+        fail(EACCES);
+        return -1;
+    }
     for (;;) {
         const int fd = ::open(path, O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, permissions);
         if (fd < 0) {

@@ -19,7 +19,10 @@ public:
     uint16_t readKey() override;
     uint8_t& flagsByte() override;
     bool lineInput() override { return false; }
-    int readLineKeys(uint16_t*, int) override { return 0; }
+    int readLineKeys(uint16_t*, int, bool* ended) override {
+        *ended = true;
+        return 0;
+    }
 
     // Waits up to timeoutMs (-1: no limit) for input and decodes what came.
     void poll(int timeoutMs);

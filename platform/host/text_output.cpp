@@ -1,6 +1,7 @@
 #include "platform/host/text_output.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/host/sharing_locks.h"
 #include "platform/platform.h"
 
 namespace host {
@@ -126,9 +128,18 @@ plat::TextOutput* HostTextOutput::open(const char* name) {
     }
     int fd = -1;
     do {
-        fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+        fd = ::open(name, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return nullptr;
+    // A file held shut to others (the conversion's own source or target among them) or marked
+    // read-only cannot be opened for the report; only then is the file emptied.
+    struct stat info {};
+    const bool statted = fstat(fd, &info) == 0;
+    if (othersHoldLock(fd, kExclusiveByte) || (statted && readOnlyFile(info.st_mode)) ||
+        (statted && S_ISREG(info.st_mode) && ftruncate(fd, 0) != 0)) {
+        ::close(fd);
+        return nullptr;
+    }
     return new FdOutput(fd);
 }
 
