@@ -72,11 +72,9 @@ int zantexMain(int argc, char** argv) {
             // The character right behind the keyword is skipped unseen; none there: empty text.
             const char* behind = argument + 1 + entry.length;
             const char* parameters = *behind == '\0' ? behind : behind + 1;
-            if (entry.convert) {
-                convlogBegin(entry.keyword, parameters);
-                entry.convert(parameters);
-                convlogEnd();
-            }
+            convlogBegin(entry.keyword, parameters);
+            entry.convert(parameters);
+            convlogEnd();
             break;
         }
     }

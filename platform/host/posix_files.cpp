@@ -74,13 +74,18 @@ void PosixFiles::fail(int errnoValue, const char* path) {
 }
 
 void PosixFiles::failOnDevice() {
-    last_ = {kCodeFailOnCritical, 13, 4, 2};
+    // What DOS reports after a critical-error handler answered fail: class unknown, action
+    // abort after clean-up, locus block device; the retry policy replaces code and action.
+    constexpr uint8_t kClassUnknown = 13;
+    constexpr uint8_t kActionAbortCleanup = 4;
+    constexpr uint8_t kLocusBlockDevice = 2;
+    last_ = {kCodeFailOnCritical, kClassUnknown, kActionAbortCleanup, kLocusBlockDevice};
 }
 
-bool PosixFiles::askCritical(int errnoValue, int op) {
-    const DeviceError device = deviceErrorFor(errnoValue, static_cast<FileOp>(op));
+bool PosixFiles::askCritical(int errnoValue, FileOp op, const char* path) {
+    const DeviceError device = deviceErrorFor(errnoValue, op);
     if (!device.isDevice) {
-        fail(errnoValue);
+        fail(errnoValue, path);
         return false;
     }
     if (critical_ != nullptr && critical_(device.deviceError, device.flags) == plat::CriticalAnswer::Retry)
@@ -99,8 +104,7 @@ int PosixFiles::open(const char* path, uint8_t mode) {
         if (fd < 0) {
             if (errno == EINTR) continue;
             const int saved = errno;
-            if (askCritical(saved, static_cast<int>(FileOp::Open))) continue;
-            if (!deviceErrorFor(saved, FileOp::Open).isDevice) fail(saved, path);
+            if (askCritical(saved, FileOp::Open, path)) continue;
             return -1;
         }
         struct stat info {};
@@ -142,8 +146,7 @@ int PosixFiles::create(const char* path, uint8_t attributes) {
         if (fd < 0) {
             if (errno == EINTR) continue;
             const int saved = errno;
-            if (askCritical(saved, static_cast<int>(FileOp::Create))) continue;
-            if (!deviceErrorFor(saved, FileOp::Create).isDevice) fail(saved, path);
+            if (askCritical(saved, FileOp::Create, path)) continue;
             return -1;
         }
         // Truncating a file that another process holds would break its sharing mode.
@@ -234,7 +237,7 @@ int32_t PosixFiles::readDirect(int handle, void* buffer, uint32_t count) {
         if (got == 0) break;  // end of file: a short count
         if (errno == EINTR) continue;
         const int saved = errno;
-        if (askCritical(saved, static_cast<int>(FileOp::Read))) continue;
+        if (askCritical(saved, FileOp::Read)) continue;
         if (done > 0) break;
         return -1;
     }
@@ -277,7 +280,7 @@ int32_t PosixFiles::writeDirect(int handle, const void* buffer, uint32_t count) 
         const int saved = put < 0 ? errno : ENOSPC;
         // Running out of room is a short write, as it always was.
         if (saved == ENOSPC || saved == EDQUOT || saved == EFBIG) break;
-        if (askCritical(saved, static_cast<int>(FileOp::Write))) continue;
+        if (askCritical(saved, FileOp::Write)) continue;
         if (done > 0) break;
         return -1;
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/host/error_table.h"
 
 namespace host {
 
@@ -48,7 +49,7 @@ private:
     void fail(int errnoValue, const char* path = nullptr);
     void failOnDevice();
     // True when the operation is to be repeated after a device error; false: failed.
-    bool askCritical(int errnoValue, int op);
+    bool askCritical(int errnoValue, FileOp op, const char* path = nullptr);
 
     plat::ExtendedError last_{};
     plat::CriticalErrorHandler critical_ = nullptr;
