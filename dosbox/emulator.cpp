@@ -148,6 +148,22 @@ int waitFor(pid_t child, long milliseconds, int* endingSignal) {
     }
 }
 
+int takePendingEndingSignal() {
+    sigset_t pending;
+    sigemptyset(&pending);
+    sigpending(&pending);
+    for (const int sig : kEndingSignals) {
+        if (!sigismember(&pending, sig)) continue;
+        sigset_t only;
+        sigemptyset(&only);
+        sigaddset(&only, sig);
+        const timespec now {0, 0};
+        siginfo_t info {};
+        if (sigtimedwait(&only, &info, &now) == sig) return sig;
+    }
+    return 0;
+}
+
 void stop(pid_t child) {
     kill(child, SIGTERM);
     if (waitFor(child, kStopGraceMilliseconds, nullptr) >= 0) return;
@@ -217,6 +233,14 @@ EmulatorResult runEmulator(const EmulatorRun& run) {
     }
     int endingSignal = 0;
     const int status = waitFor(child, run.timeoutSeconds * kMillisecondsPerSecond, &endingSignal);
+    // A signal to the whole process group reaches DOSBox too, which may end first: the signal
+    // still decides how the bridge ends.
+    if (status >= 0) endingSignal = takePendingEndingSignal();
+    if (status >= 0 && endingSignal != 0) {
+        result.end = EmulatorEnd::Signalled;
+        result.signalNumber = endingSignal;
+        return result;
+    }
     if (status >= 0) {
         result.end = EmulatorEnd::Exited;
         result.exitStatus = status;
