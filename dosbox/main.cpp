@@ -32,6 +32,7 @@ constexpr const char* kUsage =
     "set to the Wildcat! home: a DOS path on a drive of ZANTEX_DRIVES, or a host folder.\n"
     "The program: ZANTEX_DOS_TOOL, else UTIEXPRT.EXE or UTIEXPRT.COM in the Wildcat! home.\n"
     "ZANTEX_DOS_TIMEOUT: seconds before the emulator is stopped (default 3600).\n"
+    "ZANTEX_DOS_CYCLES: DOSBox's emulated cycles per millisecond, or max (default 1000000).\n"
     "Exit status: the DOS program's; 124 timed out, 125 DOSBox could not be set up or started,\n"
     "126 no DOS program, 127 dosbox not installed.\n";
 constexpr const char* kLoadedConfig = "CONFIG:Loading primary settings from config file ";
@@ -75,7 +76,7 @@ public:
         DrivePlan plan;
         Failure failure;
         if (!planDrives(settings, hostHome, program, current_, folder_.dos(), &plan, &failure) ||
-            !writeRunFiles(folder_, plan, command, &failure))
+            !writeRunFiles(folder_, plan, command, settings.cycles, &failure))
             return fail(failure, false);
         clearWritten(current_, file_);
 
@@ -137,6 +138,8 @@ int main(int argc, char** argv) {
     }
     const BridgeSettings settings = readSettings();
     if (settings.badDriveEntries > 0) say("ZANTEX_DRIVES: entries other than LETTER=FOLDER are ignored");
+    if (settings.cyclesBad)
+        say("ZANTEX_DOS_CYCLES is neither max nor a number of cycles; " + std::to_string(kDefaultCycles) + " is used");
     if (settings.timeoutBad) say("ZANTEX_DOS_TIMEOUT is not a number of seconds; " + std::to_string(kDefaultTimeoutSeconds) + " is used");
 
     host::HostDirectories directories;

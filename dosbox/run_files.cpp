@@ -27,9 +27,6 @@ constexpr const char* kConfiguration =
     "memsize=4\n"
     "[render]\n"
     "frameskip=10\n"
-    "[cpu]\n"
-    "core=auto\n"
-    "cycles=max\n"
     "[mixer]\n"
     "nosound=true\n"
     "[sblaster]\n"
@@ -53,7 +50,9 @@ constexpr const char* kConfiguration =
     "[dos]\n"
     "keyboardlayout=none\n"
     "[ipx]\n"
-    "ipx=false\n";
+    "ipx=false\n"
+    "[cpu]\n"
+    "core=auto\n";  // the cycles line follows
 
 bool writeText(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -105,7 +104,8 @@ std::string autoexecText(const RunFolder& folder, const DrivePlan& plan) {
 
 }  // namespace
 
-bool writeRunFiles(const RunFolder& folder, const DrivePlan& plan, const DosCommand& command, Failure* failure) {
+bool writeRunFiles(const RunFolder& folder, const DrivePlan& plan, const DosCommand& command, const std::string& cycles,
+                   Failure* failure) {
     *failure = {kExitNoEmulator, "cannot prepare the emulator's files in " + folder.root};
     for (const std::string& made : {folder.home(), folder.links(), folder.dos()})
         if (::mkdir(made.c_str(), 0700) != 0) return false;
@@ -122,7 +122,7 @@ bool writeRunFiles(const RunFolder& folder, const DrivePlan& plan, const DosComm
         if (!std::filesystem::copy_file(plan.programCopy, copy, error)) return false;
     }
     return writeText(folder.dos() + "/" + kBatchName, batchText(plan, command)) &&
-           writeText(folder.config(), kConfiguration + autoexecText(folder, plan));
+           writeText(folder.config(), kConfiguration + ("cycles=" + cycles + "\n") + autoexecText(folder, plan));
 }
 
 }  // namespace bridge

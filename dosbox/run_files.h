@@ -29,7 +29,9 @@ struct DosCommand {
     std::string file;  // upper-case 8.3 name
 };
 
-// Makes home, links and dos; writes the configuration and the batch file.
-bool writeRunFiles(const RunFolder& folder, const DrivePlan& plan, const DosCommand& command, Failure* failure);
+// Makes home, links and dos; writes the configuration (with DOSBox's cycles setting) and the
+// batch file.
+bool writeRunFiles(const RunFolder& folder, const DrivePlan& plan, const DosCommand& command, const std::string& cycles,
+                   Failure* failure);
 
 }  // namespace bridge

@@ -1,6 +1,7 @@
 #include "dosbox/settings.h"
 
 #include <cstdlib>
+#include <string>
 
 namespace bridge {
 
@@ -8,13 +9,16 @@ namespace {
 
 // A week is far beyond any export; a larger value is taken as a typing error.
 constexpr long kLongestTimeoutSeconds = 86400L * 7;
+// DOSBox's own bounds for a fixed rate of cycles per millisecond.
+constexpr long kFewestCycles = 100;
+constexpr long kMostCycles = 2000000000L;
 
-bool parseSeconds(const char* text, long* seconds) {
+bool parseNumber(const char* text, long lowest, long highest, long* number) {
     if (text == nullptr || *text < '0' || *text > '9') return false;
     char* end = nullptr;
     const long value = std::strtol(text, &end, 10);
-    if (*end != '\0' || value <= 0 || value > kLongestTimeoutSeconds) return false;
-    *seconds = value;
+    if (*end != '\0' || value < lowest || value > highest) return false;
+    *number = value;
     return true;
 }
 
@@ -28,9 +32,18 @@ BridgeSettings readSettings() {
         settings.homeSet = true;
         settings.home = home;
     }
-    if (const char* tool = std::getenv("ZANTEX_DOS_TOOL"); tool != nullptr) settings.tool = tool;
-    if (const char* timeout = std::getenv("ZANTEX_DOS_TIMEOUT"); timeout != nullptr)
-        settings.timeoutBad = !parseSeconds(timeout, &settings.timeoutSeconds);
+    if (const char* tool = std::getenv("ZANTEX_DOS_TOOL"); tool != nullptr) settings.tool = tool;  // "" = search
+    if (const char* timeout = std::getenv("ZANTEX_DOS_TIMEOUT"); timeout != nullptr && *timeout != '\0')
+        settings.timeoutBad = !parseNumber(timeout, 1, kLongestTimeoutSeconds, &settings.timeoutSeconds);
+    if (const char* cycles = std::getenv("ZANTEX_DOS_CYCLES"); cycles != nullptr && *cycles != '\0') {
+        long rate = 0;
+        if (std::string(cycles) == "max")
+            settings.cycles = "max";
+        else if (parseNumber(cycles, kFewestCycles, kMostCycles, &rate))
+            settings.cycles = "fixed " + std::to_string(rate);
+        else
+            settings.cyclesBad = true;
+    }
     return settings;
 }
 
