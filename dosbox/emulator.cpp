@@ -148,6 +148,17 @@ int waitFor(pid_t child, long milliseconds, int* endingSignal) {
     }
 }
 
+void stop(pid_t child) {
+    kill(child, SIGTERM);
+    if (waitFor(child, kStopGraceMilliseconds, nullptr) >= 0) return;
+    kill(child, SIGKILL);
+    int waitStatus = 0;
+    while (waitpid(child, &waitStatus, 0) < 0 && errno == EINTR) {
+    }
+}
+
+}  // namespace
+
 int takePendingEndingSignal() {
     sigset_t pending;
     sigemptyset(&pending);
@@ -163,17 +174,6 @@ int takePendingEndingSignal() {
     }
     return 0;
 }
-
-void stop(pid_t child) {
-    kill(child, SIGTERM);
-    if (waitFor(child, kStopGraceMilliseconds, nullptr) >= 0) return;
-    kill(child, SIGKILL);
-    int waitStatus = 0;
-    while (waitpid(child, &waitStatus, 0) < 0 && errno == EINTR) {
-    }
-}
-
-}  // namespace
 
 void blockEndingSignals() {
     const sigset_t set = endingAndChild();

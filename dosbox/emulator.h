@@ -12,6 +12,8 @@ void blockEndingSignals();
 [[noreturn]] void endBySignal(int signalNumber);
 // Asks for SIGTERM when the parent (ZANTEX) goes, so the bridge never outlives it.
 void followParent();
+// An ending signal that came while none was being waited for (and takes it), or 0.
+int takePendingEndingSignal();
 
 enum class EmulatorEnd {
     Exited,      // DOSBox ended by itself; exitStatus holds its status

@@ -78,8 +78,7 @@ public:
         if (!planDrives(settings, hostHome, program, current_, folder_.dos(), &plan, &failure) ||
             !writeRunFiles(folder_, plan, command, settings.cycles, &failure))
             return fail(failure, false);
-        clearWritten(current_, file_);
-
+        endIfSignalled();
         const EmulatorResult result =
             runEmulator({folder_.config(), folder_.home(), folder_.log(), settings.timeoutSeconds});
         switch (result.end) {
@@ -93,8 +92,6 @@ public:
                                                 " seconds (ZANTEX_DOS_TIMEOUT); the emulator was stopped"},
                             true);
             case EmulatorEnd::Signalled:
-                clearWritten(current_, file_);
-                scratch_.remove();
                 endBySignal(result.signalNumber);
             case EmulatorEnd::Exited:
                 break;
@@ -112,10 +109,22 @@ public:
             return fail({kExitNoEmulator, "the emulator ended before the DOS program's exit code was written"}, true);
         }
         handBack(current_, file_);
+        endIfSignalled();
         return level;
     }
 
 private:
+    // Ends by a signal that came while the bridge was busy, as it would have ended in the wait.
+    void endIfSignalled() {
+        if (const int signalNumber = takePendingEndingSignal(); signalNumber != 0) endBySignal(signalNumber);
+    }
+
+    [[noreturn]] void endBySignal(int signalNumber) {
+        clearWritten(current_, file_);
+        scratch_.remove();
+        bridge::endBySignal(signalNumber);
+    }
+
     std::string current_;
     std::string file_;
     Scratch scratch_;
@@ -147,12 +156,6 @@ int main(int argc, char** argv) {
     services.directories = &directories;
     plat::install(services);
 
-    std::string hostHome, program;
-    Failure failure;
-    if (!resolveHome(settings, &hostHome, &failure) || !findDosProgram(settings.tool, hostHome, &program, &failure)) {
-        say(failure.message);
-        return failure.exitCode;
-    }
     char* current = getcwd(nullptr, 0);
     if (current == nullptr) {
         say("cannot read the current folder");
@@ -160,6 +163,14 @@ int main(int argc, char** argv) {
     }
     const std::string currentFolder = current;
     std::free(current);
+    // From here on the folder holds this run's file or none: a stale one must not be converted.
+    clearWritten(currentFolder, argv[3]);
+    std::string hostHome, program;
+    Failure failure;
+    if (!resolveHome(settings, &hostHome, &failure) || !findDosProgram(settings.tool, hostHome, &program, &failure)) {
+        say(failure.message);
+        return failure.exitCode;
+    }
     BridgeRun run(currentFolder, argv[3]);
     return run.run(settings, hostHome, program, {argv[1], argv[2], dosUpper(argv[3])});
 }

@@ -476,6 +476,7 @@ struct SetupCase {
     const char* file;        // FILE argument
     int exitCode;
     const char* message;
+    bool staleStays = false;  // an old UTIMSGS.TXT is left alone: the bridge was not asked for it
 };
 
 constexpr SetupCase kSetupCases[] = {
@@ -489,7 +490,7 @@ constexpr SetupCase kSetupCases[] = {
      "UTIEXPRT: drive D: of ZANTEX_DRIVES is not a folder: "},
     {"HomeOnAnUnmappedDrive", "", "C=@/c", "E:\\WC30", "utimsgs.txt", kNoEmulator,
      "UTIEXPRT: WCHOME (E:\\WC30) is on drive E:, which ZANTEX_DRIVES does not map"},
-    {"FileWithoutADosName", "", "C=@/c", "C:\\WC30", "export-file.txt", 2, "usage: UTIEXPRT N M FILE"},
+    {"FileWithoutADosName", "", "C=@/c", "C:\\WC30", "export-file.txt", 2, "usage: UTIEXPRT N M FILE", true},
 };
 
 void PrintTo(const SetupCase& c, std::ostream* out) { *out << c.name; }
@@ -516,11 +517,13 @@ TEST_P(BridgeSetup, FailsWithItsStatusAndOneLine) {
     }
     RunOptions o = options(environment);
     o.pathPrepend.clear();
+    // Whatever fails, a stale export never passes for this run's.
+    writeFile(work() + "/UTIMSGS.TXT", "stale\r\n");
     const RunResult result =
         testhost::runProgram(ZANTEX_BRIDGE, {std::to_string(kConference), "0", c.file}, o);
     EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
     EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
-    EXPECT_EQ(namesIn(work()), std::vector<std::string>{});
+    EXPECT_EQ(namesIn(work()), c.staleStays ? std::vector<std::string>{"UTIMSGS.TXT"} : std::vector<std::string>{});
     expectNothingLeft();
 }
 
