@@ -87,9 +87,11 @@ void showLog(const std::string& path) {
     bool opened = false;
     const std::string text = readAll(path, &opened);
     if (text.empty()) return;
-    std::fprintf(stderr, "UTIEXPRT: DOSBox said:\n");
+    say("DOSBox said:");
     std::fwrite(text.data(), 1, text.size(), stderr);
     if (text.back() != '\n') std::fputc('\n', stderr);
 }
+
+void say(const std::string& text) { std::fprintf(stderr, "UTIEXPRT: %s\n", text.c_str()); }
 
 }  // namespace bridge

@@ -23,4 +23,7 @@ bool readErrorLevel(const std::string& path, int* level, bool* missing);
 // Writes the file at path to standard error, for a run that failed.
 void showLog(const std::string& path);
 
+// Writes "UTIEXPRT: text" as a line on standard error.
+void say(const std::string& text);
+
 }  // namespace bridge

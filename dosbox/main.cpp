@@ -10,13 +10,11 @@
 #include <cstring>
 #include <string>
 
+#include "dosbox/bridge_run.h"
 #include "dosbox/dos_names.h"
-#include "dosbox/drive_plan.h"
 #include "dosbox/emulator.h"
 #include "dosbox/exit_codes.h"
 #include "dosbox/handback.h"
-#include "dosbox/run_files.h"
-#include "dosbox/scratch.h"
 #include "dosbox/settings.h"
 #include "dosbox/tool_search.h"
 #include "platform/host/host_directories.h"
@@ -35,101 +33,13 @@ constexpr const char* kUsage =
     "ZANTEX_DOS_CYCLES: DOSBox's emulated cycles per millisecond, or max (default 1000000).\n"
     "Exit status: the DOS program's; 124 timed out, 125 DOSBox could not be set up or started,\n"
     "126 no DOS program, 127 dosbox not installed.\n";
-constexpr const char* kLoadedConfig = "CONFIG:Loading primary settings from config file ";
 constexpr size_t kLongestNumber = 6;  // "-32768"
-
-void say(const std::string& text) { std::fprintf(stderr, "UTIEXPRT: %s\n", text.c_str()); }
 
 bool isNumber(const char* text) {
     const char* digits = text[0] == '-' ? text + 1 : text;
     return *digits != '\0' && std::strlen(text) <= kLongestNumber &&
            std::strspn(digits, "0123456789") == std::strlen(digits);
 }
-
-bool fileContains(const std::string& path, const std::string& text) {
-    FILE* in = std::fopen(path.c_str(), "rb");
-    if (in == nullptr) return false;
-    std::string all;
-    char chunk[4096];
-    size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0) all.append(chunk, got);
-    std::fclose(in);
-    return all.find(text) != std::string::npos;
-}
-
-// One run of the emulator, from the prepared plan to the status the bridge exits with.
-class BridgeRun {
-public:
-    BridgeRun(const std::string& currentFolder, const std::string& file) : current_(currentFolder), file_(file) {}
-
-    int fail(const Failure& failure, bool withLog) {
-        clearWritten(current_, file_);
-        say(failure.message);
-        if (withLog) showLog(folder_.log());
-        return failure.exitCode;
-    }
-
-    int run(const BridgeSettings& settings, const std::string& hostHome, const std::string& program,
-            const DosCommand& command) {
-        if (!scratch_.create()) return fail({kExitNoEmulator, "cannot make a temporary folder"}, false);
-        folder_.root = scratch_.path();
-        DrivePlan plan;
-        Failure failure;
-        if (!planDrives(settings, hostHome, program, current_, folder_.dos(), &plan, &failure) ||
-            !writeRunFiles(folder_, plan, command, settings.cycles, &failure))
-            return fail(failure, false);
-        endIfSignalled();
-        const EmulatorResult result =
-            runEmulator({folder_.config(), folder_.home(), folder_.log(), settings.timeoutSeconds});
-        switch (result.end) {
-            case EmulatorEnd::NotFound:
-                return fail({kExitNoDosbox, "dosbox is not installed (Debian package dosbox)"}, false);
-            case EmulatorEnd::NotStarted:
-                return fail({kExitNoEmulator, "dosbox could not be started"}, true);
-            case EmulatorEnd::TimedOut:
-                return fail({kExitTimedOut, "the DOS program did not end within " +
-                                                std::to_string(settings.timeoutSeconds) +
-                                                " seconds (ZANTEX_DOS_TIMEOUT); the emulator was stopped"},
-                            true);
-            case EmulatorEnd::Signalled:
-                endBySignal(result.signalNumber);
-            case EmulatorEnd::Exited:
-                break;
-        }
-        if (result.exitStatus != 0)
-            return fail({kExitNoEmulator, "dosbox failed (status " + std::to_string(result.exitStatus) + ")"}, true);
-        // A -conf file DOSBox cannot read is passed over in silence for ~/.dosbox's.
-        if (!fileContains(folder_.log(), kLoadedConfig + folder_.config()))
-            return fail({kExitNoEmulator, "dosbox did not load its configuration " + folder_.config()}, true);
-        passOutput(folder_.output());
-        int level = 0;
-        bool missing = false;
-        if (!readErrorLevel(folder_.status(), &level, &missing)) {
-            if (missing) return fail({kExitNoProgram, "DOS did not find the program " + plan.dosProgram}, true);
-            return fail({kExitNoEmulator, "the emulator ended before the DOS program's exit code was written"}, true);
-        }
-        handBack(current_, file_);
-        endIfSignalled();
-        return level;
-    }
-
-private:
-    // Ends by a signal that came while the bridge was busy, as it would have ended in the wait.
-    void endIfSignalled() {
-        if (const int signalNumber = takePendingEndingSignal(); signalNumber != 0) endBySignal(signalNumber);
-    }
-
-    [[noreturn]] void endBySignal(int signalNumber) {
-        clearWritten(current_, file_);
-        scratch_.remove();
-        bridge::endBySignal(signalNumber);
-    }
-
-    std::string current_;
-    std::string file_;
-    Scratch scratch_;
-    RunFolder folder_;
-};
 
 }  // namespace
 
