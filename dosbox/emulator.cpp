@@ -32,6 +32,8 @@ constexpr long kNanosecondsPerMillisecond = 1000000;
 constexpr long kWaitSliceMilliseconds = 250;
 // The exit code of the child when exec fails, told apart by errno through the pipe.
 constexpr int kExecFailedStatus = 127;
+// A shell's status for a process ended by a signal: this plus the signal's number.
+constexpr int kSignalStatusBase = 128;
 // Nice values run from -20 to 19; RLIMIT_NICE counts the ceiling as 20 - nice.
 constexpr int kNiceCeilingBase = 20;
 
@@ -125,7 +127,7 @@ std::vector<std::string> childEnvironment(const EmulatorRun& run) {
 }
 
 int statusOf(int waitStatus) {
-    return WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 128 + WTERMSIG(waitStatus);
+    return WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : kSignalStatusBase + WTERMSIG(waitStatus);
 }
 
 // Waits up to milliseconds for the child to end; -1 when it has not.
@@ -187,7 +189,7 @@ void endBySignal(int signalNumber) {
     sigaddset(&only, signalNumber);
     raise(signalNumber);
     sigprocmask(SIG_UNBLOCK, &only, nullptr);
-    _exit(128 + signalNumber);
+    _exit(kSignalStatusBase + signalNumber);
 }
 
 void followParent() {

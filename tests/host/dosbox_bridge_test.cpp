@@ -311,7 +311,7 @@ TEST_F(DosboxRun, MissingToolIsNamedAndZantexReportsNoExport) {
     EXPECT_NE(result.out.find("Unable to initialize file...\n"), std::string::npos) << result.out;
     EXPECT_NE(result.err.find("UTIEXPRT: no UTIEXPRT.EXE or UTIEXPRT.COM in " + dir / "c/WC30"), std::string::npos)
         << result.err;
-    EXPECT_NE(readFile(dir / "zantex.log").find("exit status 126"), std::string::npos);
+    EXPECT_NE(readFile(dir / "zantex.log").find("exit status " + std::to_string(kNoProgram)), std::string::npos);
     EXPECT_EQ(namesIn(work()), std::vector<std::string>{"base.msg"});
     expectNothingLeft();
 }
@@ -363,7 +363,7 @@ TEST_F(DosboxRun, HungToolIsEndedByTheTimeout) {
     EXPECT_NE(result.out.find("Unable to initialize file...\n"), std::string::npos) << result.out;
     EXPECT_NE(result.err.find("UTIEXPRT: the DOS program did not end within 2 seconds"), std::string::npos)
         << result.err;
-    EXPECT_NE(readFile(dir / "zantex.log").find("exit status 124"), std::string::npos);
+    EXPECT_NE(readFile(dir / "zantex.log").find("exit status " + std::to_string(kTimedOut)), std::string::npos);
     EXPECT_EQ(namesIn(work()), std::vector<std::string>{"base.msg"});
     expectNothingLeft();
 }
@@ -444,6 +444,24 @@ TEST_F(DosboxRun, CallersPriorityStands) {
     EXPECT_TRUE(exporting);
     // The bridge and DOSBox, both at the caller's priority (DOSBox would set its own).
     EXPECT_EQ(nices, std::vector<int>(2, ownNice + 5));
+    expectNothingLeft();
+}
+
+// The caller's HOME (with a DOSBox configuration of its own) and display settings are not DOSBox's.
+TEST_F(DosboxRun, CallersHomeAndDisplayStayOutOfIt) {
+    makeHome(dir / "c/WC30", {false, true, ""}, "exported\r\n");
+    fs::create_directories(dir / "home/.dosbox");
+    fs::create_directories(dir / "q");
+    const std::string own = "[autoexec]\nmount q " + dir / "q" + "\necho touched>q:\\TOUCHED.TXT\n";
+    for (const char* name : {"dosbox-0.74-3.conf", "dosbox-0.74.conf"}) writeFile(dir / "home/.dosbox/" + name, own);
+    const RunResult result = bridge({"ZANTEX_DRIVES=C=" + dir / "c", "WCHOME=C:\\WC30", "HOME=" + dir / "home",
+                                     "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=alsa", "DISPLAY=:99", "TERM=xterm"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(readFile(work() + "/utimsgs.txt"), "exported\r\n");
+    EXPECT_EQ(namesIn(dir / "home"), std::vector<std::string>{".dosbox"});
+    EXPECT_EQ(namesIn(dir / "home/.dosbox"), (std::vector<std::string>{"dosbox-0.74-3.conf", "dosbox-0.74.conf"}));
+    EXPECT_EQ(namesIn(dir / "q"), std::vector<std::string>{});
+    EXPECT_EQ(result.out.find('\x1b'), std::string::npos) << "DOSBox drew on the terminal";
     expectNothingLeft();
 }
 
