@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "run_program.h"
+#include "tmux_harness.h"
 
 namespace {
 
@@ -444,6 +445,28 @@ TEST_F(DosboxRun, CallersPriorityStands) {
     EXPECT_TRUE(exporting);
     // The bridge and DOSBox, both at the caller's priority (DOSBox would set its own).
     EXPECT_EQ(nices, std::vector<int>(2, ownNice + 5));
+    expectNothingLeft();
+}
+
+// Full-screen mode: the emulator never draws on the terminal, and ZANTEX's screen comes back.
+TEST_F(DosboxRun, FullScreenRunThroughTheBridge) {
+    makeHome(dir / "c/WC30", {false, true, ""}, sampleExport());
+    testhost::TmuxOptions tmux;
+    tmux.workDir = work();
+    tmux.environment = {"ZANTEX_DRIVES=C=" + dir / "c", "TMPDIR=" + tmp(), marker};
+    testhost::TmuxScenario t("PATH=" + testhost::shellQuote(bridgeFolder()) + ":$PATH " +
+                                 testhost::shellQuote(ZANTEX_BINARY) + " '/MSGS;C:\\WC30;3;base.msg'; echo \"exit $?\"; read line",
+                             tmux);
+    ASSERT_TRUE(t.started());
+    ASSERT_TRUE(t.waitForText("exit 0", 30000));
+    const std::vector<std::string> lines = t.lines();
+    ASSERT_GE(lines.size(), 6u);
+    EXPECT_EQ(lines[0], "ZANTEX 1.02 -> Wildcat! 3.5 to Corvane 14.5a conversion");
+    EXPECT_EQ(lines[3], "Processing . . . 13");
+    EXPECT_EQ(lines[4], "Finished!");
+    EXPECT_EQ(t.screenText().find("UTIEXPRT"), std::string::npos) << t.screenText();
+    EXPECT_EQ(readFile(work() + "/base.msg"), referenceRun(sampleExport()).base);
+    t.sendKeys({"Enter"});
     expectNothingLeft();
 }
 
