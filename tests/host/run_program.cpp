@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +17,10 @@
 namespace testhost {
 
 RunResult runZantex(const std::vector<std::string>& arguments, const RunOptions& options) {
+    return runProgram(ZANTEX_BINARY, arguments, options);
+}
+
+RunResult runProgram(const std::string& binary, const std::vector<std::string>& arguments, const RunOptions& options) {
     int in[2], out[2], err[2];
     if (pipe(in) || pipe(out) || pipe(err)) return {};
     const pid_t child = fork();
@@ -37,18 +42,22 @@ RunResult runZantex(const std::vector<std::string>& arguments, const RunOptions&
             rlimit limit{static_cast<rlim_t>(options.fileSizeLimit), static_cast<rlim_t>(options.fileSizeLimit)};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
+        if (options.ownProcessGroup) setpgid(0, 0);
+        errno = 0;
+        if (options.niceIncrement != 0 && nice(options.niceIncrement) == -1 && errno != 0) _exit(126);
         std::vector<char*> argv;
-        std::string binary = ZANTEX_BINARY;
-        argv.push_back(binary.data());
+        std::string program = binary;
+        argv.push_back(program.data());
         std::vector<std::string> copies = arguments;
         for (auto& a : copies) argv.push_back(a.data());
         argv.push_back(nullptr);
-        execv(binary.c_str(), argv.data());
+        execv(program.c_str(), argv.data());
         _exit(127);
     }
     close(in[0]);
     close(out[1]);
     close(err[1]);
+    if (options.whileRunning) options.whileRunning(child);
     RunResult result;
     size_t written = 0;
     if (options.input.empty()) {

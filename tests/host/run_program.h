@@ -1,5 +1,8 @@
 // Runs the real program in plain mode (pipes) from a test, in a scratch directory.
 #pragma once
+#include <sys/types.h>
+
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +14,10 @@ struct RunOptions {
     std::vector<std::string> environment;             // extra NAME=value entries
     std::vector<std::string> pathPrepend;             // folders put first on PATH
     long fileSizeLimit = -1;                          // RLIMIT_FSIZE in bytes, -1 for none
+    int niceIncrement = 0;                            // added to the child's nice value
+    bool ownProcessGroup = false;                     // the child leads a process group of its own
+    std::function<void(pid_t)> whileRunning;          // called with the child's pid once it runs;
+                                                      // its output is read only afterwards
 };
 
 struct RunResult {
@@ -21,6 +28,9 @@ struct RunResult {
 };
 
 RunResult runZantex(const std::vector<std::string>& arguments, const RunOptions& options = {});
+// The same for another program (binary is its path).
+RunResult runProgram(const std::string& binary, const std::vector<std::string>& arguments,
+                     const RunOptions& options = {});
 
 // A fresh empty directory, removed with everything in it when the object goes.
 class ScratchDir {
