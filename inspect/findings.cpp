@@ -1,0 +1,40 @@
+#include "inspect/findings.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+
+void Findings::add(const char* grade, const char* where, uint64_t offset, const char* text) {
+    char line[640];
+    std::snprintf(line, sizeof line, "%s: %s, byte %llu: %s", grade, where, static_cast<unsigned long long>(offset),
+                  text);
+    Writer& to = mode_ == Mode::Json ? err_ : out_;
+    to.put(line);
+    to.put('\n');
+}
+
+void Findings::error(const char* where, uint64_t offset, const char* format, ...) {
+    ++errors_;
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    add("error", where, offset, text);
+}
+
+void Findings::note(const char* where, uint64_t offset, const char* format, ...) {
+    ++notes_;
+    // A listing names what stops a reader; the notes are the check's business.
+    if (mode_ != Mode::Check) return;
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    add("note", where, offset, text);
+}
+
+void Findings::summary() {
+    out_.format("%lu error%s, %lu note%s\n", errors_, errors_ == 1 ? "" : "s", notes_, notes_ == 1 ? "" : "s");
+}
