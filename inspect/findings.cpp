@@ -2,12 +2,43 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
+
+namespace {
+
+constexpr size_t kListingWidth = 79;
+constexpr const char* kContinuation = "    ";
+
+// A listing keeps to its columns: a long finding goes on over further lines, broken at spaces
+// (a word longer than a line is broken where the line ends).
+void putWrapped(Writer& out, const char* line) {
+    std::string rest(line);
+    size_t width = kListingWidth;
+    while (rest.size() > width) {
+        size_t cut = rest.rfind(' ', width);
+        if (cut == std::string::npos || cut == 0) cut = width;
+        out.put(rest.data(), cut);
+        out.put('\n');
+        rest.erase(0, cut < rest.size() && rest[cut] == ' ' ? cut + 1 : cut);
+        out.put(kContinuation);
+        width = kListingWidth - std::strlen(kContinuation);
+    }
+    out.put(rest);
+    out.put('\n');
+}
+
+}  // namespace
 
 void Findings::add(const char* grade, const char* where, uint64_t offset, const char* text) {
     char line[640];
     std::snprintf(line, sizeof line, "%s: %s, byte %llu: %s", grade, where, static_cast<unsigned long long>(offset),
                   text);
+    if (mode_ == Mode::List) {
+        putWrapped(out_, line);
+        return;
+    }
     Writer& to = mode_ == Mode::Json ? err_ : out_;
     to.put(line);
     to.put('\n');
