@@ -121,13 +121,9 @@ void lookAtCvnMsgs(ByteReader& file, Look& look) {
                        "its size %lld is not a multiple of 128", static_cast<long long>(size));
     switch (look.mode) {
     case Mode::List:
-        look.out.put("Header: highest ");
-        putJsonNumber(look.out, mbfSingleValue(header + kBaseHighMessageNumber));
-        look.out.put(", lowest ");
-        putJsonNumber(look.out, mbfSingleValue(header + kBaseLowMessageNumber));
-        look.out.put(", count ");
-        putJsonNumber(look.out, mbfSingleValue(header + kBaseMessageCount));
-        look.out.put('\n');
+        // Eight digits hold every whole number an MBF single stores exactly.
+        look.out.format("Header: highest %.8g, lowest %.8g, count %.8g\n", mbfSingleValue(header + kBaseHighMessageNumber),
+                        mbfSingleValue(header + kBaseLowMessageNumber), mbfSingleValue(header + kBaseMessageCount));
         listHeading(look.out);
         break;
     case Mode::Json: {

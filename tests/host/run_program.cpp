@@ -38,7 +38,7 @@ RunResult runZantex(const std::vector<std::string>& arguments, const RunOptions&
             setrlimit(RLIMIT_FSIZE, &limit);
         }
         std::vector<char*> argv;
-        std::string binary = ZANTEX_BINARY;
+        std::string binary = options.program.empty() ? std::string(ZANTEX_BINARY) : options.program;
         argv.push_back(binary.data());
         std::vector<std::string> copies = arguments;
         for (auto& a : copies) argv.push_back(a.data());
