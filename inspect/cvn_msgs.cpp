@@ -1,5 +1,6 @@
 // The Corvane message base: a header block, then messages of a header and text blocks.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -28,7 +29,7 @@ struct Counts {
 };
 
 void putNumberColumn(Writer& out, double value) {
-    if (value == static_cast<double>(static_cast<long long>(value)) && value < kWideNumber && value > -kWideNumber / 10)
+    if (value < kWideNumber && value > -kWideNumber / 10 && value == std::floor(value))
         out.format("%8.0f", value);
     else
         out.format("%8.2g", value);
