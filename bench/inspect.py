@@ -6,7 +6,8 @@
 
 Writes the bases into the work directory (build/bench-work/inspect by default) once: a header
 block and messages of 2 to 80 blocks with whole-number MBF fields, as the conversion writes
-them. Each round times `cat BASE > /dev/null` (the read floor) and zantex-inspect listing,
+them. Each round times `dd` reading the base in 256 KiB pieces, as the inspector reads it (the
+read floor), and zantex-inspect listing,
 --check and --json of the same base with standard output to /dev/null, under bench/measure.c
 (wall time, CPU, peak resident memory). The figures are medians; the ratio is to the floor of
 the same round. Nothing asserts a timing: the exit code is 0 when every run succeeded and the
@@ -121,7 +122,7 @@ def main():
     for label, target in sizes:
         base = os.path.join(work, f"base-{target}")
         make_base(base, target)
-        commands = [("cat (read floor)", ["cat", base]),
+        commands = [("read floor (dd, 256 KiB reads)", ["dd", f"if={base}", "of=/dev/null", "bs=256K", "status=none"]),
                     ("listing", [inspect, "cvnmsgs", base]),
                     ("--check", [inspect, "--check", "cvnmsgs", base]),
                     ("--json", [inspect, "--json", "cvnmsgs", base])]
@@ -132,7 +133,7 @@ def main():
                 if r.code not in (0,):
                     ok = False
                 results[name].append(r)
-        floor = statistics.median(r.wall for r in results["cat (read floor)"])
+        floor = statistics.median(r.wall for r in results[commands[0][0]])
         for name, _ in commands:
             wall = statistics.median(r.wall for r in results[name])
             cpu_s = statistics.median(r.user + r.system for r in results[name])

@@ -1,5 +1,6 @@
 #include "inspect/cp437_text.h"
 
+#include <cstring>
 #include <string>
 
 #include "platform/host/cp437.h"
@@ -44,12 +45,41 @@ const Utf8Table& table() {
     return t;
 }
 
+bool standsForItself(uint8_t b) { return b >= kFirstPrintable && b < kDelete; }
+
+// The length of the run of bytes from the start that a JSON string takes as they are: printable
+// ASCII other than '"' and '\\'. Eight bytes at a time, since texts are mostly such runs.
+size_t plainJsonRun(const uint8_t* bytes, size_t length) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHighs = 0x8080808080808080ull;
+    // Top bit of each byte of w that is zero.
+    auto zeroBytes = [](uint64_t w) { return (w - kOnes) & ~w & kHighs; };
+    size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, bytes + i, sizeof w);
+        const uint64_t special = zeroBytes(w ^ (kOnes * '"')) | zeroBytes(w ^ (kOnes * '\\')) |
+                                 zeroBytes(w ^ (kOnes * kDelete)) | ((w - kOnes * kFirstPrintable) & ~w & kHighs) |
+                                 (w & kHighs);
+        if (special != 0) break;
+    }
+    while (i < length && standsForItself(bytes[i]) && bytes[i] != '"' && bytes[i] != '\\') ++i;
+    return i;
+}
+
 }  // namespace
 
 void putShown(Writer& out, const uint8_t* bytes, size_t length, size_t width) {
     const Utf8Table& t = table();
+    const size_t shown = length < width ? length : width;
     size_t i = 0;
-    for (; i < length && i < width; ++i) out.put(t.shown[bytes[i]]);
+    while (i < shown) {
+        size_t run = i;
+        while (run < shown && standsForItself(bytes[run])) ++run;
+        if (run > i) out.put(reinterpret_cast<const char*>(bytes + i), run - i);
+        if (run < shown) out.put(t.shown[bytes[run++]]);
+        i = run;
+    }
     for (; i < width; ++i) out.put(' ');
 }
 
@@ -58,17 +88,12 @@ void putShown(Writer& out, const uint8_t* bytes, size_t length) { putShown(out, 
 void putJsonString(Writer& out, const uint8_t* bytes, size_t length) {
     const Utf8Table& t = table();
     out.put('"');
-    size_t plain = 0;  // a run of bytes that stand for themselves goes out in one piece
-    for (size_t i = 0; i < length; ++i) {
-        const uint8_t b = bytes[i];
-        if (b >= kFirstPrintable && b < kDelete && b != '"' && b != '\\') {
-            ++plain;
-            continue;
-        }
-        if (plain > 0) out.put(reinterpret_cast<const char*>(bytes + i - plain), plain);
-        plain = 0;
-        out.put(t.json[b]);
+    size_t i = 0;
+    while (i < length) {
+        const size_t run = plainJsonRun(bytes + i, length - i);
+        if (run > 0) out.put(reinterpret_cast<const char*>(bytes + i), run);
+        i += run;
+        if (i < length) out.put(t.json[bytes[i++]]);
     }
-    if (plain > 0) out.put(reinterpret_cast<const char*>(bytes + length - plain), plain);
     out.put('"');
 }

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -30,7 +31,7 @@ struct Counts {
 
 void putNumberColumn(Writer& out, double value) {
     if (value < kWideNumber && value > -kWideNumber / 10 && value == std::floor(value))
-        out.format("%8.0f", value);
+        out.putNumber(static_cast<long long>(value), 8);
     else
         out.format("%8.2g", value);
 }
@@ -51,7 +52,9 @@ void listMessage(Writer& out, const uint8_t* m) {
     putShown(out, m + kMsgLineText3, static_cast<size_t>(kLineTextWidth), kSubjectColumn);
     out.put(' ');
     putShown(out, m + kMsgDate, static_cast<size_t>(kDateWidth));
-    out.format(" %3u\n", unsigned{m[kMsgBlockCount]});
+    out.put(' ');
+    out.putNumber(m[kMsgBlockCount], 3);
+    out.put('\n');
 }
 
 // The end of the text proper: behind its last byte that is not fill.
@@ -63,22 +66,42 @@ size_t textEnd(const uint8_t* text, size_t length) {
 void putTextLines(JsonLine& json, const uint8_t* text, size_t end) {
     json.beginList("text");
     size_t start = 0;
-    for (size_t i = 0; i < end; ++i) {
-        if (text[i] != kTextLineEnd) continue;
-        json.itemText(text + start, i - start);
-        start = i + 1;
+    while (start < end) {
+        const void* found = std::memchr(text + start, kTextLineEnd, end - start);
+        if (found == nullptr) break;
+        const auto at = static_cast<size_t>(static_cast<const uint8_t*>(found) - text);
+        json.itemText(text + start, at - start);
+        start = at + 1;
     }
     if (start < end) json.itemText(text + start, end - start);  // a text that lacks its last line end
     json.endList();
 }
 
-void checkText(Findings& findings, const char* where, uint64_t textOffset, const uint8_t* text, size_t length) {
+// Whether any of the n bytes is below 20h, eight at a time.
+bool anyControl(const uint8_t* bytes, size_t n) {
+    constexpr uint64_t kHighs = 0x8080808080808080ull;
+    constexpr uint64_t kSpaces = 0x2020202020202020ull;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, sizeof word);
+        // A byte below 20h borrows from itself when 20h is taken away, and its top bit was clear.
+        if (((word - kSpaces) & ~word & kHighs) != 0) return true;
+    }
+    for (; i < n; ++i)
+        if (bytes[i] < ' ') return true;
+    return false;
+}
+
+void checkText(Findings& findings, Mode mode, const Where& where, uint64_t textOffset, const uint8_t* text,
+               size_t length) {
     const size_t end = textEnd(text, length);
     if (end == 0 || text[end - 1] != kTextLineEnd) {
         findings.error(where, textOffset + end, "the text does not end with a line end (0xE3) and spaces");
     } else if (end + kBlockSize <= length) {
         findings.error(where, textOffset + end, "a whole text block of spaces behind the text");
     }
+    if (mode != Mode::Check || !anyControl(text, end)) return;
     for (size_t i = 0; i < end; ++i) {
         if (text[i] < ' ') {
             findings.note(where, textOffset + i, "the text holds %s (0x%02X)",
@@ -101,7 +124,7 @@ void checkHeaderCounts(Findings& findings, const uint8_t* header, const Counts& 
     const double storedLow = mbfSingleValue(header + kBaseLowMessageNumber);
     const double storedCount = mbfSingleValue(header + kBaseMessageCount);
     if (storedHigh != high || storedLow != low || storedCount != count)
-        findings.error("header", 0,
+        findings.error({"header"}, 0,
                        "the header says highest %.9g, lowest %.9g, count %.9g; the messages give %.9g, %.9g, %.9g",
                        storedHigh, storedLow, storedCount, high, low, count);
 }
@@ -113,12 +136,12 @@ void lookAtCvnMsgs(ByteReader& file, Look& look) {
     uint8_t header[kBlockSize];
     const uint32_t got = file.read(header, kBlockSize);
     if (got < kBlockSize) {
-        findings.error("header", 0, "the file is %u bytes long: no whole header block", got);
+        findings.error({"header"}, 0, "the file is %u bytes long: no whole header block", got);
         return;
     }
     const int64_t size = file.size();
     if (size >= 0 && size % kBlockSize != 0)
-        findings.error("file", static_cast<uint64_t>(size - size % kBlockSize),
+        findings.error({"file"}, static_cast<uint64_t>(size - size % kBlockSize),
                        "its size %lld is not a multiple of 128", static_cast<long long>(size));
     switch (look.mode) {
     case Mode::List:
@@ -132,12 +155,12 @@ void lookAtCvnMsgs(ByteReader& file, Look& look) {
         putJsonFields(json, header, baseHeaderFields());
         break;
     }
-    case Mode::Check: noteOddFields(findings, "header", 0, header, baseHeaderFields()); break;
+    case Mode::Check: noteOddFields(findings, {"header"}, 0, header, baseHeaderFields()); break;
     }
 
     std::unique_ptr<uint8_t[]> blocks(new (std::nothrow) uint8_t[kBlockSize + kTextAreaSize]);
     if (!blocks) {
-        findings.error("file", kBlockSize, "no memory for a message");
+        findings.error({"file"}, kBlockSize, "no memory for a message");
         return;
     }
     uint8_t* message = blocks.get();
@@ -149,8 +172,7 @@ void lookAtCvnMsgs(ByteReader& file, Look& look) {
         const uint64_t offset = file.offset();
         const uint32_t headerGot = file.read(message, kBlockSize);
         if (headerGot == 0) break;
-        char where[40];
-        std::snprintf(where, sizeof where, "message %llu", k);
+        const Where where{"message", static_cast<long long>(k)};
         if (headerGot < kBlockSize) {
             findings.error(where, offset, "the file ends %u bytes into its header", headerGot);
             walked = false;
@@ -196,11 +218,11 @@ void lookAtCvnMsgs(ByteReader& file, Look& look) {
         if (blockCount == 1)
             findings.error(where, offset + kMsgBlockCount, "block count 1: a message without text");
         else
-            checkText(findings, where, offset + kBlockSize, text, textBytes);
+            checkText(findings, look.mode, where, offset + kBlockSize, text, textBytes);
         previous = number;
     }
     if (file.failed()) {
-        findings.error("file", file.offset(), "a read failed (code %u)", unsigned{file.errorCode()});
+        findings.error({"file"}, file.offset(), "a read failed (code %u)", unsigned{file.errorCode()});
         walked = false;
     }
     if (walked) checkHeaderCounts(findings, header, counts);

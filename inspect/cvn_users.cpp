@@ -38,8 +38,7 @@ void lookAtCvnUsers(ByteReader& file, Look& look) {
         const uint64_t offset = file.offset();
         const uint32_t got = file.read(record, tgt::kRecordSize);
         if (got == 0) break;
-        char where[32];
-        std::snprintf(where, sizeof where, "record %llu", static_cast<unsigned long long>(n));
+        const Where where{"record", static_cast<long long>(n)};
         if (got < tgt::kRecordSize) {
             look.findings.error(where, offset, "the file ends %u bytes into a record: its size is not a multiple of 400",
                                 got);
@@ -56,7 +55,7 @@ void lookAtCvnUsers(ByteReader& file, Look& look) {
         case Mode::Check: noteOddFields(look.findings, where, offset, record, cvnUserFields()); break;
         }
     }
-    if (file.failed()) look.findings.error("file", file.offset(), "a read failed (code %u)", unsigned{file.errorCode()});
+    if (file.failed()) look.findings.error({"file"}, file.offset(), "a read failed (code %u)", unsigned{file.errorCode()});
     if (look.mode == Mode::List)
         look.out.format("%llu record%s of 400 bytes: the sysop record and %llu user%s\n",
                         static_cast<unsigned long long>(n), n == 1 ? "" : "s",

@@ -31,9 +31,14 @@ void putWrapped(Writer& out, const char* line) {
 
 }  // namespace
 
-void Findings::add(const char* grade, const char* where, uint64_t offset, const char* text) {
+void Findings::add(const char* grade, const Where& where, uint64_t offset, const char* text) {
+    char place[48];
+    if (where.number < 0)
+        std::snprintf(place, sizeof place, "%s", where.label);
+    else
+        std::snprintf(place, sizeof place, "%s %lld", where.label, where.number);
     char line[640];
-    std::snprintf(line, sizeof line, "%s: %s, byte %llu: %s", grade, where, static_cast<unsigned long long>(offset),
+    std::snprintf(line, sizeof line, "%s: %s, byte %llu: %s", grade, place, static_cast<unsigned long long>(offset),
                   text);
     if (mode_ == Mode::List) {
         putWrapped(out_, line);
@@ -44,7 +49,7 @@ void Findings::add(const char* grade, const char* where, uint64_t offset, const 
     to.put('\n');
 }
 
-void Findings::error(const char* where, uint64_t offset, const char* format, ...) {
+void Findings::error(const Where& where, uint64_t offset, const char* format, ...) {
     ++errors_;
     char text[512];
     va_list args;
@@ -54,7 +59,7 @@ void Findings::error(const char* where, uint64_t offset, const char* format, ...
     add("error", where, offset, text);
 }
 
-void Findings::note(const char* where, uint64_t offset, const char* format, ...) {
+void Findings::note(const Where& where, uint64_t offset, const char* format, ...) {
     ++notes_;
     // A listing names what stops a reader; the notes are the check's business.
     if (mode_ != Mode::Check) return;

@@ -7,14 +7,21 @@
 
 enum class Mode : uint8_t { List, Json, Check };
 
+// Where a finding lies: "record 3", "message 2", or a part of the file ("header", "file"). Kept
+// as its parts, so that naming a place costs nothing until something is found there.
+struct Where {
+    const char* label;
+    long long number = -1;  // -1: the label alone
+};
+
 class Findings {
 public:
     // JSON Lines stay JSON: in that mode the findings go to err instead of out.
     Findings(Mode mode, Writer& out, Writer& err) : mode_(mode), out_(out), err_(err) {}
 
-    // where: "record 3", "message 2", "header", "file"; offset: the byte the finding is at.
-    void error(const char* where, uint64_t offset, const char* format, ...) __attribute__((format(printf, 4, 5)));
-    void note(const char* where, uint64_t offset, const char* format, ...) __attribute__((format(printf, 4, 5)));
+    // offset: the byte the finding is at.
+    void error(const Where& where, uint64_t offset, const char* format, ...) __attribute__((format(printf, 4, 5)));
+    void note(const Where& where, uint64_t offset, const char* format, ...) __attribute__((format(printf, 4, 5)));
 
     unsigned long errors() const { return errors_; }
     unsigned long notes() const { return notes_; }
@@ -22,7 +29,7 @@ public:
     void summary();
 
 private:
-    void add(const char* grade, const char* where, uint64_t offset, const char* text);
+    void add(const char* grade, const Where& where, uint64_t offset, const char* text);
     Mode mode_;
     Writer& out_;
     Writer& err_;

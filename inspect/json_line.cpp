@@ -13,7 +13,7 @@ void putJsonNumber(Writer& out, double value) {
     if (!std::isfinite(value)) {
         out.put("null");
     } else if (value == std::floor(value) && std::fabs(value) < kExactWhole) {
-        out.format("%.0f", value);
+        out.putNumber(static_cast<long long>(value), 0);
     } else {
         out.format("%.17g", value);
     }
@@ -47,7 +47,7 @@ void JsonLine::number(const char* name, double value) {
 
 void JsonLine::integer(const char* name, long long value) {
     key(name);
-    out_.format("%lld", value);
+    out_.putNumber(value, 0);
 }
 
 void JsonLine::bytes(const char* name, const uint8_t* bytes, size_t length) {

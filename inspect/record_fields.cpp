@@ -116,7 +116,7 @@ void putJsonFields(JsonLine& json, const uint8_t* record, std::span<const FieldS
     }
 }
 
-void noteOddFields(Findings& findings, const char* where, uint64_t recordOffset, const uint8_t* record,
+void noteOddFields(Findings& findings, const Where& where, uint64_t recordOffset, const uint8_t* record,
                    std::span<const FieldSpec> fields) {
     for (const FieldSpec& f : fields) {
         const uint8_t* p = record + f.offset;

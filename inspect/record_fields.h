@@ -36,7 +36,7 @@ std::span<const FieldSpec> messageHeaderFields();
 // Every field of the table into the object.
 void putJsonFields(JsonLine& json, const uint8_t* record, std::span<const FieldSpec> fields);
 // A note for every field outside its usual form; recordOffset is where the record starts.
-void noteOddFields(Findings& findings, const char* where, uint64_t recordOffset, const uint8_t* record,
+void noteOddFields(Findings& findings, const Where& where, uint64_t recordOffset, const uint8_t* record,
                    std::span<const FieldSpec> fields);
 // The text of a fixed field without its trailing spaces: its length.
 uint16_t trimmedLength(const uint8_t* text, uint16_t width);

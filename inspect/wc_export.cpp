@@ -51,7 +51,7 @@ public:
         ended_ = false;
         controlNoted_ = false;
         events_.clear();
-        std::snprintf(where_, sizeof where_, "record %lu", record);
+        where_ = Where{"record", static_cast<long long>(record)};
     }
 
     void fieldLine(int line, const char* text) override {
@@ -174,7 +174,7 @@ private:
     Look& look_;
     unsigned long record_ = 0;
     uint32_t offset_ = 0;
-    char where_[32] = {};
+    Where where_{"record"};
     int linesSeen_ = 0;
     unsigned long textLines_ = 0;
     int16_t textEnded_ = 0;
@@ -191,14 +191,14 @@ void lookAtWcExport(const char* path, Look& look) {
     // Opened once plainly first: a file that cannot be opened is reported, never retried.
     const FileHandle probe = fileOpen(path, kModeReadDenyNone);
     if (probe < 0) {
-        look.findings.error("file", 0, "cannot be opened: %s", fileErrorText());
+        look.findings.error({"file"}, 0, "cannot be opened: %s", fileErrorText());
         return;
     }
     fileClose(probe);
     TextReader reader;
     std::unique_ptr<MessageBase> base(new (std::nothrow) MessageBase());
     if (!base || textOpen(path, kExportOpenFlags, &reader) != 0) {
-        look.findings.error("file", 0, "cannot be read: %s", fileErrorText());
+        look.findings.error({"file"}, 0, "cannot be read: %s", fileErrorText());
         return;
     }
     if (look.mode == Mode::List)
@@ -214,8 +214,7 @@ void lookAtWcExport(const char* path, Look& look) {
         int32_t number = 0;
         if (readExportRecord(&reader, base.get(), &number) == 0) break;
         if (look.mode == Mode::Check && written > 0 && number <= previous) {
-            char where[32];
-            std::snprintf(where, sizeof where, "record %lu", record);
+            const Where where{"record", static_cast<long long>(record)};
             look.findings.note(where, recordStart, "message number %ld does not increase (after %ld)",
                                static_cast<long>(number), static_cast<long>(previous));
         }

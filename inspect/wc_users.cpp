@@ -64,7 +64,7 @@ void putJson(Writer& out, uint64_t n, const uint8_t* record, uint16_t recordLeng
     for (const Number& number : kNumbers) json.integer(number.name, numberAt(record, number));
 }
 
-void noteRecord(Findings& findings, const char* where, uint64_t offset, const uint8_t* record, uint16_t recordLength) {
+void noteRecord(Findings& findings, const Where& where, uint64_t offset, const uint8_t* record, uint16_t recordLength) {
     for (const Text& t : kTexts) {
         if (t.offset >= recordLength) continue;
         const unsigned length = record[t.offset];
@@ -152,17 +152,17 @@ void lookAtWcUsers(ByteReader& file, Look& look) {
     std::memset(record, 0, sizeof record);
     const uint32_t start = file.read(record, kLengthFieldEnd);
     if (start < kLengthFieldEnd) {
-        findings.error("record 0", 0, "the file is %u bytes long: too short to give its record length", start);
+        findings.error({"record", 0}, 0, "the file is %u bytes long: too short to give its record length", start);
         return;
     }
     const uint16_t recordLength = readWord(record, src::kRecordLengthField);
     if (!usableRecordLength(recordLength)) {
-        findings.error("record 0", src::kRecordLengthField, "record length %u cannot be used (14 to %u bytes)",
+        findings.error({"record", 0}, src::kRecordLengthField, "record length %u cannot be used (14 to %u bytes)",
                        unsigned{recordLength}, unsigned{kSourceBufferSize});
         return;
     }
     if (recordLength < src::kFullRecord)
-        findings.note("file", src::kRecordLengthField, "records of %u bytes lack the fields from byte %u on (read as 0)",
+        findings.note({"file"}, src::kRecordLengthField, "records of %u bytes lack the fields from byte %u on (read as 0)",
                       unsigned{recordLength}, unsigned{recordLength});
     if (look.mode == Mode::List)
         look.out.format("%8s %-25s %-11s %s\n", "Record", "Name", "Profile", "Converted as");
@@ -174,8 +174,7 @@ void lookAtWcUsers(ByteReader& file, Look& look) {
         const uint64_t offset = n * recordLength;
         have += file.read(record + have, recordLength - have);
         if (have == 0) break;
-        char where[32];
-        std::snprintf(where, sizeof where, "record %llu", static_cast<unsigned long long>(n));
+        const Where where{"record", static_cast<long long>(n)};
         if (have < recordLength) {
             findings.error(where, offset, "a partial last record of %u bytes", have);
             break;
@@ -190,7 +189,7 @@ void lookAtWcUsers(ByteReader& file, Look& look) {
         case Mode::Check: noteRecord(findings, where, offset, record, recordLength); break;
         }
     }
-    if (file.failed()) findings.error("file", file.offset(), "a read failed (code %u)", unsigned{file.errorCode()});
+    if (file.failed()) findings.error({"file"}, file.offset(), "a read failed (code %u)", unsigned{file.errorCode()});
     if (look.mode == Mode::List) listEnd(look.out, preview, n, recordLength);
     clearProfiles();
 }

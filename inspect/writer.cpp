@@ -6,6 +6,22 @@
 
 void Writer::put(const char* text) { put(text, std::strlen(text)); }
 
+void Writer::putNumber(long long value, int width) {
+    char digits[24];
+    int n = 0;
+    const bool negative = value < 0;
+    // Built from the magnitude as unsigned, so the most negative value has its digits too.
+    unsigned long long magnitude = negative ? 0ull - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+    do {
+        digits[n++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude > 0);
+    if (negative) digits[n++] = '-';
+    for (int pad = width - n; pad > 0; --pad) buffer_ += ' ';
+    while (n > 0) buffer_ += digits[--n];
+    if (buffer_.size() >= kFlushSize) flush();
+}
+
 void Writer::format(const char* format, ...) {
     char line[512];
     va_list args;

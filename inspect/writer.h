@@ -24,6 +24,8 @@ public:
         buffer_ += c;
         if (buffer_.size() >= kFlushSize) flush();
     }
+    // value right-aligned in width columns (wider when it needs more).
+    void putNumber(long long value, int width);
     void format(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void flush();
 
