@@ -6,8 +6,9 @@
 
 class ByteReader {
 public:
-    // Large enough that reading costs few calls, small enough that memory stays flat.
-    static constexpr uint32_t kBufferSize = 256 * 1024;
+    // Few calls, and small enough to stay in the processor's cache between the kernel's copy and
+    // ours: 256 KiB and more made each read several times slower than 64 KiB.
+    static constexpr uint32_t kBufferSize = 64 * 1024;
 
     ByteReader() = default;
     ~ByteReader();

@@ -24,6 +24,7 @@ constexpr int kFieldLines = 11;
 constexpr int kTagLine = 11;
 constexpr int kNumberLine = 4;
 constexpr size_t kTextColumn = 17;
+constexpr unsigned long kShownEvents = 20;
 constexpr uint16_t kExportOpenFlags = 0x40;  // read access, shared with everybody, as the conversion opens it
 
 // The JSON names of the field lines: those of the header fields they become, and for the
@@ -51,6 +52,7 @@ public:
         ended_ = false;
         controlNoted_ = false;
         events_.clear();
+        eventCount_ = 0;
         where_ = Where{"record", static_cast<long long>(record)};
     }
 
@@ -129,7 +131,10 @@ public:
     bool ended() const { return ended_; }
 
 private:
+    // A record's decisions, shown up to a number that keeps memory flat whatever the record
+    // holds; the rest are counted.
     void event(const char* format, ...) __attribute__((format(printf, 2, 3))) {
+        if (++eventCount_ > kShownEvents) return;
         char text[160];
         va_list args;
         va_start(args, format);
@@ -169,6 +174,8 @@ private:
         }
         out.format(" %3u\n", unsigned{message[kMsgBlockCount]});
         out.put(events_);
+        if (eventCount_ > kShownEvents)
+            out.format("         and %lu more splits and cuts in this record\n", eventCount_ - kShownEvents);
     }
 
     Look& look_;
@@ -182,6 +189,7 @@ private:
     bool controlNoted_ = false;
     std::string fields_[kFieldLines];
     std::string events_;
+    unsigned long eventCount_ = 0;
     std::optional<JsonLine> json_;
 };
 

@@ -214,6 +214,19 @@ TEST_F(Inspect, ExportListingWithTheConversionsDecisions) {
                   std::to_string(readFile(path("EXPORT")).size()) + "\n");
 }
 
+// However many lines a record splits, its preview shows twenty and counts the rest.
+TEST_F(Inspect, ExportPreviewOfAManyTimesSplitRecordStaysShort) {
+    std::string description = "message\ntext1: All\ntext2: Ann\ntext3: Long\nnumber: 1\nsecond: 0\n"
+                              "date: 01-01-93\ntime: 10:00\nstatus: PUBLIC\nflag: N\necho: N\ntext\n";
+    for (int i = 0; i < 30; ++i) description += "\\{200}x\n";
+    makeExport("EXPORT", description + ".end\n");
+    const std::vector<std::string> lines = linesOf(inspect({"wcexport", "EXPORT"}).out);
+    ASSERT_EQ(lines.size(), 1u + 1u + 20u + 1u + 1u);
+    EXPECT_EQ(lines[2], "         split: text line 1 after 127 characters");
+    EXPECT_EQ(lines[21], "         split: text line 39 after 127 characters");
+    EXPECT_EQ(lines[22], "         and 10 more splits and cuts in this record");
+}
+
 TEST_F(Inspect, ExportPreviewAgreesWithARealConversion) {
     makeExport("EXPORT", kExportDescription);
     const std::string preview = inspect({"wcexport", "EXPORT"}).out;
