@@ -93,20 +93,27 @@ bool anyControl(const uint8_t* bytes, size_t n) {
     return false;
 }
 
-void checkText(Findings& findings, Mode mode, const Where& where, uint64_t textOffset, const uint8_t* text,
-               size_t length) {
-    const size_t end = textEnd(text, length);
-    if (end == 0 || text[end - 1] != kTextLineEnd) {
-        findings.error(where, textOffset + end, "the text does not end with a line end (0xE3) and spaces");
-    } else if (end + kBlockSize <= length) {
-        findings.error(where, textOffset + end, "a whole text block of spaces behind the text");
+// The end of a text is judged by its last two blocks: the final line end must lie in the last
+// block, with only spaces behind it. A listing reads no more of a text than that.
+constexpr uint32_t kJudgedTail = 2 * kBlockSize;
+
+void checkTextEnd(Findings& findings, const Where& where, uint64_t tailOffset, const uint8_t* tail, size_t length) {
+    const size_t end = textEnd(tail, length);
+    if (end + kBlockSize <= length) {
+        findings.error(where, tailOffset + end, "a whole text block of spaces behind the text");
+    } else if (end == 0 || tail[end - 1] != kTextLineEnd) {
+        findings.error(where, tailOffset + end, "the text does not end with a line end (0xE3) and spaces");
     }
-    if (mode != Mode::Check || !anyControl(text, end)) return;
+}
+
+void noteControl(Findings& findings, const Where& where, uint64_t textOffset, const uint8_t* text, size_t length) {
+    const size_t end = textEnd(text, length);
+    if (!anyControl(text, end)) return;
     for (size_t i = 0; i < end; ++i) {
         if (text[i] < ' ') {
             findings.note(where, textOffset + i, "the text holds %s (0x%02X)",
                           text[i] == 0 ? "a zero byte" : "a control character", unsigned{text[i]});
-            break;
+            return;
         }
     }
 }
@@ -185,7 +192,14 @@ void lookAtCvnMsgs(ByteReader& file, Look& look) {
             break;
         }
         const uint32_t textBytes = (uint32_t{blockCount} - 1) * kBlockSize;
-        const uint32_t textGot = file.read(text, textBytes);
+        const uint32_t tailBytes = textBytes < kJudgedTail ? textBytes : kJudgedTail;
+        uint32_t textGot = 0;
+        if (look.mode == Mode::List) {
+            textGot = static_cast<uint32_t>(file.skip(textBytes - tailBytes));
+            if (textGot == textBytes - tailBytes) textGot += file.read(text + textGot, tailBytes);
+        } else {
+            textGot = file.read(text, textBytes);
+        }
         if (textGot < textBytes) {
             findings.error(where, offset + kMsgBlockCount,
                            "block count %u runs past the end of the file (%u of its %u text bytes are there)",
@@ -218,7 +232,9 @@ void lookAtCvnMsgs(ByteReader& file, Look& look) {
         if (blockCount == 1)
             findings.error(where, offset + kMsgBlockCount, "block count 1: a message without text");
         else
-            checkText(findings, look.mode, where, offset + kBlockSize, text, textBytes);
+            checkTextEnd(findings, where, offset + kBlockSize + textBytes - tailBytes, text + textBytes - tailBytes,
+                         tailBytes);
+        if (look.mode == Mode::Check && blockCount > 1) noteControl(findings, where, offset + kBlockSize, text, textBytes);
         previous = number;
     }
     if (file.failed()) {
