@@ -41,7 +41,7 @@ bool hasDigit(const char* text) {
 
 class RecordWatcher : public ExportWatcher {
 public:
-    RecordWatcher(Look& look) : look_(look) {}
+    explicit RecordWatcher(Look& look) : look_(look) {}
 
     void begin(unsigned long record, uint32_t offset) {
         record_ = record;

@@ -148,8 +148,7 @@ void listEnd(Writer& out, const Preview& preview, uint64_t records, uint16_t rec
 void lookAtWcUsers(ByteReader& file, Look& look) {
     Findings& findings = look.findings;
     // Bytes behind the record length stay zero, as in the conversion's own buffer.
-    static uint8_t record[kSourceBufferSize];
-    std::memset(record, 0, sizeof record);
+    uint8_t record[kSourceBufferSize] = {};
     const uint32_t start = file.read(record, kLengthFieldEnd);
     if (start < kLengthFieldEnd) {
         findings.error({"record", 0}, 0, "the file is %u bytes long: too short to give its record length", start);
