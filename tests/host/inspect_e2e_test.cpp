@@ -228,7 +228,11 @@ TEST_F(Inspect, ExportPreviewOfAManyTimesSplitRecordStaysShort) {
 }
 
 TEST_F(Inspect, ExportPreviewAgreesWithARealConversion) {
-    makeExport("EXPORT", kExportDescription);
+    // A fourth record whose text outgrows the 254 blocks a message can hold.
+    std::string big = "message\ntext1: All\ntext2: Ann\ntext3: Big\nnumber: 12\nsecond: 0\n"
+                      "date: 01-01-93\ntime: 10:00\nstatus: PUBLIC\nflag: N\necho: N\ntext\n";
+    for (int i = 0; i < 300; ++i) big += "\\{120}y\n";
+    makeExport("EXPORT", kExportDescription + big + ".end\n");
     const std::string preview = inspect({"wcexport", "EXPORT"}).out;
     const std::string log = convertExport("EXPORT");
 
@@ -236,16 +240,19 @@ TEST_F(Inspect, ExportPreviewAgreesWithARealConversion) {
     const std::regex row(R"(^ {0,7}(\d+) +(-?\d+) .* +(\d+)$)");
     const std::regex split(R"(^ {9}split: text line \d+ after (\d+) characters$)");
     const std::regex cut(R"(^ {9}cut: field line (\d+), (\d+) characters, to (\d+)$)");
+    const std::regex textCut(R"(^ {9}cut: the text to (\d+) bytes, (\d+) bytes of lines left out$)");
     for (const std::string& line : linesOf(preview)) {
         std::smatch m;
         if (std::regex_match(line, m, row)) fromPreview.push_back(m[1].str() + " message " + m[2].str() + " " + m[3].str());
         else if (std::regex_match(line, m, split)) fromPreview.push_back("split " + m[1].str());
         else if (std::regex_match(line, m, cut)) fromPreview.push_back("cut " + m[1].str() + " " + m[2].str() + " " + m[3].str());
+        else if (std::regex_match(line, m, textCut)) fromPreview.push_back("text " + m[1].str() + " " + m[2].str());
     }
     // The log tells a record's cuts and splits before the record is written.
     const std::regex written(R"(record (\d+): message (-?\d+) written, (\d+) blocks)");
     const std::regex logSplit(R"(record \d+: long text line split after (\d+) characters)");
     const std::regex logCut(R"(record \d+ field line (\d+): (\d+) characters, cut to (\d+))");
+    const std::regex logTextCut(R"(record \d+: text cut to fit, (\d+) bytes kept, (\d+) bytes of lines left out)");
     std::vector<std::string> pending;
     for (const std::string& line : linesOf(log)) {
         std::smatch m;
@@ -257,9 +264,11 @@ TEST_F(Inspect, ExportPreviewAgreesWithARealConversion) {
             pending.push_back("split " + m[1].str());
         } else if (std::regex_search(line, m, logCut)) {
             pending.push_back("cut " + m[1].str() + " " + m[2].str() + " " + m[3].str());
+        } else if (std::regex_search(line, m, logTextCut)) {
+            pending.push_back("text " + m[1].str() + " " + m[2].str());
         }
     }
-    ASSERT_EQ(fromPreview.size(), 5u) << preview;
+    ASSERT_EQ(fromPreview.size(), 7u) << preview;
     EXPECT_EQ(fromPreview, fromLog) << preview << log;
 }
 
@@ -278,6 +287,54 @@ TEST_F(Inspect, ConvertedBaseAsJson) {
               ",,,9,2,\" \",\" \",\" \",\"SYSOP\",\"CAFé NEWS\",\"03-16-92\",\"23:59\"\n");
     EXPECT_EQ(jq("select(.text) | .text | length", run.out), "3\n1\n1\n");
     EXPECT_EQ(jq("select(.text) | .text[-1]", run.out), std::string(73, 'x') + "\nHello.\nSay \"hi\" \\ bye\x01\n");
+}
+
+// The sources as JSON Lines: every field of a user record, every line of an export record.
+TEST_F(Inspect, SourcesAsJson) {
+    makeUsers("WCUSERS", kUserTable);
+    makeExport("EXPORT", kExportDescription);
+    const std::string users = inspect({"--json", "wcusers", "WCUSERS"}).out;
+    EXPECT_EQ(jq("[.record, .userName, .city, .state, .profileName, .date1, .time1, .kbCount1, .number1, .byte2] | @csv",
+                 users),
+              "0,\"Ann Lee\",\"Dallas\",\"TX\",\"NORMAL\",33602,29700,1500,12,23\n"
+              "1,\"A Name Longer Than Twenty-Five\",\"Llanfairpwllgwyngyllgogerychwy\",\"UK\",\"SYSOP\",34026,86399,0,1,10\n"
+              "2,\"\",\"Houston\",\"TX\",\"NORMAL\",33693,36000,0,0,23\n"
+              "3,\"\\0Zed\",\"Austin\",\"TX\",\"GUEST\",33676,71130,120,5,23\n"
+              "4,\"Dave Kim\",\"Seattle\",\"WA\",\"normal\",33601,0,2048,40,23\n"
+              "5,\"Erin Walsh\",\"Portland\",\"OR\",\"GUEST\",33661,45296,300,7,23\n");
+    EXPECT_NE(users.find("\"userName\":\"\\u0000Zed\""), std::string::npos) << users;  // jq's @csv shows it as \0
+    const std::string exported = inspect({"--json", "wcexport", "EXPORT"}).out;
+    EXPECT_EQ(jq("[.record, .offset, .lineText1, .lineText3, .messageNumber, .secondNumber, .status, .flag, .echo, "
+                 "(.text | length)] | @csv",
+                 exported),
+              "1,0,\"All\",\"A subject much longer than twenty-five\",7,3,\"PRIVATE\",\"Y\",\"Y\",3\n"
+              "2,317,\"" + std::string(126, 'T') + "\",\"Hi\",5,0,\"PUBLIC\",\"N\",\"N\",1\n"
+              "3,513,\"Sysop\",\"Caf\xC3\xA9 news\",9,0,\"PUBLIC\",\"N\",\"N\",1\n");
+    EXPECT_EQ(jq(".text[]", exported), "Short line.\n" + std::string(127, 'x') + "\n" + std::string(73, 'x') +
+                                            "\nHello.\nSay \"hi\" \\ bye\x01\n");
+}
+
+// What arrived: the converted files listed.
+TEST_F(Inspect, ConvertedFilesListed) {
+    makeUsers("WCUSERS", kUserTable);
+    writeFile(path("EXPORT.desc"), kExportDescription);
+    convertUsers("WCUSERS");
+    convertExport("EXPORT");
+    EXPECT_EQ(inspect({"cvnusers", "CUSERS"}).out,
+              "  Record Name                      City                     Level Date1  Time1\n"
+              "       0 SYSOP                     CITY, ST                   255 000000 00:00\n"
+              "       1 ANN LEE                   DALLAS, TX                   1 920101 08:15\n"
+              "       2 A NAME LONGER THAN TWENTY LLANFAIRPWLLGWYNGYLLGOGE     2 930228 23:59\n"
+              "       3 DAVE KIM                  SEATTLE, WA                  1 911231 00:00\n"
+              "       4 ERIN WALSH                PORTLAND, OR                 3 920229 12:34\n"
+              "5 records of 400 bytes: the sysop record and 4 users\n");
+    EXPECT_EQ(inspect({"cvnmsgs", "CMSGS"}).out,
+              "Header: highest 9, lowest 5, count 3\n"
+              "    Msg# S To                From              Subject            Date     Blk\n"
+              "       7 + ALL               ANN LEE           A SUBJECT MUCH LON 03-14-92   3\n"
+              "       5   TTTTTTTTTTTTTTTTT BOB               HI                 03-15-92   2\n"
+              "       9   SYSOP             ALL               CAF\xC3\xA9 NEWS          03-16-92   2\n"
+              "3 messages in 8 blocks of 128 bytes\n");
 }
 
 struct Damage {
