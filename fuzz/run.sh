@@ -3,11 +3,11 @@
 # starting from fuzz/corpus/<target> and the past findings in fuzz/regressions/<target>.
 # Fails on any finding; the input that broke a property is left in build-fuzz/findings/<target>/.
 #   FUZZ_SECONDS   seconds per target (default 60)
-#   FUZZ_TARGETS   targets to run (default: users msgs textreader append users_full msgs_full)
+#   FUZZ_TARGETS   targets to run (default: users msgs textreader append users_full msgs_full inspect_wcusers inspect_wcexport inspect_cvnusers inspect_cvnmsgs)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-60}
-targets=${FUZZ_TARGETS:-"users msgs textreader append users_full msgs_full"}
+targets=${FUZZ_TARGETS:-"users msgs textreader append users_full msgs_full inspect_wcusers inspect_wcexport inspect_cvnusers inspect_cvnmsgs"}
 build=build-fuzz
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZANTEX_FUZZ=ON -DZANTEX_TESTS=OFF \
@@ -18,9 +18,9 @@ cmake --build "$build" -j "$(nproc)" >/dev/null
 # files past a few records of the largest length.
 max_len() {
   case "$1" in
-    msgs | msgs_full) echo 40000 ;;
+    msgs | msgs_full | inspect_wcexport | inspect_cvnmsgs) echo 40000 ;;
     textreader) echo 9000 ;;
-    users | users_full) echo 20000 ;;
+    users | users_full | inspect_wcusers | inspect_cvnusers) echo 20000 ;;
     *) echo 2048 ;;
   esac
 }

@@ -52,10 +52,16 @@ inline constexpr uint8_t kTextLineEnd = 0xE3;
 
 inline constexpr uint8_t kMessageBaseMode = kModeReadWriteDenyAll;
 
+// The lowest message number a run starts from: a header that says it was written by a run
+// that met no message numbered below it.
+inline constexpr int32_t kNoLowestNumber = 99999999;
+
 class MessageBase {
 public:
     // Opens the base at path, creating it with an empty header block when it is absent.
     explicit MessageBase(const char* path);
+    // A message in memory only, with no file (handle -1): export records read to look at them.
+    MessageBase() = default;
     // Writes baseHeader back to block 0 and closes the file.
     ~MessageBase();
     MessageBase(const MessageBase&) = delete;

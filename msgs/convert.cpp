@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int32_t kNoLowest = 99999999;
 constexpr uint16_t kExportOpenFlags = 0x40;  // read access, shared with everybody
 
 struct Parameters {
@@ -40,7 +39,7 @@ bool splitParameters(const std::string& text, Parameters* out) {
 void convertExport(MessageBase* base, TextReader* reader) {
     uint32_t progress = 0;
     int32_t highest = 0;
-    int32_t lowest = kNoLowest;
+    int32_t lowest = kNoLowestNumber;
     int32_t written = 0;
 
     conPrintf("Processing . . . ");

@@ -50,6 +50,7 @@ int16_t readFieldLine(TextReader* reader, char (&line)[kFieldLineLimit], int lin
         cut = result == 0 && wasCut(rest, kFieldLineLimit);
     }
     if (length > kKept) msgLogFieldCut(lineNumber, length, kKept);
+    if (result == 0) msgLogFieldLine(lineNumber, line);
     return result;
 }
 
@@ -114,6 +115,7 @@ uint16_t readText(TextReader* reader, uint8_t* text) {
             msgLogTextEnded(result);
             return length;
         }
+        msgLogTextLine(line);
         const size_t lineLength = std::strlen(line);
         if (full) {
             leftOut += static_cast<uint32_t>(lineLength + 1);

@@ -29,6 +29,12 @@ const char* readEnd(const TextReader* reader, int16_t readResult) {
 
 }  // namespace
 
+namespace msglog_detail {
+ExportWatcher* watcher = nullptr;
+}
+
+void msgLogWatch(ExportWatcher* watcher) { msglog_detail::watcher = watcher; }
+
 void msgLogStart() {
     if (!convlogOn()) return;
     state() = MsgLogState{};
@@ -40,6 +46,7 @@ void msgLogTool(const char* assignment, const char* commandLine, int status) {
 }
 
 void msgLogFieldCut(int line, uint32_t length, uint32_t kept) {
+    if (msglog_detail::watcher != nullptr) msglog_detail::watcher->fieldCut(line, length, kept);
     if (!convlogOn()) return;
     ++state().fieldCuts;
     convlogEvent("record %lu field line %d: %lu characters, cut to %lu", current(), line,
@@ -47,6 +54,7 @@ void msgLogFieldCut(int line, uint32_t length, uint32_t kept) {
 }
 
 void msgLogLineSplit(uint32_t kept) {
+    if (msglog_detail::watcher != nullptr) msglog_detail::watcher->lineSplit(kept);
     if (!convlogOn()) return;
     ++state().splits;
     convlogEvent("record %lu: long text line split after %lu characters", current(),
@@ -54,6 +62,7 @@ void msgLogLineSplit(uint32_t kept) {
 }
 
 void msgLogTextCut(uint16_t kept, uint32_t leftOut) {
+    if (msglog_detail::watcher != nullptr) msglog_detail::watcher->textCut(kept, leftOut);
     if (!convlogOn()) return;
     ++state().textCuts;
     convlogEvent("record %lu: text cut to fit, %u bytes kept, %lu bytes of lines left out", current(),
@@ -61,6 +70,7 @@ void msgLogTextCut(uint16_t kept, uint32_t leftOut) {
 }
 
 void msgLogTextEnded(int16_t readResult) {
+    if (msglog_detail::watcher != nullptr) msglog_detail::watcher->textEnded(readResult);
     if (!convlogOn()) return;
     state().textEnded = readResult;
 }
@@ -76,6 +86,7 @@ void msgLogRecordRead(const TextReader* reader, uint16_t textBytes) {
 }
 
 int16_t msgLogRecordsEnd(const TextReader* reader, RecordsEnd why, int16_t readResult) {
+    if (msglog_detail::watcher != nullptr) msglog_detail::watcher->recordsEnd(reader, why, readResult);
     if (!convlogOn()) return 0;
     const MsgLogState& s = state();
     const char* reason = "";

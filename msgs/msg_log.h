@@ -12,6 +12,34 @@ enum class RecordsEnd : uint8_t {
     NoText,     // no text line before the end line or the end of the data
 };
 
+// Someone who wants to see, record by record, what the reading of the export records meets:
+// the lines as read and the decisions the conversion log records. The inspector's preview
+// watches the conversion's own reading this way.
+class ExportWatcher {
+public:
+    virtual ~ExportWatcher() = default;
+    virtual void fieldLine(int line, const char* text) = 0;  // line 1..11, its kept characters
+    virtual void textLine(const char* text) = 0;             // every text line read, kept or not
+    virtual void fieldCut(int line, uint32_t length, uint32_t kept) = 0;
+    virtual void lineSplit(uint32_t kept) = 0;
+    virtual void textCut(uint16_t kept, uint32_t leftOut) = 0;
+    virtual void textEnded(int16_t readResult) = 0;
+    virtual void recordsEnd(const TextReader* reader, RecordsEnd why, int16_t readResult) = 0;
+};
+
+namespace msglog_detail {
+extern ExportWatcher* watcher;
+}
+
+// Watches the reading from now on (nullptr: nobody watches).
+void msgLogWatch(ExportWatcher* watcher);
+inline void msgLogFieldLine(int line, const char* text) {
+    if (msglog_detail::watcher != nullptr) msglog_detail::watcher->fieldLine(line, text);
+}
+inline void msgLogTextLine(const char* text) {
+    if (msglog_detail::watcher != nullptr) msglog_detail::watcher->textLine(text);
+}
+
 // A run's records begin.
 void msgLogStart();
 // The export tool's command line, the WCHOME it got and its exit status.

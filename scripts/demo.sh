@@ -24,3 +24,10 @@ echo
 echo "Converted user file:   $out/corvane/USERS ($(stat -c %s USERS) bytes)"
 echo "Level report:          $out/corvane/LEVEL.TXT"
 echo "Converted message base: $out/corvane/MESSAGES ($(stat -c %s MESSAGES) bytes)"
+
+# What arrived, through zantex-inspect: the level report, then the start of each converted file.
+inspect="$root/build/zantex-inspect"
+echo; tr -d '\r\f' < LEVEL.TXT
+echo; "$inspect" cvnusers USERS | sed -n '1,6p;$p'
+echo; "$inspect" cvnmsgs MESSAGES | sed -n '1,7p;$p'
+echo; echo "Check of both files: $("$inspect" --check cvnusers USERS | tail -1); $("$inspect" --check cvnmsgs MESSAGES | tail -1)"

@@ -11,7 +11,7 @@ if ! command -v valgrind >/dev/null; then
 fi
 build=build-valgrind
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
-cmake --build "$build" -j "$(nproc)" --target zantex zantex_unit_tests mkusers mkexport >/dev/null
+cmake --build "$build" -j "$(nproc)" --target zantex zantex-inspect zantex_unit_tests mkusers mkexport >/dev/null
 
 memcheck=(valgrind --quiet --error-exitcode=1 --leak-check=full --show-leak-kinds=definite,indirect,possible
           --errors-for-leak-kinds=definite,indirect,possible --track-origins=yes)
@@ -39,4 +39,13 @@ if [ "$(grep -c 'Finished!' "$work/output.txt")" != 3 ] || ! grep -q 'Unable to 
   cat "$work/output.txt" "$work/errors.txt"
   exit 1
 fi
+# zantex-inspect in each mode over the sources and what the conversions made of them.
+echo "== zantex-inspect under memcheck"
+for file in "wcusers WCUSERS" "wcexport WC/export/conf1.txt" "cvnusers CVNUSERS" "cvnmsgs CVNMSGS"; do
+  for mode in "" --json --check; do
+    # shellcheck disable=SC2086  # kind and file are two words
+    (cd "$work" && "${memcheck[@]}" "$OLDPWD/$build/zantex-inspect" $mode $file >/dev/null 2>inspect-errors.txt) \
+      || { echo "zantex-inspect $mode $file:"; cat "$work/inspect-errors.txt"; exit 1; }
+  done
+done
 echo "valgrind: no errors, no leaks"

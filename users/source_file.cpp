@@ -2,11 +2,6 @@
 
 #include "users/source_record.h"
 
-namespace {
-
-constexpr uint16_t kLengthFieldSize = 2;
-constexpr uint16_t kLengthFieldEnd = src::kRecordLengthField + kLengthFieldSize;
-
 // A file is refused (and reported as not opened) when its first record cannot say its own
 // length: the file ends before offset 14, or the length is too small to hold the length field
 // itself (0 included, which would make every read succeed without end), or the length is larger
@@ -14,8 +9,6 @@ constexpr uint16_t kLengthFieldEnd = src::kRecordLengthField + kLengthFieldSize;
 bool usableRecordLength(uint16_t length) {
     return length >= kLengthFieldEnd && length <= kSourceBufferSize;
 }
-
-}  // namespace
 
 SourceUserFile::SourceUserFile(const char* path) {
     if (fileProbe(path) == kProbeNoMatch)

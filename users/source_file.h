@@ -3,8 +3,15 @@
 #include <cstdint>
 
 #include "fileio/file.h"
+#include "users/source_record.h"
 
 inline constexpr uint16_t kSourceBufferSize = 4854;
+// The record length field at offsets 12 and 13 of the first record.
+inline constexpr uint16_t kLengthFieldSize = 2;
+inline constexpr uint16_t kLengthFieldEnd = src::kRecordLengthField + kLengthFieldSize;
+
+// Whether a file whose first record gives this length can be read (see source_file.cpp).
+bool usableRecordLength(uint16_t length);
 
 class SourceUserFile {
 public:

@@ -3,15 +3,12 @@
 #include <string>
 
 #include "fileio/convlog.h"
-#include "users/counted_text.h"
+#include "users/field_cuts.h"
 #include "users/profiles.h"
 #include "users/source_record.h"
 #include "users/target_record.h"
 
 namespace {
-
-constexpr uint8_t kLengthUnusable = 0x80;  // copyToField leaves the field blank for these
-constexpr uint16_t kCitySeparatorLength = 2;
 
 // The converted name: the target field up to its first zero byte, trailing spaces dropped.
 std::string nameText(const uint8_t* target) {
@@ -21,59 +18,26 @@ std::string nameText(const uint8_t* target) {
     return convlogRecordText(target + tgt::kUserName, static_cast<size_t>(length));
 }
 
-// Characters of a counted text up to its bounded length or its first zero byte.
-uint16_t charactersUntilZero(const uint8_t* record, uint16_t recordLength, uint16_t offset, uint16_t room) {
-    const uint16_t length = textLength(record, recordLength, offset, room);
-    uint16_t taken = 0;
-    while (taken < length && record[offset + 1 + taken] != 0) ++taken;
-    return taken;
-}
-
-struct TextField {
-    const char* name;
-    uint16_t sourceOffset;
-    int16_t width;
-    bool secret;  // the log holds no passwords, not even their length
-};
-
-constexpr TextField kTextFields[] = {
-    {"name", src::kUserName, tgt::kUserNameWidth, false},
-    {"password", src::kPassword, tgt::kPasswordWidth, true},
-    {"phone1", src::kPhone1, tgt::kPhoneWidth, false},
-    {"phone2", src::kPhone2, tgt::kPhoneWidth, false},
-    {"text1", src::kText1, tgt::kTextWidth, false},
-    {"text2", src::kText2, tgt::kTextWidth, false},
-};
-
 void logCuts(uint32_t n, const SourceUserFile& source) {
-    const uint8_t* record = source.record;
-    const uint16_t length = source.recordLength;
     const unsigned long number = n;
-    for (const TextField& field : kTextFields) {
-        CountedString text[kCountedCapacity];
-        boundedText(text, record, length, field.sourceOffset, kAnyLength);
-        if (text[0] >= kLengthUnusable) {
-            if (field.secret) {
-                convlogEvent("record %lu field %s: unusable length, left blank", number, field.name);
-            } else {
-                convlogEvent("record %lu field %s: length byte %u, left blank", number, field.name,
-                             unsigned{text[0]});
-            }
-        } else if (text[0] > field.width) {
-            if (field.secret) {
-                convlogEvent("record %lu field %s: cut to its width %d", number, field.name, field.width);
-            } else {
-                convlogEvent("record %lu field %s: length %u, cut to its width %d", number, field.name,
-                             unsigned{text[0]}, field.width);
-            }
+    FieldCut cuts[kMaxFieldCuts];
+    const int count = findFieldCuts(source.record, source.recordLength, cuts);
+    for (int i = 0; i < count; ++i) {
+        const FieldCut& cut = cuts[i];
+        if (cut.joined) {
+            convlogEvent("record %lu field city: length %u (city, state), cut to its width %d", number, cut.length,
+                         cut.width);
+        } else if (cut.unusable && cut.secret) {
+            convlogEvent("record %lu field %s: unusable length, left blank", number, cut.field);
+        } else if (cut.unusable) {
+            convlogEvent("record %lu field %s: length byte %u, left blank", number, cut.field, cut.length);
+        } else if (cut.secret) {
+            convlogEvent("record %lu field %s: cut to its width %d", number, cut.field, cut.width);
+        } else {
+            convlogEvent("record %lu field %s: length %u, cut to its width %d", number, cut.field, cut.length,
+                         cut.width);
         }
     }
-    const unsigned city = unsigned{charactersUntilZero(record, length, src::kCity, src::kCityRoom)} +
-                          unsigned{kCitySeparatorLength} +
-                          unsigned{charactersUntilZero(record, length, src::kState, kAnyLength)};
-    if (city > static_cast<unsigned>(tgt::kCityWidth))
-        convlogEvent("record %lu field city: length %u (city, state), cut to its width %d", number, city,
-                     tgt::kCityWidth);
 }
 
 }  // namespace
@@ -82,13 +46,8 @@ void UserLog::skipped(uint32_t n, const uint8_t* target) {
     if (!convlogOn()) return;
     ++read_;
     ++skipped_;
-    CountedString name[kCountedCapacity];
-    boundedText(name, source_.record, source_.recordLength, src::kUserName, kAnyLength);
-    // A name whose first character is a zero byte ends before it begins; any other blank name
-    // is empty or only spaces.
-    const bool zeroFirst = name[0] > 0 && name[0] < kLengthUnusable && name[1] == 0;
     convlogEvent("record %lu \"%s\" skipped: %s", static_cast<unsigned long>(n), nameText(target).c_str(),
-                 zeroFirst ? "zero first byte" : "blank name");
+                 skipReasonText(skipReason(source_.record, source_.recordLength)));
 }
 
 void UserLog::converted(uint32_t n, const uint8_t* target) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace fuzzcheck {
 
@@ -23,8 +24,25 @@ std::string checkAppendTrim(const uint8_t* data, size_t size);
 std::string checkUsersOnAFullDisk(const uint8_t* data, size_t size);
 std::string checkMessagesOnAFullDisk(const uint8_t* data, size_t size);
 
+// data: a file of the kind; zantex-inspect lists it, gives it as JSON and checks it.
+std::string checkInspectWcUsers(const uint8_t* data, size_t size);
+std::string checkInspectWcExport(const uint8_t* data, size_t size);
+std::string checkInspectCvnUsers(const uint8_t* data, size_t size);
+std::string checkInspectCvnMsgs(const uint8_t* data, size_t size);
+
+// One run of zantex-inspect over the installed (fake) platform.
+struct InspectRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+InspectRun inspect(const std::vector<std::string>& arguments);
+// "" when zantex-inspect --check finds no error in the file at path, else what it found.
+std::string checkFindsNoError(const char* kind, const char* path);
+
 // The checks by name ("users", "msgs", "textreader", "append", "users_full",
-// "msgs_full"), nullptr for another name.
+// "msgs_full", "inspect_wcusers", "inspect_wcexport", "inspect_cvnusers", "inspect_cvnmsgs"),
+// nullptr for another name.
 using Check = std::string (*)(const uint8_t* data, size_t size);
 Check checkNamed(const std::string& name);
 

@@ -152,6 +152,8 @@ std::string checkMessageConversion(const uint8_t* data, size_t size) {
     v.require(std::memcmp(base.data() + 12, "\0\0\0\0", 4) == 0, "reserved number not zero");
     v.require(std::all_of(base.begin() + 16, base.begin() + 128, [](uint8_t c) { return c == ' '; }),
               "header fill not spaces");
+    const std::string found = checkFindsNoError("cvnmsgs", kTarget);
+    v.require(found.empty(), found);
     return v.text();
 }
 

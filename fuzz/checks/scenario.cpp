@@ -97,6 +97,10 @@ Check checkNamed(const std::string& name) {
     if (name == "append") return checkAppendTrim;
     if (name == "users_full") return checkUsersOnAFullDisk;
     if (name == "msgs_full") return checkMessagesOnAFullDisk;
+    if (name == "inspect_wcusers") return checkInspectWcUsers;
+    if (name == "inspect_wcexport") return checkInspectWcExport;
+    if (name == "inspect_cvnusers") return checkInspectCvnUsers;
+    if (name == "inspect_cvnmsgs") return checkInspectCvnMsgs;
     return nullptr;
 }
 

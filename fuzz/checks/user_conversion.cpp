@@ -159,6 +159,8 @@ std::string checkUserConversion(const uint8_t* data, size_t size) {
         v.require(level >= 1 && level <= std::min(profiles, 254), which + "security level not in the report");
     }
     v.require(out.find("\nFinished!\n\n") != std::string::npos, "no Finished line");
+    const std::string found = checkFindsNoError("cvnusers", kTarget);
+    v.require(found.empty(), found);
     return v.text();
 }
 

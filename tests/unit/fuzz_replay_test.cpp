@@ -41,6 +41,7 @@ TEST_P(FuzzReplay, EveryKeptInputHoldsItsProperties) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, FuzzReplay, ::testing::Values("users", "msgs", "textreader", "append", "users_full", "msgs_full"));
+INSTANTIATE_TEST_SUITE_P(Targets, FuzzReplay, ::testing::Values("users", "msgs", "textreader", "append", "users_full", "msgs_full",
+                                           "inspect_wcusers", "inspect_wcexport", "inspect_cvnusers", "inspect_cvnmsgs"));
 
 }  // namespace

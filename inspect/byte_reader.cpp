@@ -1,0 +1,71 @@
+#include "inspect/byte_reader.h"
+
+#include <cstring>
+#include <new>
+
+#include "fileio/file.h"
+#include "platform/platform.h"
+
+ByteReader::~ByteReader() {
+    if (handle_ >= 0) plat::files().close(handle_);
+}
+
+bool ByteReader::open(const char* path) {
+    buffer_.reset(new (std::nothrow) uint8_t[kBufferSize]);
+    if (!buffer_) {
+        errorCode_ = kCodeNoReaderMemory;
+        return false;
+    }
+    handle_ = plat::files().open(path, kModeReadDenyNone);
+    if (handle_ < 0) {
+        errorCode_ = plat::files().lastError().code;
+        return false;
+    }
+    size_ = plat::files().seek(handle_, 0, 2);
+    if (plat::files().seek(handle_, 0, 0) != 0) size_ = -1;
+    return true;
+}
+
+bool ByteReader::fill() {
+    if (ended_ || failed_) return false;
+    const int32_t got = plat::files().read(handle_, buffer_.get(), kBufferSize);
+    if (got < 0) {
+        failed_ = true;
+        errorCode_ = plat::files().lastError().code;
+        return false;
+    }
+    if (got == 0) {
+        ended_ = true;
+        return false;
+    }
+    position_ = 0;
+    filled_ = static_cast<uint32_t>(got);
+    return true;
+}
+
+uint32_t ByteReader::read(uint8_t* dest, uint32_t count) {
+    uint32_t done = 0;
+    while (done < count) {
+        if (position_ == filled_ && !fill()) break;
+        uint32_t piece = filled_ - position_;
+        if (piece > count - done) piece = count - done;
+        std::memcpy(dest + done, buffer_.get() + position_, piece);
+        position_ += piece;
+        done += piece;
+    }
+    offset_ += done;
+    return done;
+}
+
+uint64_t ByteReader::skip(uint64_t count) {
+    uint64_t done = 0;
+    while (done < count) {
+        if (position_ == filled_ && !fill()) break;
+        uint64_t piece = filled_ - position_;
+        if (piece > count - done) piece = count - done;
+        position_ += static_cast<uint32_t>(piece);
+        done += piece;
+    }
+    offset_ += done;
+    return done;
+}

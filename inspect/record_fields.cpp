@@ -1,0 +1,161 @@
+#include "inspect/record_fields.h"
+
+#include "inspect/field_forms.h"
+#include "inspect/mbf_value.h"
+#include "msgs/base.h"
+#include "users/record_bytes.h"
+#include "users/target_record.h"
+
+namespace {
+
+using K = FieldKind;
+constexpr uint16_t kSingle = 4;
+constexpr uint16_t kOne = 1;
+constexpr uint16_t kWord = 2;
+constexpr size_t kDash1 = 2;
+constexpr size_t kDash2 = 5;
+
+constexpr auto w(int16_t width) { return static_cast<uint16_t>(width); }
+constexpr auto at(size_t offset) { return static_cast<uint16_t>(offset); }
+
+constexpr FieldSpec kCvnUser[] = {
+    {"userName", tgt::kUserName, w(tgt::kUserNameWidth), K::Text},
+    {"city", tgt::kCity, w(tgt::kCityWidth), K::Text},
+    {"password", tgt::kPassword, w(tgt::kPasswordWidth), K::Text},
+    {"phone1", tgt::kPhone1, w(tgt::kPhoneWidth), K::Text},
+    {"phone2", tgt::kPhone2, w(tgt::kPhoneWidth), K::Text},
+    {"date1", tgt::kDate1, w(tgt::kDateWidth), K::Date},
+    {"time1", tgt::kTime1, w(tgt::kTimeWidth), K::Time},
+    {"yesNo1", tgt::kYesNo1, kOne, K::YesNo},
+    {"yesNo2", tgt::kYesNo2, kOne, K::YesNo},
+    {"byte1", tgt::kByte1, kOne, K::Byte},
+    {"date2", tgt::kDate2, w(tgt::kDateWidth), K::Date},
+    {"securityLevel", tgt::kSecurityLevel, kOne, K::Byte},
+    {"number1", tgt::kNumber1, kWord, K::Word},
+    {"byte2", tgt::kByte2, kOne, K::Byte},
+    {"number2", tgt::kNumber2, kWord, K::Word},
+    {"number3", tgt::kNumber3, kWord, K::Word},
+    {"byteCount1", tgt::kByteCount1, tgt::kMbfDoubleSize, K::MbfDouble},
+    {"text1", tgt::kText1, w(tgt::kTextWidth), K::Text},
+    {"text2", tgt::kText2, w(tgt::kTextWidth), K::Text},
+    {"number4", tgt::kNumber4, kWord, K::Word},
+    {"date3", tgt::kDate3, w(tgt::kDateWidth), K::Date},
+    {"byte3", tgt::kByte3, kOne, K::Byte},
+    {"byte4", tgt::kByte4, kOne, K::Byte},
+    {"flagSet1", tgt::kFlagSet1, tgt::kFlagSetSize, K::Bytes},
+    {"flagSet2", tgt::kFlagSet2, tgt::kFlagSetSize, K::Bytes},
+    {"flagSet3", tgt::kFlagSet3, tgt::kFlagSetSize, K::Bytes},
+    {"byteCount2", tgt::kByteCount2, tgt::kMbfDoubleSize, K::MbfDouble},
+    {"byteCount3", tgt::kByteCount3, tgt::kMbfDoubleSize, K::MbfDouble},
+    {"yesNo3", tgt::kYesNo3, kOne, K::YesNo},
+    {"msgNumbers", tgt::kMsgNumbers, tgt::kMsgNumberCount * tgt::kMbfSingleSize, K::MbfSingles},
+    {"number5", tgt::kNumber5, kWord, K::Word},
+    {"number6", tgt::kNumber6, kWord, K::Word},
+    {"zeroBytes", tgt::kZeroBytes, tgt::kZeroBytesSize, K::Bytes},
+    {"number7", tgt::kNumber7, kWord, K::Word},
+};
+
+constexpr FieldSpec kBaseHeader[] = {
+    {"highMessageNumber", at(kBaseHighMessageNumber), kSingle, K::MbfSingle},
+    {"lowMessageNumber", at(kBaseLowMessageNumber), kSingle, K::MbfSingle},
+    {"messageCount", at(kBaseMessageCount), kSingle, K::MbfSingle},
+    {"reservedNumber", at(kBaseReservedNumber), kSingle, K::MbfSingle},
+};
+
+constexpr FieldSpec kMessageHeader[] = {
+    {"status", at(kMsgStatus), kOne, K::Mark},
+    {"messageNumber", at(kMsgMessageNumber), kSingle, K::MbfSingle},
+    {"secondNumber", at(kMsgSecondNumber), kSingle, K::MbfSingle},
+    {"blockCount", at(kMsgBlockCount), kOne, K::Byte},
+    {"date", at(kMsgDate), w(kDateWidth), K::DashedDate},
+    {"time", at(kMsgTime), w(kTimeWidth), K::Time},
+    {"lineText1", at(kMsgLineText1), w(kLineTextWidth), K::Text},
+    {"dateNumber", at(kMsgDateNumber), kSingle, K::MbfSingle},
+    {"time2", at(kMsgTime2), w(kTimeWidth), K::Time},
+    {"rMark", at(kMsgRMark), kOne, K::Mark},
+    {"lineText2", at(kMsgLineText2), w(kLineTextWidth), K::Text},
+    {"lineText3", at(kMsgLineText3), w(kLineTextWidth), K::Text},
+    {"blankText", at(kMsgBlankText), w(kBlankTextWidth), K::Text},
+    {"fixedByte", at(kMsgFixedByte), kOne, K::Byte},
+    {"eMark", at(kMsgEMark), kOne, K::Mark},
+    {"reserved", at(kMsgReserved), at(kReservedWidth), K::Bytes},
+};
+
+}  // namespace
+
+std::span<const FieldSpec> cvnUserFields() { return kCvnUser; }
+std::span<const FieldSpec> baseHeaderFields() { return kBaseHeader; }
+std::span<const FieldSpec> messageHeaderFields() { return kMessageHeader; }
+
+uint16_t trimmedLength(const uint8_t* text, uint16_t width) {
+    while (width > 0 && text[width - 1] == ' ') --width;
+    return width;
+}
+
+void putJsonFields(JsonLine& json, const uint8_t* record, std::span<const FieldSpec> fields) {
+    for (const FieldSpec& f : fields) {
+        const uint8_t* p = record + f.offset;
+        switch (f.kind) {
+        case K::Text: json.text(f.name, p, trimmedLength(p, f.width)); break;
+        case K::Date:
+        case K::Time:
+        case K::DashedDate:
+        case K::YesNo:
+        case K::Mark: json.text(f.name, p, f.width); break;
+        case K::Byte: json.integer(f.name, p[0]); break;
+        case K::Word: json.integer(f.name, readWord(record, f.offset)); break;
+        case K::MbfSingle: json.number(f.name, mbfSingleValue(p)); break;
+        case K::MbfDouble: json.number(f.name, mbfDoubleValue(p)); break;
+        case K::MbfSingles:
+            json.beginList(f.name);
+            for (uint16_t i = 0; i < f.width; i = static_cast<uint16_t>(i + kSingle)) json.itemNumber(mbfSingleValue(p + i));
+            json.endList();
+            break;
+        case K::Bytes: json.bytes(f.name, p, f.width); break;
+        }
+    }
+}
+
+void noteOddFields(Findings& findings, const Where& where, uint64_t recordOffset, const uint8_t* record,
+                   std::span<const FieldSpec> fields) {
+    for (const FieldSpec& f : fields) {
+        const uint8_t* p = record + f.offset;
+        const uint64_t offset = recordOffset + f.offset;
+        switch (f.kind) {
+        case K::Text: {
+            const long control = firstControl(p, f.width);
+            if (control >= 0)
+                findings.note(where, offset + static_cast<uint64_t>(control), "%s holds %s (0x%02X)", f.name,
+                              p[control] == 0 ? "a zero byte" : "a control character", unsigned{p[control]});
+            break;
+        }
+        case K::Date:
+            if (!isCalendarDate(p)) findings.note(where, offset, "%s is neither 000000 nor a calendar YYMMDD", f.name);
+            break;
+        case K::Time:
+            if (!isClockTime(p)) findings.note(where, offset, "%s is not HH:MM", f.name);
+            break;
+        case K::DashedDate:
+            if (p[kDash1] != '-' || p[kDash2] != '-')
+                findings.note(where, offset, "%s lacks the dashes of its 3rd and 6th characters", f.name);
+            break;
+        case K::YesNo:
+            if (p[0] != 'N' && p[0] != 'Y') findings.note(where, offset, "%s is 0x%02X, not N or Y", f.name, unsigned{p[0]});
+            break;
+        case K::MbfSingle:
+        case K::MbfDouble:
+            if (!mbfWellFormed(p, f.width)) findings.note(where, offset, "%s is not a well-formed MBF number", f.name);
+            break;
+        case K::MbfSingles:
+            for (uint16_t i = 0; i < f.width; i = static_cast<uint16_t>(i + kSingle))
+                if (!mbfWellFormed(p + i, kSingle))
+                    findings.note(where, offset + i, "%s[%u] is not a well-formed MBF number", f.name,
+                                  static_cast<unsigned>(i / kSingle));
+            break;
+        case K::Mark:
+        case K::Byte:
+        case K::Word:
+        case K::Bytes: break;
+        }
+    }
+}

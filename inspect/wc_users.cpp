@@ -1,0 +1,194 @@
+// The Wildcat! user file, with a preview of what the user conversion makes of each record:
+// the mapping, the level numbering and the cuts are the conversion's own.
+#include <cstdio>
+#include <cstring>
+
+#include "inspect/cp437_text.h"
+#include "inspect/json_line.h"
+#include "inspect/kinds.h"
+#include "users/counted_text.h"
+#include "users/field_cuts.h"
+#include "users/map_user.h"
+#include "users/profiles.h"
+#include "users/record_bytes.h"
+#include "users/source_file.h"
+#include "users/source_record.h"
+#include "users/target_file.h"
+#include "users/target_record.h"
+
+namespace {
+
+constexpr size_t kNameColumn = 25;
+constexpr uint16_t kProfileColumn = 11;
+constexpr uint8_t kLengthUnusable = 0x80;
+constexpr int32_t kSecondsPerDay = 86400;
+constexpr uint64_t kReachableOffset = 0x7FFFFFFF;  // the conversion seeks with 32-bit signed offsets
+
+struct Text {
+    const char* name;
+    uint16_t offset;
+};
+constexpr Text kTexts[] = {
+    {"userName", src::kUserName}, {"password", src::kPassword}, {"phone2", src::kPhone2},
+    {"phone1", src::kPhone1},     {"profileName", src::kProfileName}, {"city", src::kCity},
+    {"state", src::kState},       {"text1", src::kText1},       {"text2", src::kText2},
+};
+
+struct Number {
+    const char* name;
+    uint16_t offset;
+    uint8_t size;  // 1, 2 or 4 bytes
+    bool isSigned;
+};
+constexpr Number kNumbers[] = {
+    {"byte2", src::kByte2, 1, false},       {"date1", src::kDate1, 2, false},
+    {"time1", src::kTime1, 4, true},        {"date2", src::kDate2, 2, false},
+    {"date3", src::kDate3, 2, false},       {"number2", src::kNumber2, 2, false},
+    {"number3", src::kNumber3, 2, false},   {"number1", src::kNumber1, 2, false},
+    {"kbCount1", src::kKbCount1, 4, true},  {"kbCount3", src::kKbCount3, 4, true},
+    {"kbCount2", src::kKbCount2, 4, true},
+};
+
+long long numberAt(const uint8_t* record, const Number& n) {
+    if (n.size == 1) return record[n.offset];
+    if (n.size == 2) return readWord(record, n.offset);
+    const uint32_t bits = readDword(record, n.offset);
+    return n.isSigned ? static_cast<long long>(static_cast<int32_t>(bits)) : static_cast<long long>(bits);
+}
+
+void putJson(Writer& out, uint64_t n, const uint8_t* record, uint16_t recordLength) {
+    JsonLine json(out);
+    json.integer("record", static_cast<long long>(n));
+    for (const Text& t : kTexts)
+        json.text(t.name, record + t.offset + 1, textLength(record, recordLength, t.offset, kAnyLength));
+    for (const Number& number : kNumbers) json.integer(number.name, numberAt(record, number));
+}
+
+void noteRecord(Findings& findings, const Where& where, uint64_t offset, const uint8_t* record, uint16_t recordLength) {
+    for (const Text& t : kTexts) {
+        if (t.offset >= recordLength) continue;
+        const unsigned length = record[t.offset];
+        if (length >= kLengthUnusable) {
+            findings.note(where, offset + t.offset, "%s has length byte %u (128 or more: left blank)", t.name, length);
+        } else if (length > recordLength - t.offset - 1u) {
+            findings.note(where, offset + t.offset, "%s has length %u, past the end of the record", t.name, length);
+        }
+    }
+    const uint16_t nameLength = textLength(record, recordLength, src::kUserName, kAnyLength);
+    for (uint16_t i = 0; i < nameLength; ++i) {
+        const uint8_t c = record[src::kUserName + 1 + i];
+        if (c < ' ' && !(i == 0 && c == 0)) {
+            findings.note(where, offset + src::kUserName + 1 + i, "userName holds %s (0x%02X)",
+                          c == 0 ? "a zero byte" : "a control character", unsigned{c});
+            break;
+        }
+    }
+    const auto seconds = static_cast<int32_t>(readDword(record, src::kTime1));
+    if (seconds < 0 || seconds >= kSecondsPerDay)
+        findings.note(where, offset + src::kTime1, "time1 is %ld seconds, not a time of day", static_cast<long>(seconds));
+}
+
+struct Preview {
+    uint8_t target[tgt::kRecordSize];
+    unsigned long converted = 0;
+    unsigned long skipped = 0;
+    Preview() { setSysopDefaults(target); }
+};
+
+void putCut(Writer& out, const FieldCut& cut) {
+    out.put("         ");
+    if (cut.joined) {
+        out.format("cut: city %u characters (city, state) to %d\n", cut.length, cut.width);
+    } else if (cut.unusable && cut.secret) {
+        out.format("blank: %s has an unusable length\n", cut.field);
+    } else if (cut.unusable) {
+        out.format("blank: %s has length byte %u\n", cut.field, cut.length);
+    } else if (cut.secret) {
+        out.format("cut: %s to %d\n", cut.field, cut.width);
+    } else {
+        out.format("cut: %s %u characters to %d\n", cut.field, cut.length, cut.width);
+    }
+}
+
+void listRecord(Writer& out, Preview& preview, uint64_t n, const uint8_t* record, uint16_t recordLength) {
+    out.format("%8llu ", static_cast<unsigned long long>(n));
+    putShown(out, record + src::kUserName + 1, textLength(record, recordLength, src::kUserName, kAnyLength),
+             kNameColumn);
+    out.put(' ');
+    putShown(out, record + src::kProfileName + 1,
+             textLength(record, recordLength, src::kProfileName, kProfileColumn), kProfileColumn);
+    if (!mapUser(preview.target, record, recordLength)) {
+        ++preview.skipped;
+        out.format(" skipped: %s\n", skipReasonText(skipReason(record, recordLength)));
+        return;
+    }
+    // The sysop record is target record 0, so the users start at 1.
+    ++preview.converted;
+    out.format(" target record %lu, level %u\n", preview.converted, unsigned{preview.target[tgt::kSecurityLevel]});
+    FieldCut cuts[kMaxFieldCuts];
+    const int count = findFieldCuts(record, recordLength, cuts);
+    for (int i = 0; i < count; ++i) putCut(out, cuts[i]);
+}
+
+void listEnd(Writer& out, const Preview& preview, uint64_t records, uint16_t recordLength) {
+    unsigned profiles = 0;
+    for (const ProfileNode* node = profileList(); node != nullptr; node = node->next) ++profiles;
+    out.format("%llu record%s of %u bytes: %lu to convert, %lu skipped, %u profile%s\n",
+               static_cast<unsigned long long>(records), records == 1 ? "" : "s", unsigned{recordLength},
+               preview.converted, preview.skipped, profiles, profiles == 1 ? "" : "s");
+    for (const ProfileNode* node = profileList(); node != nullptr; node = node->next) {
+        out.format("  level %3u: ", unsigned{node->level});
+        putShown(out, node->name, strnlen(reinterpret_cast<const char*>(node->name), kProfileNameSize));
+        out.put('\n');
+    }
+}
+
+}  // namespace
+
+void lookAtWcUsers(ByteReader& file, Look& look) {
+    Findings& findings = look.findings;
+    // Bytes behind the record length stay zero, as in the conversion's own buffer.
+    uint8_t record[kSourceBufferSize] = {};
+    const uint32_t start = file.read(record, kLengthFieldEnd);
+    if (start < kLengthFieldEnd) {
+        findings.error({"record", 0}, 0, "the file is %u bytes long: too short to give its record length", start);
+        return;
+    }
+    const uint16_t recordLength = readWord(record, src::kRecordLengthField);
+    if (!usableRecordLength(recordLength)) {
+        findings.error({"record", 0}, src::kRecordLengthField, "record length %u cannot be used (14 to %u bytes)",
+                       unsigned{recordLength}, unsigned{kSourceBufferSize});
+        return;
+    }
+    if (recordLength < src::kFullRecord)
+        findings.note({"file"}, src::kRecordLengthField, "records of %u bytes lack the fields from byte %u on (read as 0)",
+                      unsigned{recordLength}, unsigned{recordLength});
+    if (look.mode == Mode::List)
+        look.out.format("%8s %-25s %-11s %s\n", "Record", "Name", "Profile", "Converted as");
+
+    Preview preview;
+    clearProfiles();
+    uint64_t n = 0;
+    for (uint32_t have = start;; ++n, have = 0) {
+        const uint64_t offset = n * recordLength;
+        have += file.read(record + have, recordLength - have);
+        if (have == 0) break;
+        const Where where{"record", static_cast<long long>(n)};
+        if (have < recordLength) {
+            findings.error(where, offset, "a partial last record of %u bytes", have);
+            break;
+        }
+        if (offset > kReachableOffset && look.mode == Mode::List) {
+            look.out.put("         the conversion reads no record that starts beyond 2 GiB\n");
+            break;
+        }
+        switch (look.mode) {
+        case Mode::List: listRecord(look.out, preview, n, record, recordLength); break;
+        case Mode::Json: putJson(look.out, n, record, recordLength); break;
+        case Mode::Check: noteRecord(findings, where, offset, record, recordLength); break;
+        }
+    }
+    if (file.failed()) findings.error({"file"}, file.offset(), "a read failed (code %u)", unsigned{file.errorCode()});
+    if (look.mode == Mode::List) listEnd(look.out, preview, n, recordLength);
+    clearProfiles();
+}

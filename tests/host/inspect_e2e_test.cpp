@@ -1,0 +1,456 @@
+// zantex-inspect end to end: the real binary over fixtures written by tools/mkusers and
+// tools/mkexport and over what the real conversions make of them.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "run_program.h"
+
+namespace {
+
+using testhost::readFile;
+using testhost::writeFile;
+
+// name|city|state|password|phone1|phone2|profile|date1|time1|date2|date3|number1|number2|number3|byte2|kb1|kb2|kb3|text1|text2
+const char* const kUserTable =
+    "Ann Lee|Dallas|TX|secret|(214)555-0101|(214)555-0102|NORMAL|1992-01-01|08:15:00|1993-06-30|1993-07-01|12|3|4|23|1500|250|40|Board sysop|Since 1988\n"
+    "A Name Longer Than Twenty-Five|Llanfairpwllgwyngyllgogerychwy|UK|averylongpassword|(044)555-0130|(044)555-0131|SYSOP|1993-02-28|23:59:59|1993-03-01|1993-03-02|1|0|0|10|0|0|0|short|\n"
+    "|Houston|TX|nopass|(713)555-0120|(713)555-0121|NORMAL|1992-04-01|10:00:00|1993-01-01|1993-01-01|0|0|0|23|0|0|0||\n"
+    "\\x00Zed|Austin|TX|zed|(512)555-0110|(512)555-0111|GUEST|1992-03-15|19:45:30|1993-06-29|1993-06-29|5|0|1|23|120|10|0||\n"
+    "Dave Kim|Seattle|WA|kimchi|(206)555-0140|(206)555-0141|normal|1991-12-31|00:00:00|1993-05-05|1993-05-06|40|2|2|23|2048|512|64||\n"
+    "Erin Walsh|Portland|OR|rosebud|(503)555-0150|(503)555-0151|GUEST|1992-02-29|12:34:56|1993-06-01|1993-06-02|7|1|0|23|300|30|3|Night owl|\n";
+
+const char* const kExportDescription =
+    "message\n"
+    "text1: All\ntext2: Ann Lee\ntext3: A subject much longer than twenty-five\n"
+    "number: 7\nsecond: 3\ndate: 03-14-92\ntime: 09:15\nstatus: PRIVATE\nflag: Y\necho: Y\n"
+    "text\nShort line.\n\\{200}x\n.end\n"
+    "message\n"
+    "text1: \\{130}T\ntext2: Bob\ntext3: Hi\n"
+    "number: 5\nsecond: 0\ndate: 03-15-92\ntime: 10:00\nstatus: PUBLIC\nflag: N\necho: N\n"
+    "text\nHello.\n.end\n"
+    "message\n"
+    "text1: Sysop\ntext2: All\ntext3: Caf\\x82 news\n"
+    "number: 9\nsecond: 0\ndate: 03-16-92\ntime: 23:59\nstatus: PUBLIC\nflag: N\necho: N\n"
+    "text\nSay \"hi\" \\\\ bye\\x01\n.end\n";
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+class Inspect : public ::testing::Test {
+protected:
+    std::string path(const std::string& name) const { return dir / name; }
+
+    void tool(const std::string& name, const std::string& arguments) {
+        const std::string command = std::string(ZANTEX_TOOLS_DIR) + "/" + name + " " + arguments;
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+    void makeUsers(const std::string& name, const std::string& table, const std::string& options = "") {
+        writeFile(path(name + ".txt"), table);
+        tool("mkusers", options + " '" + path(name + ".txt") + "' '" + path(name) + "'");
+    }
+    void makeExport(const std::string& name, const std::string& description) {
+        writeFile(path(name + ".desc"), description);
+        tool("mkexport", "'" + path(name + ".desc") + "' '" + path(name) + "'");
+    }
+
+    testhost::RunResult inspect(const std::vector<std::string>& arguments) {
+        testhost::RunOptions options;
+        options.workDir = dir.path();
+        return testhost::runProgram(ZANTEX_INSPECT_BINARY, arguments, options);
+    }
+
+    // The real conversions, with the conversion log on: users into CUSERS, the export into CMSGS.
+    std::string convertUsers(const std::string& source) {
+        testhost::RunOptions options;
+        options.workDir = dir.path();
+        options.input = "NUL\n";
+        options.environment = {"ZANTEX_LOG=" + path("users.log")};
+        const testhost::RunResult run = testhost::runZantex({"/USERS;" + source + ";CUSERS"}, options);
+        EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+        return readFile(path("users.log"));
+    }
+    std::string convertExport(const std::string& exportName) {
+        std::filesystem::create_directories(path("wc/export"));
+        tool("mkexport", "'" + path(exportName + ".desc") + "' '" + path("wc/export/conf1.txt") + "'");
+        testhost::RunOptions options;
+        options.workDir = dir.path();
+        options.environment = {"ZANTEX_LOG=" + path("msgs.log")};
+        options.pathPrepend = {std::string(ZANTEX_SOURCE_DIR) + "/tools"};
+        const testhost::RunResult run = testhost::runZantex({"/MSGS;wc;1;CMSGS"}, options);
+        EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+        return readFile(path("msgs.log"));
+    }
+
+    // jq's answer to filter over file, one value a line.
+    std::string jq(const std::string& filter, const std::string& json) {
+        writeFile(path("in.json"), json);
+        const std::string command = "jq -r '" + filter + "' '" + path("in.json") + "' > '" + path("jq.out") + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        return readFile(path("jq.out"));
+    }
+
+    testhost::ScratchDir dir;
+};
+
+TEST_F(Inspect, UserFileListingWithTheConversionsDecisions) {
+    makeUsers("WCUSERS", kUserTable);
+    const testhost::RunResult run = inspect({"wcusers", "WCUSERS"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "  Record Name                      Profile     Converted as\n"
+              "       0 Ann Lee                   NORMAL      target record 1, level 1\n"
+              "       1 A Name Longer Than Twenty SYSOP       target record 2, level 2\n"
+              "         cut: name 30 characters to 25\n"
+              "         cut: password to 12\n"
+              "         cut: city 34 characters (city, state) to 24\n"
+              "       2                           NORMAL      skipped: blank name\n"
+              "       3  Zed                      GUEST       skipped: zero first byte\n"
+              "       4 Dave Kim                  normal      target record 3, level 1\n"
+              "       5 Erin Walsh                GUEST       target record 4, level 3\n"
+              "6 records of 1024 bytes: 4 to convert, 2 skipped, 3 profiles\n"
+              "  level   1: NORMAL\n"
+              "  level   2: SYSOP\n"
+              "  level   3: GUEST\n");
+}
+
+// Every decision the preview shows is the one the conversion log records for the same record,
+// and the target holds the level the preview gave.
+TEST_F(Inspect, UserPreviewAgreesWithARealConversion) {
+    makeUsers("WCUSERS", kUserTable);
+    const std::string preview = inspect({"wcusers", "WCUSERS"}).out;
+    const std::string log = convertUsers("WCUSERS");
+
+    std::map<std::string, std::string> fromPreview, fromLog;
+    std::map<std::string, int> cutsPreview, cutsLog;
+    const std::regex row(R"(^ {0,7}(\d+) .* (target record (\d+), level (\d+)|skipped: (.*))$)");
+    const std::regex cut(R"(^ {9}(cut|blank): )");
+    std::string current;
+    for (const std::string& line : linesOf(preview)) {
+        std::smatch m;
+        if (std::regex_match(line, m, row)) {
+            current = m[1];
+            fromPreview[current] = m[3].matched ? m[3].str() + "/" + m[4].str() : "skipped " + m[5].str();
+        } else if (std::regex_search(line, cut)) {
+            ++cutsPreview[current];
+        }
+    }
+    const std::regex converted(R"(record (\d+) ".*" -> target record (\d+), security level (\d+)$)");
+    const std::regex skipped(R"(record (\d+) ".*" skipped: (.*)$)");
+    const std::regex logCut(R"(record (\d+) field )");
+    for (const std::string& line : linesOf(log)) {
+        std::smatch m;
+        if (std::regex_search(line, m, converted)) fromLog[m[1]] = m[2].str() + "/" + m[3].str();
+        else if (std::regex_search(line, m, skipped)) fromLog[m[1]] = "skipped " + m[2].str();
+        else if (std::regex_search(line, m, logCut)) ++cutsLog[m[1]];
+    }
+    ASSERT_EQ(fromPreview.size(), 6u) << preview;
+    EXPECT_EQ(fromPreview, fromLog) << preview << log;
+    EXPECT_EQ(cutsPreview, cutsLog) << preview << log;
+
+    const std::string levels = jq(".securityLevel", inspect({"--json", "cvnusers", "CUSERS"}).out);
+    EXPECT_EQ(levels, "255\n1\n2\n1\n3\n");
+}
+
+// The converted user file through --json and jq, field by field against the bytes the
+// conversion wrote.
+TEST_F(Inspect, ConvertedUsersAsJsonMatchTheTargetBytes) {
+    makeUsers("WCUSERS", kUserTable);
+    convertUsers("WCUSERS");
+    const std::string target = readFile(path("CUSERS"));
+    ASSERT_EQ(target.size(), 5u * 400);
+    const std::string json = inspect({"--json", "cvnusers", "CUSERS"}).out;
+    ASSERT_EQ(linesOf(json).size(), 5u) << json;
+
+    struct TextField {
+        const char* name;
+        size_t offset, width;
+    };
+    const TextField texts[] = {{"userName", 0, 25}, {"city", 25, 24}, {"password", 49, 12}, {"phone1", 61, 13},
+                               {"phone2", 74, 13},  {"date1", 87, 6}, {"time1", 93, 5},     {"date2", 101, 6},
+                               {"text1", 123, 30},  {"text2", 153, 30}, {"date3", 185, 6},  {"yesNo1", 98, 1}};
+    for (const TextField& f : texts) {
+        std::string expected;
+        for (size_t r = 0; r < 5; ++r) {
+            std::string field = target.substr(r * 400 + f.offset, f.width);
+            field.erase(field.find_last_not_of(' ') + 1);
+            expected += field + "\n";
+        }
+        EXPECT_EQ(jq(std::string(".") + f.name, json), expected) << f.name;
+    }
+    // Numbers decoded: the 16-bit numbers and bytes as stored, the MBF byte counts as kilobytes x 1024.
+    EXPECT_EQ(jq("[.record, .number1, .number2, .number3, .byte2, .byteCount1, .byteCount2, .byteCount3] | @csv", json),
+              "0,0,0,0,23,0,0,0\n"
+              "1,12,3,4,23,1536000,256000,40960\n"
+              "2,1,0,0,10,0,0,0\n"
+              "3,40,2,2,23,2097152,524288,65536\n"
+              "4,7,1,0,23,307200,30720,3072\n");
+    EXPECT_EQ(jq("[.flagSet1[0], (.msgNumbers | length), (.zeroBytes | add)] | @csv", json).substr(0, 7), "1,40,0\n");
+}
+
+TEST_F(Inspect, ExportListingWithTheConversionsDecisions) {
+    makeExport("EXPORT", kExportDescription);
+    const testhost::RunResult run = inspect({"wcexport", "EXPORT"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "  Record     Msg# S To                From              Subject           Blk\n"
+              "       1        7 + All               Ann Lee           A subject much lo   3\n"
+              "         split: text line 2 after 127 characters\n"
+              "       2        5   TTTTTTTTTTTTTTTTT Bob               Hi                  2\n"
+              "         cut: field line 1, 130 characters, to 126\n"
+              "       3        9   Sysop             All               Café news           2\n"
+              "3 messages to write; reading stops at byte " +
+                  std::to_string(readFile(path("EXPORT")).size()) + "\n");
+}
+
+// However many lines a record splits, its preview shows twenty and counts the rest.
+TEST_F(Inspect, ExportPreviewOfAManyTimesSplitRecordStaysShort) {
+    std::string description = "message\ntext1: All\ntext2: Ann\ntext3: Long\nnumber: 1\nsecond: 0\n"
+                              "date: 01-01-93\ntime: 10:00\nstatus: PUBLIC\nflag: N\necho: N\ntext\n";
+    for (int i = 0; i < 30; ++i) description += "\\{200}x\n";
+    makeExport("EXPORT", description + ".end\n");
+    const std::vector<std::string> lines = linesOf(inspect({"wcexport", "EXPORT"}).out);
+    ASSERT_EQ(lines.size(), 1u + 1u + 20u + 1u + 1u);
+    EXPECT_EQ(lines[2], "         split: text line 1 after 127 characters");
+    EXPECT_EQ(lines[21], "         split: text line 39 after 127 characters");
+    EXPECT_EQ(lines[22], "         and 10 more splits and cuts in this record");
+}
+
+TEST_F(Inspect, ExportPreviewAgreesWithARealConversion) {
+    // A fourth record whose text outgrows the 254 blocks a message can hold.
+    std::string big = "message\ntext1: All\ntext2: Ann\ntext3: Big\nnumber: 12\nsecond: 0\n"
+                      "date: 01-01-93\ntime: 10:00\nstatus: PUBLIC\nflag: N\necho: N\ntext\n";
+    for (int i = 0; i < 300; ++i) big += "\\{120}y\n";
+    makeExport("EXPORT", kExportDescription + big + ".end\n");
+    const std::string preview = inspect({"wcexport", "EXPORT"}).out;
+    const std::string log = convertExport("EXPORT");
+
+    std::vector<std::string> fromPreview, fromLog;
+    const std::regex row(R"(^ {0,7}(\d+) +(-?\d+) .* +(\d+)$)");
+    const std::regex split(R"(^ {9}split: text line \d+ after (\d+) characters$)");
+    const std::regex cut(R"(^ {9}cut: field line (\d+), (\d+) characters, to (\d+)$)");
+    const std::regex textCut(R"(^ {9}cut: the text to (\d+) bytes, (\d+) bytes of lines left out$)");
+    for (const std::string& line : linesOf(preview)) {
+        std::smatch m;
+        if (std::regex_match(line, m, row)) fromPreview.push_back(m[1].str() + " message " + m[2].str() + " " + m[3].str());
+        else if (std::regex_match(line, m, split)) fromPreview.push_back("split " + m[1].str());
+        else if (std::regex_match(line, m, cut)) fromPreview.push_back("cut " + m[1].str() + " " + m[2].str() + " " + m[3].str());
+        else if (std::regex_match(line, m, textCut)) fromPreview.push_back("text " + m[1].str() + " " + m[2].str());
+    }
+    // The log tells a record's cuts and splits before the record is written.
+    const std::regex written(R"(record (\d+): message (-?\d+) written, (\d+) blocks)");
+    const std::regex logSplit(R"(record \d+: long text line split after (\d+) characters)");
+    const std::regex logCut(R"(record \d+ field line (\d+): (\d+) characters, cut to (\d+))");
+    const std::regex logTextCut(R"(record \d+: text cut to fit, (\d+) bytes kept, (\d+) bytes of lines left out)");
+    std::vector<std::string> pending;
+    for (const std::string& line : linesOf(log)) {
+        std::smatch m;
+        if (std::regex_search(line, m, written)) {
+            fromLog.push_back(m[1].str() + " message " + m[2].str() + " " + m[3].str());
+            fromLog.insert(fromLog.end(), pending.begin(), pending.end());
+            pending.clear();
+        } else if (std::regex_search(line, m, logSplit)) {
+            pending.push_back("split " + m[1].str());
+        } else if (std::regex_search(line, m, logCut)) {
+            pending.push_back("cut " + m[1].str() + " " + m[2].str() + " " + m[3].str());
+        } else if (std::regex_search(line, m, logTextCut)) {
+            pending.push_back("text " + m[1].str() + " " + m[2].str());
+        }
+    }
+    ASSERT_EQ(fromPreview.size(), 7u) << preview;
+    EXPECT_EQ(fromPreview, fromLog) << preview << log;
+}
+
+// The converted base through --json and jq: its header, then every message with its text.
+TEST_F(Inspect, ConvertedBaseAsJson) {
+    writeFile(path("EXPORT.desc"), kExportDescription);
+    convertExport("EXPORT");
+    const testhost::RunResult run = inspect({"--json", "cvnmsgs", "CMSGS"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(jq("[.highMessageNumber, .lowMessageNumber, .messageCount, .messageNumber, .blockCount, .status, "
+                 ".rMark, .eMark, .lineText1, .lineText3, .date, .time] | @csv",
+                 run.out),
+              "9,5,3,,,,,,,,,\n"
+              ",,,7,3,\"+\",\"R\",\"E\",\"ALL\",\"A SUBJECT MUCH LONGER THA\",\"03-14-92\",\"09:15\"\n"
+              ",,,5,2,\" \",\" \",\" \",\"TTTTTTTTTTTTTTTTTTTTTTTTT\",\"HI\",\"03-15-92\",\"10:00\"\n"
+              ",,,9,2,\" \",\" \",\" \",\"SYSOP\",\"CAFé NEWS\",\"03-16-92\",\"23:59\"\n");
+    EXPECT_EQ(jq("select(.text) | .text | length", run.out), "3\n1\n1\n");
+    EXPECT_EQ(jq("select(.text) | .text[-1]", run.out), std::string(73, 'x') + "\nHello.\nSay \"hi\" \\ bye\x01\n");
+}
+
+// The sources as JSON Lines: every field of a user record, every line of an export record.
+TEST_F(Inspect, SourcesAsJson) {
+    makeUsers("WCUSERS", kUserTable);
+    makeExport("EXPORT", kExportDescription);
+    const std::string users = inspect({"--json", "wcusers", "WCUSERS"}).out;
+    EXPECT_EQ(jq("[.record, .userName, .city, .state, .profileName, .date1, .time1, .kbCount1, .number1, .byte2] | @csv",
+                 users),
+              "0,\"Ann Lee\",\"Dallas\",\"TX\",\"NORMAL\",33602,29700,1500,12,23\n"
+              "1,\"A Name Longer Than Twenty-Five\",\"Llanfairpwllgwyngyllgogerychwy\",\"UK\",\"SYSOP\",34026,86399,0,1,10\n"
+              "2,\"\",\"Houston\",\"TX\",\"NORMAL\",33693,36000,0,0,23\n"
+              "3,\"\\0Zed\",\"Austin\",\"TX\",\"GUEST\",33676,71130,120,5,23\n"
+              "4,\"Dave Kim\",\"Seattle\",\"WA\",\"normal\",33601,0,2048,40,23\n"
+              "5,\"Erin Walsh\",\"Portland\",\"OR\",\"GUEST\",33661,45296,300,7,23\n");
+    EXPECT_NE(users.find("\"userName\":\"\\u0000Zed\""), std::string::npos) << users;  // jq's @csv shows it as \0
+    const std::string exported = inspect({"--json", "wcexport", "EXPORT"}).out;
+    EXPECT_EQ(jq("[.record, .offset, .lineText1, .lineText3, .messageNumber, .secondNumber, .status, .flag, .echo, "
+                 "(.text | length)] | @csv",
+                 exported),
+              "1,0,\"All\",\"A subject much longer than twenty-five\",7,3,\"PRIVATE\",\"Y\",\"Y\",3\n"
+              "2,317,\"" + std::string(126, 'T') + "\",\"Hi\",5,0,\"PUBLIC\",\"N\",\"N\",1\n"
+              "3,513,\"Sysop\",\"Caf\xC3\xA9 news\",9,0,\"PUBLIC\",\"N\",\"N\",1\n");
+    EXPECT_EQ(jq(".text[]", exported), "Short line.\n" + std::string(127, 'x') + "\n" + std::string(73, 'x') +
+                                            "\nHello.\nSay \"hi\" \\ bye\x01\n");
+}
+
+// What arrived: the converted files listed.
+TEST_F(Inspect, ConvertedFilesListed) {
+    makeUsers("WCUSERS", kUserTable);
+    writeFile(path("EXPORT.desc"), kExportDescription);
+    convertUsers("WCUSERS");
+    convertExport("EXPORT");
+    EXPECT_EQ(inspect({"cvnusers", "CUSERS"}).out,
+              "  Record Name                      City                     Level Date1  Time1\n"
+              "       0 SYSOP                     CITY, ST                   255 000000 00:00\n"
+              "       1 ANN LEE                   DALLAS, TX                   1 920101 08:15\n"
+              "       2 A NAME LONGER THAN TWENTY LLANFAIRPWLLGWYNGYLLGOGE     2 930228 23:59\n"
+              "       3 DAVE KIM                  SEATTLE, WA                  1 911231 00:00\n"
+              "       4 ERIN WALSH                PORTLAND, OR                 3 920229 12:34\n"
+              "5 records of 400 bytes: the sysop record and 4 users\n");
+    EXPECT_EQ(inspect({"cvnmsgs", "CMSGS"}).out,
+              "Header: highest 9, lowest 5, count 3\n"
+              "    Msg# S To                From              Subject            Date     Blk\n"
+              "       7 + ALL               ANN LEE           A SUBJECT MUCH LON 03-14-92   3\n"
+              "       5   TTTTTTTTTTTTTTTTT BOB               HI                 03-15-92   2\n"
+              "       9   SYSOP             ALL               CAF\xC3\xA9 NEWS          03-16-92   2\n"
+              "3 messages in 8 blocks of 128 bytes\n");
+}
+
+struct Damage {
+    const char* name;
+    const char* kind;
+    const char* file;   // written by the fixture: WCUSERS, EXPORT, CUSERS or CMSGS
+    size_t at;          // byte to change (npos: the file's end)
+    std::string bytes;  // written there ("" with npos: the file is cut to `cut` bytes)
+    size_t cut;
+    const char* finding;  // the line the check must print (up to the text)
+};
+
+constexpr size_t kEnd = std::string::npos;
+
+// Sound files pass; every damage a reader of the format trips over is an error naming where.
+TEST_F(Inspect, CheckFindsEveryDamage) {
+    makeUsers("WCUSERS", kUserTable);
+    makeExport("EXPORT", kExportDescription);
+    convertUsers("WCUSERS");
+    convertExport("EXPORT");
+    const std::map<std::string, std::string> sound = {
+        {"WCUSERS", readFile(path("WCUSERS"))}, {"EXPORT", readFile(path("EXPORT"))},
+        {"CUSERS", readFile(path("CUSERS"))},   {"CMSGS", readFile(path("CMSGS"))}};
+    const std::map<std::string, std::string> kinds = {
+        {"WCUSERS", "wcusers"}, {"EXPORT", "wcexport"}, {"CUSERS", "cvnusers"}, {"CMSGS", "cvnmsgs"}};
+    for (const auto& [file, kind] : kinds) {
+        const testhost::RunResult run = inspect({"--check", kind, file});
+        EXPECT_EQ(run.exitCode, 0) << file << "\n" << run.out;
+        EXPECT_EQ(linesOf(run.out).back().substr(0, 9), "0 errors,") << run.out;
+    }
+
+    const size_t export2 = sound.at("EXPORT").find("TTTT") - 0;
+    const size_t lastEnd = sound.at("CMSGS").rfind('\xE3');
+    const Damage damages[] = {
+        {"user file not whole records", "cvnusers", "CUSERS", kEnd, "1234567", 0, "error: record 5, byte 2000: the file ends 7 bytes into a record"},
+        {"base not whole blocks", "cvnmsgs", "CMSGS", kEnd, "xyz", 0, "error: file, byte "},
+        {"block count 0", "cvnmsgs", "CMSGS", 128 + 3 * 128 + 9, std::string(1, '\0'), 0, "error: message 2, byte 521: block count 0"},
+        {"block count past the end", "cvnmsgs", "CMSGS", 128 + 3 * 128 + 9, std::string(1, '\x09'), 0, "error: message 2, byte 521: block count 9 runs past the end"},
+        {"header count", "cvnmsgs", "CMSGS", 8, std::string("\0\0\0\0", 4), 0, "error: header, byte 0: the header says highest 9, lowest 5, count 0; the messages give 9, 5, 3"},
+        {"text without its last line end", "cvnmsgs", "CMSGS", lastEnd, "!", 0, "error: message 3, byte "},
+        {"message cut short", "cvnmsgs", "CMSGS", kEnd, "", 128 * 5, "error: message 2, byte 521: block count 2 runs past the end"},
+        {"record length 0", "wcusers", "WCUSERS", 12, std::string("\0\0", 2), 0, "error: record 0, byte 12: record length 0 cannot be used"},
+        {"record length beyond the buffer", "wcusers", "WCUSERS", 12, std::string("\xF7\x12", 2), 0, "error: record 0, byte 12: record length 4855 cannot be used"},
+        {"partial last record", "wcusers", "WCUSERS", kEnd, std::string(100, '\0'), 0, "error: record 6, byte 6144: a partial last record of 100 bytes"},
+        {"export without its end line", "wcexport", "EXPORT", kEnd, "", sound.at("EXPORT").size() - 3, "error: record 3, byte "},
+        {"export line 11 not TEXT:", "wcexport", "EXPORT", sound.at("EXPORT").find("TEXT:", export2), "TEXT;", 0, "error: record 2, byte "},
+        {"export record cut in its field lines", "wcexport", "EXPORT", kEnd, "", export2 + 20, "error: record 2, byte "},
+    };
+    for (const Damage& d : damages) {
+        std::string bytes = sound.at(d.file);
+        if (d.at == kEnd && d.bytes.empty()) bytes.resize(d.cut);
+        else if (d.at == kEnd) bytes += d.bytes;
+        else bytes.replace(d.at, d.bytes.size(), d.bytes);
+        writeFile(path("DAMAGED"), bytes);
+        const testhost::RunResult run = inspect({"--check", d.kind, "DAMAGED"});
+        EXPECT_EQ(run.exitCode, 1) << d.name << "\n" << run.out;
+        EXPECT_NE(run.out.find(d.finding), std::string::npos) << d.name << "\n" << run.out;
+        // A listing reads as far as it can and names the same problem.
+        const testhost::RunResult listing = inspect({d.kind, "DAMAGED"});
+        EXPECT_EQ(listing.exitCode, 1) << d.name;
+        EXPECT_NE(listing.out.find("error: "), std::string::npos) << d.name << "\n" << listing.out;
+    }
+}
+
+// Values outside their usual form are notes: listed, but no error.
+TEST_F(Inspect, CheckNotesOddValues) {
+    makeUsers("WCUSERS", kUserTable);
+    writeFile(path("EXPORT.desc"), kExportDescription);
+    convertUsers("WCUSERS");
+    convertExport("EXPORT");
+    const size_t second = 128 + 3 * 128;
+    const Damage notes[] = {
+        {"date not a calendar day", "cvnusers", "CUSERS", 400 + 87, "921332", 0, "note: record 1, byte 487: date1 is neither 000000 nor a calendar YYMMDD"},
+        {"time not HH:MM", "cvnusers", "CUSERS", 400 + 93, "24:00", 0, "note: record 1, byte 493: time1 is not HH:MM"},
+        {"yes/no byte", "cvnusers", "CUSERS", 400 + 98, "y", 0, "note: record 1, byte 498: yesNo1 is 0x79, not N or Y"},
+        {"control character in a text", "cvnusers", "CUSERS", 400 + 3, "\x1B", 0, "note: record 1, byte 403: userName holds a control character (0x1B)"},
+        {"zero byte in a text", "cvnmsgs", "CMSGS", second + 23 + 2, std::string(1, '\0'), 0, "note: message 2, byte 537: lineText1 holds a zero byte"},
+        {"MBF zero with a fraction", "cvnusers", "CUSERS", 800 + 115, "\x01", 0, "note: record 2, byte 915: byteCount1 is not a well-formed MBF number"},
+        {"text control character", "cvnmsgs", "CMSGS", second + 128 + 1, "\x07", 0, "note: message 2, byte 641: the text holds a control character (0x07)"},
+    };
+    for (const Damage& d : notes) {
+        std::string bytes = readFile(path(d.file));
+        bytes.replace(d.at, d.bytes.size(), d.bytes);
+        writeFile(path("ODD"), bytes);
+        const testhost::RunResult run = inspect({"--check", d.kind, "ODD"});
+        EXPECT_EQ(run.exitCode, 0) << d.name << "\n" << run.out;
+        EXPECT_NE(run.out.find(d.finding), std::string::npos) << d.name << "\n" << run.out;
+    }
+    // Message numbers that do not increase, in the export and in the base alike.
+    EXPECT_NE(inspect({"--check", "cvnmsgs", "CMSGS"}).out.find("note: message 2, byte 513: message number 5 does not increase (after 7)"),
+              std::string::npos);
+}
+
+TEST_F(Inspect, RefusesWhatItCannotRead) {
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* err;
+    };
+    testhost::writeFile(path("F"), "x");
+    const Case cases[] = {
+        {{}, "zantex-inspect: a KIND and a FILE are needed\n"},
+        {{"wcusers"}, "zantex-inspect: a KIND and a FILE are needed\n"},
+        {{"users", "F"}, "zantex-inspect: unknown kind users\n"},
+        {{"--json", "--check", "wcusers", "F"}, "zantex-inspect: --json and --check cannot be given together\n"},
+        {{"--list", "wcusers", "F"}, "zantex-inspect: unknown option --list\n"},
+        {{"wcusers", "MISSING"}, "zantex-inspect: MISSING: no such file\n"},
+        {{"cvnmsgs", "."}, "zantex-inspect: .: a directory, not a file\n"},
+    };
+    for (const Case& c : cases) {
+        const testhost::RunResult run = inspect(c.arguments);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1), c.err);
+        EXPECT_EQ(run.out, "");
+    }
+    const testhost::RunResult help = inspect({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.out.substr(0, 51), "Usage:  zantex-inspect [--json | --check] KIND FILE");
+}
+
+}  // namespace

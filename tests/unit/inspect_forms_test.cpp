@@ -1,0 +1,91 @@
+// The inspector's readings of values: MBF reals back to numbers, the usual forms of dates and
+// times, and record bytes as JSON strings and as screen text.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "encode/fields.h"
+#include "inspect/cp437_text.h"
+#include "inspect/field_forms.h"
+#include "inspect/mbf_value.h"
+#include "platform/fake/fake_stream.h"
+
+namespace {
+
+const uint8_t* bytes(const char* text) { return reinterpret_cast<const uint8_t*>(text); }
+
+// Every value the conversions store comes back as the same number.
+TEST(InspectMbf, WholeNumbersComeBack) {
+    for (const int32_t value : {0, 1, -1, 2, 100, 1000, -1000, 65535, 16777216, 99999999, 2147483647, INT32_MIN}) {
+        uint8_t single[4];
+        uint8_t wide[8];
+        toMbfSingle(single, value);
+        toMbfDouble(wide, value);
+        EXPECT_EQ(mbfDoubleValue(wide), static_cast<double>(value)) << value;
+        // The single keeps 24 bits, cut toward zero: 99,999,999 is stored as 99,999,992.
+        const double expected = value == 99999999 ? 99999992.0 : value == 2147483647 ? 2147483520.0 : value;
+        EXPECT_EQ(mbfSingleValue(single), expected) << value;
+        EXPECT_TRUE(mbfWellFormed(single, 4) && mbfWellFormed(wide, 8)) << value;
+    }
+    const uint8_t half[4] = {0x00, 0x00, 0x00, 0x80};         // 2^-1
+    const uint8_t zeroWithFraction[4] = {0x01, 0x00, 0x00, 0x00};
+    const uint8_t negativeZero[4] = {0x00, 0x00, 0x80, 0x00};
+    EXPECT_EQ(mbfSingleValue(half), 0.5);
+    EXPECT_EQ(mbfSingleValue(zeroWithFraction), 0.0);
+    EXPECT_FALSE(mbfWellFormed(zeroWithFraction, 4));
+    EXPECT_FALSE(mbfWellFormed(negativeZero, 4));
+}
+
+TEST(InspectForms, DatesAndTimes) {
+    struct Case {
+        const char* text;
+        bool date;
+    };
+    const Case dates[] = {{"000000", true}, {"920101", true}, {"920229", true}, {"930229", false}, {"991231", true},
+                          {"790606", true}, {"000101", false}, {"921301", false}, {"920100", false}, {"92 101", false},
+                          {"040229", true}, {"920431", false}};
+    for (const Case& c : dates) EXPECT_EQ(isCalendarDate(bytes(c.text)), c.date) << c.text;
+    const Case times[] = {{"00:00", true}, {"23:59", true}, {"24:00", false}, {"12:60", false}, {"12-30", false},
+                          {"1:30 ", false}};
+    for (const Case& c : times) EXPECT_EQ(isClockTime(bytes(c.text)), c.date) << c.text;
+    EXPECT_EQ(firstControl(bytes("AB\x1B" "C"), 4), 2);
+    EXPECT_EQ(firstControl(bytes("ABC"), 3), -1);
+}
+
+std::string json(const std::string& raw) {
+    fake::FakeStream stream;
+    {
+        Writer out(stream);
+        putJsonString(out, bytes(raw.c_str()), raw.size());
+    }
+    return stream.text;
+}
+
+std::string shown(const std::string& raw, size_t width) {
+    fake::FakeStream stream;
+    {
+        Writer out(stream);
+        putShown(out, bytes(raw.c_str()), raw.size(), width);
+    }
+    return stream.text;
+}
+
+TEST(InspectText, JsonStringsAndScreenText) {
+    struct Case {
+        std::string raw;
+        std::string json;
+    };
+    const Case cases[] = {
+        {"plain", "\"plain\""},
+        {"say \"hi\" \\ now", "\"say \\\"hi\\\" \\\\ now\""},
+        {std::string("a\0b", 3), "\"a\\u0000b\""},
+        {"\x1B[2J\x7F", "\"\\u001b[2J\\u007f\""},
+        {"Caf\x82 \xE3\xFF", "\"Caf\xC3\xA9 \xCF\x80\xC2\xA0\""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(json(c.raw), c.json) << c.raw;
+    // The screen shows control bytes as the PC's glyphs; a field takes exactly its width.
+    EXPECT_EQ(shown("\x01Hi\x82", 6), "\xE2\x98\xBAHi\xC3\xA9  ");
+    EXPECT_EQ(shown("ABCDEFGH", 3), "ABC");
+}
+
+}  // namespace
