@@ -34,13 +34,13 @@ uint16_t FakeKeyboard::readKey() {
     return key;
 }
 
-int FakeKeyboard::readLineKeys(uint16_t* out, int capacity, bool* ended) {
+int FakeKeyboard::readLineKeys(plat::TypedKey* out, int capacity, bool* ended) {
     *ended = true;
     if (lines.empty()) return 0;
     std::vector<uint16_t>& line = lines.front();
     int n = 0;
     while (n < capacity && static_cast<size_t>(n) < line.size()) {
-        out[n] = line[static_cast<size_t>(n)];
+        out[n] = plat::typedKeyOf(line[static_cast<size_t>(n)]);
         ++n;
     }
     if (static_cast<size_t>(n) < line.size()) {

@@ -27,7 +27,7 @@ public:
     uint16_t readKey() override;
     uint8_t& flagsByte() override { return flags; }
     bool lineInput() override { return lineMode; }
-    int readLineKeys(uint16_t* keys, int capacity, bool* ended) override;
+    int readLineKeys(plat::TypedKey* keys, int capacity, bool* ended) override;
 
     // releaseAt 0: waiting at once. Without a clock every key is waiting at once.
     void pushKey(uint16_t key, uint32_t releaseAt = 0) { keys.push_back({key, releaseAt}); }

@@ -42,21 +42,24 @@ public:
     uint16_t readKey() override;
     uint8_t& flagsByte() override { return flags_; }
     bool lineInput() override { return true; }
-    int readLineKeys(uint16_t* keys, int capacity, bool* ended) override;
+    int readLineKeys(plat::TypedKey* keys, int capacity, bool* ended) override;
 
-    // A moment has passed: at the end of input, one more key may be reported as waiting.
+    // A moment has passed: a key without input may be reported as waiting again.
     void idle();
     bool atEnd() const { return endOfInput_ && next_ == input_.size(); }
 
 private:
     bool fill(bool wait);
     int nextByte();
+    bool escapeNext();
+    // The character that starts at the next byte (UTF-8, or one byte that is not).
+    plat::TypedKey nextCharacter(uint8_t first);
 
     PlainStream& stream_;
     std::string input_;
     size_t next_ = 0;
     bool endOfInput_ = false;
-    bool endKeyReady_ = true;
+    bool noInputKeyReady_ = true;
     uint8_t flags_ = 0;
 };
 

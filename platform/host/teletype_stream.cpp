@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/host/cp437.h"
 #include "platform/host/emulated_video.h"
 
 namespace host {
@@ -26,7 +27,17 @@ void TeletypeStream::write(const char* text, size_t length) {
     if (col > kLastColumn) col = kLastColumn;
     if (row > kLastRow) row = kLastRow;
     for (size_t i = 0; i < length; ++i) {
-        const uint8_t byte = static_cast<uint8_t>(text[i]);
+        uint8_t byte = static_cast<uint8_t>(text[i]);
+        if (byte >= 0x80) {
+            // Host text (a path, a typed name) is UTF-8: one character, one cell.
+            char32_t c = 0;
+            const size_t size = utf8CharacterAt(text + i, length - i, &c);
+            if (size > 0) {
+                const int cell = cp437CellFor(c);
+                byte = static_cast<uint8_t>(cell >= 0 ? cell : kNoCellStandIn);
+                i += size - 1;
+            }
+        }
         bool newLine = false;
         if (byte == '\n') {
             col = 0;

@@ -77,6 +77,7 @@ struct Session {
     bool exitHandlerRegistered = false;
     struct sigaction oldWinch {};
     std::string out;
+    bool bellPending = false;
 };
 
 Session state;
@@ -198,8 +199,10 @@ void runStop() { terminalStop(); }
 
 }  // namespace
 
+// The window that the beep belongs to is drawn around it: the bell goes out with the next
+// picture, behind it, so it never sounds before the window shows.
 void TerminalSpeaker::toneOn(uint16_t) {
-    if (state.active && !state.suspended) writeAll(state.controls.bellString);
+    if (state.active && !state.suspended) state.bellPending = true;
 }
 
 namespace session {
@@ -222,6 +225,10 @@ void present() {
     state.renderer.render(video.cells(), video.cursorCol(), video.cursorRow(), video.cursorShape(), state.columns,
                           state.rows, state.out);
     state.lastPresentMs = nowMs();
+    if (state.bellPending) {
+        state.bellPending = false;
+        state.out += state.controls.bellString;
+    }
     if (state.out.empty()) return;
     writeAll(state.out);
     updateRestoreText();

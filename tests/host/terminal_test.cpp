@@ -141,8 +141,13 @@ TEST(TerminalKeys, KeysArriveAsPcKeyCodes) {
     t.sendKeys({"C-c", "F1", "F10", "F11", "F12", "Up", "Down", "Left", "Right", "Home", "End", "PPage", "NPage",
                 "IC", "DC", "BSpace", "C-h", "Tab", "Enter"});
     t.sendText("aA1 ");
-    t.sendText("\u00e9\u2554\u20ac");  // é and ╔ have CP437 bytes, the euro sign has none
-    ASSERT_TRUE(t.waitForText("00C9"));
+    // é and ╔ have CP437 bytes; the euro sign has none and comes as the stand-in square.
+    t.sendText("\u00e9\u2554\u20ac");
+    ASSERT_TRUE(t.waitForText("00FE"));
+    // Keys with modifiers, each one key: Ctrl-Right, Shift-F1, Ctrl-F5 and Alt-Up by their PC
+    // codes; Ctrl-Shift-F1 has none on the PC and is a key without a character.
+    t.sendKeys({"C-Right", "S-F1", "C-F5", "M-Up", "C-S-F1", "S-Left"});
+    ASSERT_TRUE(t.waitForText("0000 4B00"));
     t.sendKeys({"Escape"});
     ASSERT_TRUE(t.waitForText("011B"));  // a lone Esc, once nothing followed it
     t.sendKeys({"IC", "q"});
@@ -150,7 +155,7 @@ TEST(TerminalKeys, KeysArriveAsPcKeyCodes) {
     std::string text;
     for (const auto& line : t.lines()) text += line + std::string(80 - line.size(), ' ');  // rows run on
     EXPECT_NE(text.find("2E03 3B00 4400 8500 8600 4800 5000 4B00 4D00 4700 4F00 4900 5100 5200+ 5300 0E08 0E08 "
-                        "0F09 1C0D 1E61 1E41 0231 3920 0082 00C9 011B 5200- 1071"),
+                        "0F09 1C0D 1E61 1E41 0231 3920 0082 00C9 00FE 7400 5400 6200 9800 0000 4B00 011B 5200- 1071"),
               std::string::npos)
         << text;
 }
