@@ -4,6 +4,7 @@
 
 #include "platform/host/cp437.h"
 #include "platform/host/emulated_video.h"
+#include "platform/host/line_view.h"
 
 namespace host {
 
@@ -21,6 +22,7 @@ void TeletypeStream::scrollUp() {
 }
 
 void TeletypeStream::write(const char* text, size_t length) {
+    if (lines_ != nullptr) lines_->write(text, length);
     uint8_t* screen = video_.screenMemory(plat::kColorTextSegment);
     uint8_t col = 0, row = 0;
     video_.cursorPosition(col, row);
@@ -69,6 +71,7 @@ void TeletypeStream::write(const char* text, size_t length) {
 }
 
 void TeletypeStream::clearScreen() {
+    if (lines_ != nullptr) lines_->clearScreen();
     video_.clearWindow(kTextAttr, 0, 0, kLastRow, kLastColumn);
     video_.setCursorPosition(0, 0);
     if (written_) written_();
@@ -87,7 +90,12 @@ uint8_t TeletypeStream::row() {
 }
 
 void TeletypeStream::moveCursor(uint8_t col, uint8_t row) {
+    if (lines_ != nullptr) lines_->moveCursor(col > kLastColumn ? kLastColumn : col);
     video_.setCursorPosition(col > kLastColumn ? kLastColumn : col, row > kLastRow ? kLastRow : row);
+}
+
+void TeletypeStream::windowText(const char* text, size_t length) {
+    if (lines_ != nullptr) lines_->windowText(text, length);
 }
 
 void TeletypeStream::flush() {

@@ -67,6 +67,7 @@ bool terminfoLoad(int fd, TermControls& controls) {
         caps.cursorUnderline = paramCap(shape, kShapeBlinkingUnderline);
         caps.cursorBlock = paramCap(shape, kShapeBlinkingBlock);
     }
+    caps.clearToEol = stringCap("el");
     caps.rmam = stringCap("rmam");
     caps.smam = stringCap("smam");
     caps.colors = numberCap("colors");
