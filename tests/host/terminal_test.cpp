@@ -82,19 +82,34 @@ TEST(TerminalScreen, UsageIsShownAndStaysWithTheCursorBelowIt) {
     EXPECT_EQ(t.waitForExit(), 1);
 }
 
-TEST(TerminalScreen, SmallTerminalShowsTheTopLeftCornerOnly) {
+// A terminal smaller than the screen gets the text line by line, as a pipe would: long lines
+// wrap whole, the last lines are in sight, and the shell's line follows below them.
+TEST(TerminalScreen, SmallTerminalShowsTheTextLineByLine) {
     testhost::ScratchDir dir;
     TmuxOptions options;
     options.workDir = dir.path();
     options.columns = 40;
     options.rows = 10;
-    TmuxScenario t(zantex() + "; printf \"after $?\"; read line", options);
+    TmuxScenario t(checkedRun(zantex()), options);
     ASSERT_TRUE(t.started());
-    ASSERT_TRUE(t.waitForText("after 1"));
+    ASSERT_TRUE(t.waitForText("after "));
+    std::vector<std::string> rows;
+    for (const std::string& line : kUsageScreen) {
+        size_t at = 0;
+        do {
+            std::string row = line.substr(at, 40);
+            while (!row.empty() && row.back() == ' ') row.pop_back();
+            rows.push_back(row);
+            at += 40;
+        } while (at < line.size());
+    }
+    rows.push_back("after 1 modes kept");
+    rows.push_back("");  // the shell's cursor, below its line
     const std::vector<std::string> lines = t.lines();
     ASSERT_EQ(lines.size(), 10u);
-    for (size_t i = 0; i < 9; ++i) EXPECT_EQ(lines[i], kUsageScreen[i].substr(0, 40)) << "row " << i;
-    EXPECT_EQ(lines[9], "after 1");
+    for (size_t i = 0; i < 10; ++i) EXPECT_EQ(lines[i], rows[rows.size() - 10 + i]) << "row " << i << "\n" << t.screenText();
+    EXPECT_TRUE(t.cursorVisible());
+    EXPECT_FALSE(t.keypadMode());
     t.sendKeys({"Enter"});
 }
 
