@@ -109,6 +109,7 @@ int conReadLine(char* buffer, size_t room, int maxChars) {
         // was taken, as a terminal would show it.
         plat::TypedKey keys[kMaxLineKeys];
         bool ended = false;
+        keyboard.lineLimit(maxChars);
         while (!ended) {
             const int count = keyboard.readLineKeys(keys, kMaxLineKeys, &ended);
             for (int i = 0; i < count; ++i) {

@@ -52,6 +52,9 @@ public:
     // Line mode only: up to capacity keys of the input line, Enter excluded; *ended tells whether
     // the line's end (or the end of input) was reached, else the next call goes on with the line.
     virtual int readLineKeys(TypedKey* keys, int capacity, bool* ended) = 0;
+    // Line mode: the line about to be read takes at most maxChars characters (a keyboard that
+    // shows the typing itself shows no more than that).
+    virtual void lineLimit(int maxChars) { (void)maxChars; }
 };
 
 }  // namespace plat

@@ -22,6 +22,8 @@ public:
     // Writes the complete lines only: a line still being drawn (an in-place count) is kept
     // back, so it shows once with its final value even when a key wait comes in between.
     void flushLines();
+    // The line being drawn, as it stands (a prompt waiting for its answer).
+    const std::string& currentLine() const { return line_; }
 
 private:
     void finishLine();
