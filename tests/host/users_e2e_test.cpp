@@ -471,6 +471,17 @@ TEST_F(UsersRun, ReportDestinations) {
     }
 }
 
+// A path opens the host file it names, whatever bytes it holds: UTF-8 or not, nothing is
+// changed on the way.
+TEST_F(UsersRun, PathsOpenTheHostFileWhateverTheyHold) {
+    const std::string source = "s\xc3\xb6\xff";
+    const std::string target = "t\xe2\x82\xac\xfe";
+    makeUsers(source, "Ann|Dallas|TX||||Sysop\n");
+    const testhost::RunResult r = run({"/USERS;" + source + ";" + target}, {.input = "\n"}, {source});
+    EXPECT_EQ(r.out, kBanner + "Processing . . . 1\nFinished!\n\n" + kReportPrompt + "\n\n");
+    EXPECT_EQ(readFile(path(target)).size(), 800u);
+}
+
 // Input from a pipe was written before any window came: the error window's "press any key"
 // takes none of it, and an ESC that cancels a countdown is only taken when it is next, so the
 // report prompt still gets its whole line.
