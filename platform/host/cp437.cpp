@@ -15,28 +15,24 @@ int cp437CellFor(char32_t c) {
     return -1;
 }
 
+size_t utf8LengthOf(uint8_t lead) {
+    if (lead >= 0xC2 && lead <= 0xDF) return 2;
+    if (lead >= 0xE0 && lead <= 0xEF) return 3;
+    if (lead >= 0xF0 && lead <= 0xF4) return 4;
+    return 0;
+}
+
 size_t utf8CharacterAt(const char* bytes, size_t length, char32_t* c) {
     if (length == 0) return 0;
     const auto lead = static_cast<uint8_t>(bytes[0]);
-    size_t size = 0;
-    char32_t value = 0;
-    char32_t least = 0;  // the smallest character of that length: shorter forms are not UTF-8
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        size = 2;
-        value = lead & 0x1F;
-        least = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        size = 3;
-        value = lead & 0x0F;
-        least = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        size = 4;
-        value = lead & 0x07;
-        least = 0x10000;
-    } else {
-        return 0;
-    }
-    if (length < size) return 0;
+    const size_t size = utf8LengthOf(lead);
+    // The lead byte's own bits, and the smallest character of that length (shorter forms are
+    // not UTF-8).
+    constexpr uint8_t kLeadBits[5] = {0, 0, 0x1F, 0x0F, 0x07};
+    constexpr char32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (size == 0 || length < size) return 0;
+    char32_t value = lead & kLeadBits[size];
+    const char32_t least = kLeast[size];
     for (size_t i = 1; i < size; ++i) {
         const auto b = static_cast<uint8_t>(bytes[i]);
         if ((b & 0xC0) != 0x80) return 0;
@@ -45,23 +41,6 @@ size_t utf8CharacterAt(const char* bytes, size_t length, char32_t* c) {
     if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
     *c = value;
     return size;
-}
-
-std::string cellsOfHostText(const char* text, size_t length) {
-    std::string cells;
-    cells.reserve(length);
-    for (size_t i = 0; i < length;) {
-        char32_t c = 0;
-        const size_t size = static_cast<uint8_t>(text[i]) < 0x80 ? 0 : utf8CharacterAt(text + i, length - i, &c);
-        if (size == 0) {
-            cells += text[i++];
-            continue;
-        }
-        const int cell = cp437CellFor(c);
-        cells += static_cast<char>(cell >= 0 ? cell : kNoCellStandIn);
-        i += size;
-    }
-    return cells;
 }
 
 void appendUtf8(std::string& out, char32_t c) {

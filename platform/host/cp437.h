@@ -57,9 +57,8 @@ size_t utf8CharacterAt(const char* bytes, size_t length, char32_t* c);
 // What the screen shows for a character that code page 437 has no cell for (a small square).
 inline constexpr uint8_t kNoCellStandIn = 0xFE;
 
-// Host text (UTF-8) as screen cells: a character with a cell becomes that cell, one without
-// becomes the stand-in; bytes that are not UTF-8 stay as they are (each shown as its cell).
-std::string cellsOfHostText(const char* text, size_t length);
+// The length of the UTF-8 character that lead starts (2 to 4), or 0 when it starts none.
+size_t utf8LengthOf(uint8_t lead);
 
 void appendUtf8(std::string& out, char32_t c);
 

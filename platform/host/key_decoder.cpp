@@ -209,40 +209,23 @@ size_t KeyDecoder::decodeEscape(bool expired) {
 }
 
 size_t KeyDecoder::decodeUtf8(bool expired) {
-    const uint8_t lead = static_cast<uint8_t>(input_[0]);
-    size_t length = 0;
+    const size_t length = utf8LengthOf(static_cast<uint8_t>(input_[0]));
     char32_t c = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        c = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        c = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        c = lead & 0x07;
-    }
-    bool valid = length > 0;
-    for (size_t i = 1; valid && i < length; ++i) {
-        if (i >= input_.size()) {
-            if (!expired) return 0;
-            valid = false;
-            break;
-        }
-        const uint8_t b = static_cast<uint8_t>(input_[i]);
-        if ((b & 0xC0) != 0x80) valid = false;
-        c = c << 6 | (b & 0x3F);
-    }
-    if (!valid) {
+    const size_t size = utf8CharacterAt(input_.data(), input_.size(), &c);
+    if (size == 0) {
+        // The rest of a character may still come; continuation bytes so far must fit.
+        bool prefix = length > input_.size();
+        for (size_t i = 1; prefix && i < input_.size(); ++i) prefix = (static_cast<uint8_t>(input_[i]) & 0xC0) == 0x80;
+        if (prefix && !expired) return 0;
         // Not UTF-8: the byte is a character of its own, passed on as it came (and shown as its
         // code page 437 cell); the next byte starts anew.
-        push(lead, input_.data(), 1);
+        push(static_cast<uint8_t>(input_[0]), input_.data(), 1);
         return 1;
     }
     const int byte = cp437FromUnicode(c);
     // No key of its own: scan code 0. The text keeps the character as typed.
-    push(static_cast<uint16_t>(byte >= 0 ? byte : kNoCellStandIn), input_.data(), length);
-    return length;
+    push(static_cast<uint16_t>(byte >= 0 ? byte : kNoCellStandIn), input_.data(), size);
+    return size;
 }
 
 uint16_t modifiedKey(uint16_t code, KeyModifier modifier) {

@@ -183,30 +183,19 @@ uint16_t PlainKeyboard::readKey() {
 
 plat::TypedKey PlainKeyboard::nextCharacter(uint8_t first) {
     plat::TypedKey key = plat::typedKeyOf(keyForByte(first));
-    if (first < 0x80) return key;
-    size_t length = 0;
+    const size_t length = utf8LengthOf(first);
+    if (length == 0) return key;  // ASCII, or a byte that is not UTF-8: it stands for itself
+    // The first byte is taken already; the rest of the character follows from next_ on.
+    while (input_.size() - next_ < length - 1 && fill(true)) {
+    }
+    char bytes[4] = {static_cast<char>(first)};
+    const size_t have = input_.size() - next_ < length - 1 ? input_.size() - next_ : length - 1;
+    for (size_t i = 0; i < have; ++i) bytes[i + 1] = input_[next_ + i];
     char32_t c = 0;
-    if (first >= 0xC2 && first <= 0xDF) {
-        length = 2;
-        c = first & 0x1F;
-    } else if (first >= 0xE0 && first <= 0xEF) {
-        length = 3;
-        c = first & 0x0F;
-    } else if (first >= 0xF0 && first <= 0xF4) {
-        length = 4;
-        c = first & 0x07;
-    }
-    for (size_t i = 1; i < length; ++i) {
-        if (next_ + i - 1 >= input_.size() && !fill(true)) return key;
-        const auto b = static_cast<uint8_t>(input_[next_ + i - 1]);
-        if ((b & 0xC0) != 0x80) return key;  // not UTF-8: the byte stands for itself
-        c = c << 6 | (b & 0x3F);
-    }
-    if (length == 0) return key;
+    if (utf8CharacterAt(bytes, have + 1, &c) != length) return key;
     const int cell = cp437FromUnicode(c);
     key.code = static_cast<uint16_t>(cell >= 0 ? cell : kNoCellStandIn);
-    key.text[0] = static_cast<char>(first);
-    for (size_t i = 1; i < length; ++i) key.text[i] = input_[next_ + i - 1];
+    for (size_t i = 0; i < length; ++i) key.text[i] = bytes[i];
     key.length = static_cast<uint8_t>(length);
     next_ += length - 1;
     return key;
