@@ -242,8 +242,9 @@ int PlainKeyboard::readLineKeys(plat::TypedKey* keys, int capacity, bool* ended)
 void PlainKeyboard::idle() { noInputKeyReady_ = true; }
 
 void PlainMultitasker::yield() {
-    if (keyboard_.atEnd()) {
-        // Closed input would wake poll at once: give the moment up anyway.
+    if (keyboard_.atEnd() || keyboard_.holdsInput()) {
+        // Closed input, or input kept for a later prompt, would wake poll at once: give the
+        // moment up anyway.
         timespec moment{0, kIdleMilliseconds * 1000000L};
         nanosleep(&moment, nullptr);
     } else {

@@ -49,6 +49,8 @@ public:
     // A moment has passed: a key without input may be reported as waiting again.
     void idle();
     bool atEnd() const { return endOfInput_ && next_ == input_.size(); }
+    // Input has been read that no prompt has taken yet.
+    bool holdsInput() const { return next_ < input_.size(); }
 
 private:
     bool fill(bool wait);
