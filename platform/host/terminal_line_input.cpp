@@ -1,5 +1,6 @@
 #include "platform/host/terminal_line_input.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +17,40 @@ constexpr uint8_t kCharEnter = 0x0D;
 constexpr uint8_t kCharBackspace = 0x08;
 constexpr uint8_t kCharFirstPrintable = 0x20;
 constexpr uint8_t kCharDelete = 0x7F;
+
+// SIGTERM and SIGHUP while the terminal's modes are changed: the modes go back first, then
+// whatever handled the signal before runs (or its default action ends the program).
+constexpr int kEndingSignals[] = {SIGTERM, SIGHUP};
+struct sigaction previousActions[2];
+bool handlerInstalled[2];
+termios restoreModes{};
+int restoreFd = -1;
+volatile sig_atomic_t modesHeld = 0;
+
+void onEndingSignal(int sig) {
+    if (modesHeld) tcsetattr(restoreFd, TCSANOW, &restoreModes);
+    modesHeld = 0;
+    for (int i = 0; i < 2; ++i)
+        if (kEndingSignals[i] == sig) sigaction(sig, &previousActions[i], nullptr);
+    raise(sig);  // delivered when this handler returns
+}
+
+void installHandlers() {
+    for (int i = 0; i < 2; ++i) {
+        handlerInstalled[i] = false;
+        if (sigaction(kEndingSignals[i], nullptr, &previousActions[i]) != 0) continue;
+        if (previousActions[i].sa_handler == SIG_IGN) continue;  // nohup and the like stay in force
+        struct sigaction action {};
+        action.sa_handler = onEndingSignal;
+        sigemptyset(&action.sa_mask);
+        handlerInstalled[i] = sigaction(kEndingSignals[i], &action, nullptr) == 0;
+    }
+}
+
+void removeHandlers() {
+    for (int i = 0; i < 2; ++i)
+        if (handlerInstalled[i]) sigaction(kEndingSignals[i], &previousActions[i], nullptr);
+}
 
 }  // namespace
 
@@ -45,12 +80,22 @@ void TerminalLineKeyboard::takeTerminal() {
     keysMode.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR);
     keysMode.c_cc[VMIN] = 1;
     keysMode.c_cc[VTIME] = 0;
+    restoreModes = original_;
+    restoreFd = fd_;
+    modesHeld = 1;
+    installHandlers();
     taken_ = tcsetattr(fd_, TCSADRAIN, &keysMode) == 0;
+    if (!taken_) {
+        modesHeld = 0;
+        removeHandlers();
+    }
 }
 
 void TerminalLineKeyboard::stop() {
     if (!taken_) return;
     tcsetattr(fd_, TCSADRAIN, &original_);
+    modesHeld = 0;
+    removeHandlers();
     taken_ = false;
 }
 

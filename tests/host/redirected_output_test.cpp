@@ -51,4 +51,31 @@ TEST(RedirectedOutput, KeysAsTypedPromptOnTheTerminalTranscriptExact) {
     EXPECT_EQ(testhost::readFile(dir / "stty-after"), testhost::readFile(dir / "stty-before")) << "modes put back";
 }
 
+// Ended by SIGTERM or SIGHUP while it waits at the prompt: the terminal gets its modes back.
+TEST(RedirectedOutput, EndingSignalsPutTheTerminalModesBack) {
+    for (const char* sig : {"TERM", "HUP"}) {
+        testhost::ScratchDir dir;
+        const std::string make = shellQuote(std::string(ZANTEX_TOOLS_DIR) + "/mkusers") + " " +
+                                 shellQuote(std::string(ZANTEX_SOURCE_DIR) + "/sample/users.txt") + " " +
+                                 shellQuote(dir / "WC");
+        ASSERT_EQ(std::system(make.c_str()), 0);
+        testhost::TmuxOptions options;
+        options.workDir = dir.path();
+        // Started in the background to learn its process id, the keyboard still the terminal.
+        const std::string command = "stty -g > stty-before; " + shellQuote(ZANTEX_BINARY) +
+                                    " '/USERS;WC;CVN' < /dev/tty > log & echo $! > pid; wait $!; "
+                                    "code=$?; stty -g > stty-after; echo \"exit=$code\"";
+        testhost::TmuxScenario t(command, options);
+        ASSERT_TRUE(t.started());
+        ASSERT_TRUE(t.waitForText(kPrompt.substr(0, kPrompt.size() - 2))) << t.screenText();
+        t.sendText("AB");  // the keys mode is in force once the prompt reads keys
+        ASSERT_TRUE(t.waitForText(kPrompt + "AB")) << t.screenText();
+        const std::string kill = "kill -" + std::string(sig) + " $(cat " + shellQuote(dir / "pid") + ")";
+        ASSERT_EQ(std::system(kill.c_str()), 0);
+        ASSERT_TRUE(t.waitForText("exit=")) << t.screenText();
+        EXPECT_EQ(testhost::readFile(dir / "stty-after"), testhost::readFile(dir / "stty-before")) << sig;
+        EXPECT_FALSE(testhost::exists(dir / "AB")) << sig;
+    }
+}
+
 }  // namespace
