@@ -28,7 +28,7 @@ TEST(RedirectedOutput, KeysAsTypedPromptOnTheTerminalTranscriptExact) {
     options.workDir = dir.path();
     const std::string command = "stty -g > stty-before; PATH=" + shellQuote(ZANTEX_SOURCE_DIR "/tools") + ":\"$PATH\" " +
                                 shellQuote(ZANTEX_BINARY) + " " + shellQuote("/MSGS;" + (dir / "wc") + ";1;OUT") +
-                                " '/USERS;WC;CVN' > log; code=$?; stty -g > stty-after; echo \"exit=$code\"";
+                                " '/USERS;WC;CVN' > log; code=$?; stty -g > stty-after; echo \"exit=$code\"; read line";
     testhost::TmuxScenario t(command, options);
     ASSERT_TRUE(t.started());
     ASSERT_TRUE(t.waitForText("press any key to continue")) << t.screenText();
@@ -64,7 +64,7 @@ TEST(RedirectedOutput, EndingSignalsPutTheTerminalModesBack) {
         // Started in the background to learn its process id, the keyboard still the terminal.
         const std::string command = "stty -g > stty-before; " + shellQuote(ZANTEX_BINARY) +
                                     " '/USERS;WC;CVN' < /dev/tty > log & echo $! > pid; wait $!; "
-                                    "code=$?; stty -g > stty-after; echo \"exit=$code\"";
+                                    "code=$?; stty -g > stty-after; echo \"exit=$code\"; read line";
         testhost::TmuxScenario t(command, options);
         ASSERT_TRUE(t.started());
         ASSERT_TRUE(t.waitForText(kPrompt.substr(0, kPrompt.size() - 2))) << t.screenText();
@@ -72,7 +72,7 @@ TEST(RedirectedOutput, EndingSignalsPutTheTerminalModesBack) {
         ASSERT_TRUE(t.waitForText(kPrompt + "AB")) << t.screenText();
         const std::string kill = "kill -" + std::string(sig) + " $(cat " + shellQuote(dir / "pid") + ")";
         ASSERT_EQ(std::system(kill.c_str()), 0);
-        ASSERT_TRUE(t.waitForText("exit=")) << t.screenText();
+        ASSERT_TRUE(t.waitForText("exit=")) << sig << "\n" << t.screenText();
         EXPECT_EQ(testhost::readFile(dir / "stty-after"), testhost::readFile(dir / "stty-before")) << sig;
         EXPECT_FALSE(testhost::exists(dir / "AB")) << sig;
     }

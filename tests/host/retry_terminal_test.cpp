@@ -108,7 +108,7 @@ TEST(RetryTerminal, BellFollowsTheWindow) {
     const std::string run = "PATH=" + shellQuote(ZANTEX_SOURCE_DIR "/tools") + ":\"$PATH\" " + shellQuote(ZANTEX_BINARY) +
                             " " + shellQuote("/MSGS;" + (dir / "wc") + ";1;" + (dir / "OUT.MSG"));
     // script keeps a copy of everything written to the terminal.
-    TmuxScenario t("script -qfc " + shellQuote(run) + " terminal.log; echo \"exit=$?\"", options);
+    TmuxScenario t("script -qfc " + shellQuote(run) + " terminal.log; echo \"exit=$?\"; read line", options);
     ASSERT_TRUE(t.started());
     ASSERT_TRUE(t.waitForText("press any key to continue")) << t.screenText();
     t.sendKeys({"Enter"});

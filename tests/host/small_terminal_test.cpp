@@ -45,7 +45,7 @@ TEST(SmallTerminal, PromptsStayInSightAndResizingKeepsWorking) {
     options.columns = 60;
     options.rows = 20;
     TmuxScenario t(shellQuote(ZANTEX_BINARY) +
-                       " '/USERS;WC;C1' '/USERS;WC;C2' '/USERS;WC;C3' '/USERS;WC;C4'; echo \"exit=$?\"",
+                       " '/USERS;WC;C1' '/USERS;WC;C2' '/USERS;WC;C3' '/USERS;WC;C4'; echo \"exit=$?\"; read line",
                    options);
     ASSERT_TRUE(t.started());
 
@@ -123,7 +123,7 @@ TEST(SmallTerminal, CountdownWindowInSightAtEverySize) {
     options.environment = {"ZANTEX_EXPORT_LINK=1"};
     const std::string command = "PATH=" + shellQuote(ZANTEX_SOURCE_DIR "/tools") + ":\"$PATH\" " +
                                 shellQuote(ZANTEX_BINARY) + " " + shellQuote("/MSGS;" + home + ";1;" + (dir / "OUT.MSG")) +
-                                "; echo \"exit=$?\"";
+                                "; echo \"exit=$?\"; read line";
     TmuxScenario t(command, options);
     ASSERT_TRUE(t.started());
     ASSERT_TRUE(t.waitForText(kWindowLines[2], 20000)) << t.screenText();

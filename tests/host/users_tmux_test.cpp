@@ -79,7 +79,7 @@ TEST(UsersFullScreen, PathsShownAsTyped) {
     testhost::TmuxOptions options;
     options.workDir = dir.path();
     testhost::TmuxScenario term(testhost::shellQuote(ZANTEX_BINARY) + " '/USERS;wc/n\u00f6pe;OUT' '/USERS;wc/n\u20acpe;OUT' " +
-                                    "\"$(printf '/USERS;wc/n\\377pe;OUT')\"; echo \"exit=$?\"",
+                                    "\"$(printf '/USERS;wc/n\\377pe;OUT')\"; echo \"exit=$?\"; read line",
                                 options);
     ASSERT_TRUE(term.started());
     ASSERT_TRUE(term.waitForText("exit=0")) << term.screenText();
