@@ -124,11 +124,12 @@ uint16_t TerminalLineKeyboard::readKey() {
 int TerminalLineKeyboard::readLineKeys(plat::TypedKey* keys, int capacity, bool* ended) {
     stream_.flush();
     takeTerminal();
-    if (echoed_ == 0 && !outputShown_) {
+    if (!lineStarted_ && !outputShown_) {
         // The prompt, as standard output has it, on the terminal.
         const std::string& prompt = stream_.currentLine();
         show(prompt.data(), prompt.size());
     }
+    lineStarted_ = true;
     *ended = false;
     int count = 0;
     while (count < capacity) {
@@ -143,6 +144,7 @@ int TerminalLineKeyboard::readLineKeys(plat::TypedKey* keys, int capacity, bool*
                 show("\n", 1);
             }
             echoed_ = 0;
+            lineStarted_ = false;
             *ended = true;
             break;
         }

@@ -26,6 +26,8 @@ public:
     uint16_t readKey() override;
     uint8_t& flagsByte() override { return keys_.flagsByte(); }
     bool lineInput() override { return true; }
+    // Shows the typing on the terminal as the prompt will take it (printable characters up to
+    // the line's limit, Backspace and Left arrow taking one back).
     int readLineKeys(plat::TypedKey* keys, int capacity, bool* ended) override;
     void lineLimit(int maxChars) override { limit_ = maxChars; }
 
@@ -41,6 +43,7 @@ private:
     termios original_{};
     int echoed_ = 0;  // characters shown on the terminal for the line being typed
     int limit_ = 0;   // characters the line takes; 0: no limit
+    bool lineStarted_ = false;  // the prompt is shown and the line's keys are being read
 };
 
 }  // namespace host
