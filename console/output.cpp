@@ -15,6 +15,10 @@ constexpr uint8_t kCharEnter = 0x0D;
 constexpr uint8_t kScanBackspace = plat::kScanBackspace;
 constexpr uint8_t kScanLeft = plat::kScanLeft;
 
+constexpr uint8_t kCharFirstPrintable = 0x20;
+constexpr uint8_t kCharDelete = 0x7F;
+constexpr int kMaxLineChars = 255;
+
 enum class LineKey { Take, Erase, End, Ignore };
 
 LineKey classify(uint16_t key) {
@@ -23,8 +27,44 @@ LineKey classify(uint16_t key) {
     if (character == kCharEnter) return LineKey::End;
     if (character == kCharBackspace || (character == 0 && scan == kScanBackspace)) return LineKey::Erase;
     if (character == 0) return scan == kScanLeft ? LineKey::Erase : LineKey::Ignore;
+    // Tab, Esc, Ctrl-C and the like would put control bytes into a file name, which DOS never made.
+    if (character < kCharFirstPrintable || character == kCharDelete) return LineKey::Ignore;
     return LineKey::Take;
 }
+
+// The characters taken so far, as host text, with where each one starts.
+class TypedLine {
+public:
+    TypedLine(char* buffer, size_t room, int maxChars)
+        : buffer_(buffer), room_(room), maxChars_(maxChars < kMaxLineChars ? maxChars : kMaxLineChars) {
+        buffer_[0] = '\0';
+    }
+    // False when the character is not taken (the line is full).
+    bool take(const plat::TypedKey& key) {
+        if (count_ >= maxChars_ || key.length == 0 || bytes_ + key.length >= room_) return false;
+        starts_[count_++] = bytes_;
+        std::memcpy(buffer_ + bytes_, key.text, key.length);
+        bytes_ += key.length;
+        buffer_[bytes_] = '\0';
+        return true;
+    }
+    bool erase() {
+        if (count_ == 0) return false;
+        bytes_ = starts_[--count_];
+        buffer_[bytes_] = '\0';
+        return true;
+    }
+    int count() const { return count_; }
+    size_t bytes() const { return bytes_; }
+
+private:
+    char* buffer_;
+    size_t room_;
+    int maxChars_;
+    int count_ = 0;
+    size_t bytes_ = 0;
+    size_t starts_[kMaxLineChars] = {};
+};
 
 }  // namespace
 
@@ -61,24 +101,24 @@ void conClearScreen() { plat::stream().clearScreen(); }
 
 void conFlush() { plat::stream().flush(); }
 
-int conReadLine(char* buffer, int maxChars) {
-    int length = 0;
-    buffer[0] = '\0';
+int conReadLine(char* buffer, size_t room, int maxChars) {
+    TypedLine line(buffer, room, maxChars);
     auto& keyboard = plat::keyboard();
     if (keyboard.lineInput()) {
         // The whole line was typed before we saw it: apply the editing keys, then echo what
         // was taken, as a terminal would show it.
-        uint16_t keys[kMaxLineKeys];
+        plat::TypedKey keys[kMaxLineKeys];
         bool ended = false;
+        keyboard.lineLimit(maxChars);
         while (!ended) {
             const int count = keyboard.readLineKeys(keys, kMaxLineKeys, &ended);
             for (int i = 0; i < count; ++i) {
-                switch (classify(keys[i])) {
+                switch (classify(keys[i].code)) {
                     case LineKey::Take:
-                        if (length < maxChars) buffer[length++] = static_cast<char>(keys[i] & 0xFF);
+                        line.take(keys[i]);
                         break;
                     case LineKey::Erase:
-                        if (length > 0) --length;
+                        line.erase();
                         break;
                     case LineKey::End:
                     case LineKey::Ignore:
@@ -86,29 +126,20 @@ int conReadLine(char* buffer, int maxChars) {
                 }
             }
         }
-        buffer[length] = '\0';
-        plat::stream().write(buffer, static_cast<size_t>(length));
-        return length;
+        plat::stream().write(buffer, line.bytes());
+        return line.count();
     }
     for (;;) {
         plat::stream().flush();
-        const uint16_t key = keyboard.readKey();
-        switch (classify(key)) {
+        const plat::TypedKey key = keyboard.readTypedKey();
+        switch (classify(key.code)) {
             case LineKey::End:
-                buffer[length] = '\0';
-                return length;
+                return line.count();
             case LineKey::Take:
-                if (length < maxChars) {
-                    buffer[length] = static_cast<char>(key & 0xFF);
-                    plat::stream().write(buffer + length, 1);
-                    ++length;
-                }
+                if (line.take(key)) plat::stream().write(key.text, key.length);
                 break;
             case LineKey::Erase:
-                if (length > 0) {
-                    --length;
-                    plat::stream().write("\b \b", 3);
-                }
+                if (line.erase()) plat::stream().write("\b \b", 3);
                 break;
             case LineKey::Ignore:
                 break;

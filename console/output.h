@@ -1,5 +1,6 @@
 // The ordinary output stream of the program: every message, prompt and count goes through here.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 void conPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -10,8 +11,11 @@ int conWhereY();
 void conGotoXY(int col, int row);
 void conClearScreen();
 // Reads a line from the keyboard with echo: at most maxChars characters, Backspace and
-// Left arrow remove the last one taken, keys without a character are ignored, Enter ends.
-// Returns the length; buffer receives the characters and a terminating zero.
-int conReadLine(char* buffer, int maxChars);
+// Left arrow remove the last one taken, keys without a character and control characters are
+// ignored, Enter ends. buffer (room bytes) receives the characters as host text, each as it was
+// typed (up to 4 bytes), and a terminating zero. Returns the number of characters.
+int conReadLine(char* buffer, size_t room, int maxChars);
+// Room for maxChars characters of host text and the terminating zero.
+constexpr size_t conLineRoom(int maxChars) { return static_cast<size_t>(maxChars) * 4 + 1; }
 // Makes all output so far visible.
 void conFlush();

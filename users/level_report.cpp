@@ -28,8 +28,8 @@ void put(plat::TextOutput* output, const char* text) {
 void writeLevelReport() {
     conPrintf("Ready to write security profile -> security level report.\n");
     conPrintf("File or device to write report to:  ");
-    char destination[kDestinationMaxChars + 1] = {};
-    conReadLine(destination, kDestinationMaxChars);
+    char destination[conLineRoom(kDestinationMaxChars)] = {};
+    conReadLine(destination, sizeof destination, kDestinationMaxChars);
     conPrintf("\n\n");
 
     // An empty answer names nothing, so nothing is opened.

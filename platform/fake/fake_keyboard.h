@@ -14,6 +14,7 @@ class FakeClock;
 struct ScriptedKey {
     uint16_t key;          // scan code high byte, character low byte
     uint32_t releaseAt;    // fake-clock hundredths since midnight from which the key is waiting
+    std::string text;      // the character as the host typed it; empty: the character byte itself
 };
 
 inline constexpr uint16_t keyOf(uint8_t scan, uint8_t ch) { return static_cast<uint16_t>(scan << 8 | ch); }
@@ -25,12 +26,15 @@ class FakeKeyboard : public plat::KeyboardBios {
 public:
     bool keyWaiting() override;
     uint16_t readKey() override;
+    plat::TypedKey readTypedKey() override;
     uint8_t& flagsByte() override { return flags; }
     bool lineInput() override { return lineMode; }
-    int readLineKeys(uint16_t* keys, int capacity, bool* ended) override;
+    int readLineKeys(plat::TypedKey* keys, int capacity, bool* ended) override;
 
     // releaseAt 0: waiting at once. Without a clock every key is waiting at once.
-    void pushKey(uint16_t key, uint32_t releaseAt = 0) { keys.push_back({key, releaseAt}); }
+    void pushKey(uint16_t key, uint32_t releaseAt = 0) { keys.push_back({key, releaseAt, {}}); }
+    // A character typed on the host as text (UTF-8) that reaches the PC side as code.
+    void pushTyped(uint16_t code, const std::string& text) { keys.push_back({code, 0, text}); }
     // Each character as a key with scan code 0.
     void pushText(const std::string& text, uint32_t releaseAt = 0);
     void pushLine(const std::string& text);

@@ -1,5 +1,6 @@
 // Code page 437 as the terminal shows it: every byte's Unicode character, and the way back.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -45,6 +46,19 @@ inline constexpr char32_t kCp437Unicode[256] = {
 // The byte of the upper half (80h..FFh) that shows c, or -1. Typed characters are looked up
 // here only: the lower glyphs would arrive as control codes.
 int cp437FromUnicode(char32_t c);
+
+// The cell that shows c on the screen (the PC's glyphs below 20h included), or -1.
+int cp437CellFor(char32_t c);
+
+// The length (2 to 4) of the well-formed UTF-8 character at the front of bytes, with the
+// character in *c, or 0 when the bytes there are not one.
+size_t utf8CharacterAt(const char* bytes, size_t length, char32_t* c);
+
+// What the screen shows for a character that code page 437 has no cell for (a small square).
+inline constexpr uint8_t kNoCellStandIn = 0xFE;
+
+// The length of the UTF-8 character that lead starts (2 to 4), or 0 when it starts none.
+size_t utf8LengthOf(uint8_t lead);
 
 void appendUtf8(std::string& out, char32_t c);
 

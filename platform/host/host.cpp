@@ -1,6 +1,8 @@
 #include "platform/host/host.h"
 
 #include <csignal>
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "platform/host/emulated_video.h"
@@ -11,6 +13,8 @@
 #include "platform/host/posix_files.h"
 #include "platform/host/posix_process.h"
 #include "platform/host/terminal.h"
+#include "platform/host/terminal_keyboard.h"
+#include "platform/host/terminal_line_input.h"
 #include "platform/host/text_output.h"
 #include "platform/platform.h"
 
@@ -27,6 +31,9 @@ HostTextOutput textOutput;
 PlainStream plainStream;
 PlainKeyboard plainKeyboard(plainStream);
 PlainMultitasker plainMultitasker(plainKeyboard);
+TerminalLineKeyboard terminalLineKeyboard(plainStream);
+TerminalMultitasker terminalLineMultitasker(terminalLineKeyboard.keys());
+bool terminalLineInput = false;
 SilentSpeaker silentSpeaker;
 HostDirectories directories;
 HostLogFile logFile;
@@ -59,8 +66,16 @@ void hostStart() {
         setChildHooks(terminalSuspend, terminalResume);
     } else {
         services.keyboard = &plainKeyboard;
-        services.stream = &plainStream;
         services.multitasker = &plainMultitasker;
+        if (isatty(STDIN_FILENO)) {
+            // The operator is at the terminal (output redirected, or a terminal that cannot
+            // show the screen): keys as typed.
+            terminalLineKeyboard.start(STDIN_FILENO, isatty(STDOUT_FILENO) != 0);
+            services.keyboard = &terminalLineKeyboard;
+            services.multitasker = &terminalLineMultitasker;
+            terminalLineInput = true;
+        }
+        services.stream = &plainStream;
         services.speaker = &silentSpeaker;
         setChildHooks(flushBeforeChild, nullptr);
         setChildQuiet(true);
@@ -74,6 +89,7 @@ void hostStop() {
     started = false;
     plat::stream().flush();
     if (terminalActive()) terminalStop();
+    if (terminalLineInput) terminalLineKeyboard.stop();
 }
 
 }  // namespace host

@@ -78,11 +78,27 @@ void KeyDecoder::feed(uint8_t byte) {
 
 void KeyDecoder::expire() { decode(true); }
 
-bool KeyDecoder::takeKey(uint16_t& code) {
+bool KeyDecoder::takeKey(plat::TypedKey& typed) {
     if (keys_.empty()) return false;
-    code = keys_.front();
+    typed = keys_.front();
     keys_.pop_front();
     return true;
+}
+
+bool KeyDecoder::takeKey(uint16_t& code) {
+    plat::TypedKey typed;
+    if (!takeKey(typed)) return false;
+    code = typed.code;
+    return true;
+}
+
+void KeyDecoder::push(uint16_t code, const char* text, size_t length) {
+    plat::TypedKey typed;
+    typed.code = code;
+    if (length > sizeof typed.text) length = 0;
+    for (size_t i = 0; i < length; ++i) typed.text[i] = text[i];
+    typed.length = static_cast<uint8_t>(length);
+    keys_.push_back(typed);
 }
 
 void KeyDecoder::decode(bool expired) {
@@ -93,88 +109,151 @@ void KeyDecoder::decode(bool expired) {
     }
 }
 
-size_t KeyDecoder::decodeOne(bool expired) {
-    // A string from the terminal's description wins, the longest one; a prefix of one waits.
+size_t KeyDecoder::matchKnown(size_t from, bool expired, uint16_t& code, bool& waits) const {
     size_t best = 0;
-    uint16_t bestKey = 0;
+    waits = false;
+    const size_t have = input_.size() - from;
     for (const Sequence& s : sequences_) {
-        if (s.bytes.size() > input_.size()) {
-            if (!expired && s.bytes.compare(0, input_.size(), input_) == 0) return 0;
-        } else if (s.bytes.size() > best && input_.compare(0, s.bytes.size(), s.bytes) == 0) {
+        if (s.bytes.size() > have) {
+            if (!expired && s.bytes.compare(0, have, input_, from, have) == 0) waits = true;
+        } else if (s.bytes.size() > best && input_.compare(from, s.bytes.size(), s.bytes) == 0) {
             best = s.bytes.size();
-            bestKey = s.key;
+            code = s.key;
         }
     }
-    if (best > 0) {
-        keys_.push_back(bestKey);
-        return best;
+    return best;
+}
+
+size_t KeyDecoder::decodeOne(bool expired) {
+    // A string from the terminal's description wins, the longest one; a prefix of one waits.
+    uint16_t code = 0;
+    bool waits = false;
+    const size_t known = matchKnown(0, expired, code, waits);
+    if (waits) return 0;
+    if (known > 0) {
+        push(code);
+        return known;
     }
     const uint8_t first = static_cast<uint8_t>(input_[0]);
     if (first == kEsc) return decodeEscape(expired);
     if (first >= 0x80) return decodeUtf8(expired);
-    keys_.push_back(keyForAscii(first));
+    push(keyForAscii(first), input_.data(), (keyForAscii(first) & 0xFF) != 0 ? 1 : 0);
     return 1;
+}
+
+size_t KeyDecoder::sequenceLength(size_t from, bool& incomplete) const {
+    // ESC [ parameters intermediates final, or ESC O parameters final; 0 when it is not (yet) one.
+    incomplete = false;
+    const bool csi = input_[from + 1] == '[';
+    size_t i = from + 2;
+    while (i < input_.size() && isCsiParameter(static_cast<uint8_t>(input_[i]))) ++i;
+    while (csi && i < input_.size() && isCsiIntermediate(static_cast<uint8_t>(input_[i]))) ++i;
+    if (i == input_.size()) {
+        incomplete = true;
+        return 0;
+    }
+    return isCsiFinal(static_cast<uint8_t>(input_[i])) ? i + 1 - from : 0;
 }
 
 size_t KeyDecoder::decodeEscape(bool expired) {
     if (input_.size() == 1) {
         if (!expired) return 0;
-        keys_.push_back(kKeyEscape);
+        push(kKeyEscape, input_.data(), 1);
         return 1;
     }
     const char introducer = input_[1];
-    if (introducer == '[') {
-        // A control sequence of a key this program has no use for (Ctrl-Right, a mouse report...):
-        // dropped whole, so that its bytes do not arrive as typed characters.
-        size_t i = 2;
-        while (i < input_.size() && isCsiParameter(static_cast<uint8_t>(input_[i]))) ++i;
-        while (i < input_.size() && isCsiIntermediate(static_cast<uint8_t>(input_[i]))) ++i;
-        if (i < input_.size()) {
-            if (isCsiFinal(static_cast<uint8_t>(input_[i]))) return i + 1;
-        } else if (!expired) {
-            return 0;
+    if (introducer == '[' || introducer == 'O') {
+        // Every complete sequence is one key; one the description does not name (a key with
+        // modifiers it leaves out, a keypad key...) is a key without a character.
+        bool incomplete = false;
+        const size_t length = sequenceLength(0, incomplete);
+        if (length > 0) {
+            push(kKeyUnknown);
+            return length;
         }
-    } else if (introducer == 'O') {
-        if (input_.size() >= 3) return 3;
-        if (!expired) return 0;
+        if (incomplete && !expired) return 0;
+    } else if (introducer == static_cast<char>(kEsc)) {
+        // ESC in front of a key's sequence, in one burst: Alt and that key.
+        if (input_.size() == 2) {
+            if (!expired) return 0;
+        } else {
+            uint16_t code = 0;
+            bool waits = false;
+            const size_t known = matchKnown(1, expired, code, waits);
+            if (waits) return 0;
+            if (known > 0) {
+                push(modifiedKey(code, KeyModifier::Alt));
+                return 1 + known;
+            }
+            if (input_[2] == '[' || input_[2] == 'O') {
+                bool incomplete = false;
+                const size_t length = sequenceLength(1, incomplete);
+                if (length > 0) {
+                    push(kKeyUnknown);
+                    return 1 + length;
+                }
+                if (incomplete && !expired) return 0;
+            }
+        }
     } else {
         // ESC and a printable key in one burst is how a terminal sends Alt and that key: on the
         // PC an extended key (no character, the key's scan code), never an Esc press.
         const auto byte = static_cast<uint8_t>(introducer);
         if (byte > 0x20 && byte < kDel) {
-            keys_.push_back(static_cast<uint16_t>(keyForAscii(byte) & 0xFF00));
+            push(static_cast<uint16_t>(keyForAscii(byte) & 0xFF00));
             return 2;
         }
     }
-    keys_.push_back(kKeyEscape);
+    push(kKeyEscape, input_.data(), 1);
     return 1;
 }
 
 size_t KeyDecoder::decodeUtf8(bool expired) {
-    const uint8_t lead = static_cast<uint8_t>(input_[0]);
-    size_t length = 0;
+    const size_t length = utf8LengthOf(static_cast<uint8_t>(input_[0]));
     char32_t c = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        c = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        c = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        c = lead & 0x07;
-    } else {
-        return 1;  // not a lead byte: ignored
-    }
-    for (size_t i = 1; i < length; ++i) {
-        if (i >= input_.size()) return expired ? i : 0;
-        const uint8_t b = static_cast<uint8_t>(input_[i]);
-        if ((b & 0xC0) != 0x80) return i;  // broken character: dropped, the next byte starts anew
-        c = c << 6 | (b & 0x3F);
+    const size_t size = utf8CharacterAt(input_.data(), input_.size(), &c);
+    if (size == 0) {
+        // The rest of a character may still come; continuation bytes so far must fit.
+        bool prefix = length > input_.size();
+        for (size_t i = 1; prefix && i < input_.size(); ++i) prefix = (static_cast<uint8_t>(input_[i]) & 0xC0) == 0x80;
+        if (prefix && !expired) return 0;
+        // Not UTF-8: the byte is a character of its own, passed on as it came (and shown as its
+        // code page 437 cell); the next byte starts anew.
+        push(static_cast<uint8_t>(input_[0]), input_.data(), 1);
+        return 1;
     }
     const int byte = cp437FromUnicode(c);
-    if (byte >= 0) keys_.push_back(static_cast<uint16_t>(byte));  // no key of its own: scan code 0
-    return length;
+    // No key of its own: scan code 0. The text keeps the character as typed.
+    push(static_cast<uint16_t>(byte >= 0 ? byte : kNoCellStandIn), input_.data(), size);
+    return size;
+}
+
+uint16_t modifiedKey(uint16_t code, KeyModifier modifier) {
+    // Scan codes of the extended keys: plain, with Shift, with Ctrl, with Alt.
+    struct Modified {
+        uint8_t plain, shift, ctrl, alt;
+    };
+    static constexpr Modified kModified[] = {
+        {0x48, 0x48, 0x8D, 0x98}, {0x50, 0x50, 0x91, 0xA0},  // Up, Down
+        {0x4B, 0x4B, 0x73, 0x9B}, {0x4D, 0x4D, 0x74, 0x9D},  // Left, Right
+        {0x47, 0x47, 0x77, 0x97}, {0x4F, 0x4F, 0x75, 0x9F},  // Home, End
+        {0x49, 0x49, 0x84, 0x99}, {0x51, 0x51, 0x76, 0xA1},  // Page Up, Page Down
+        {0x52, 0x52, 0x92, 0xA2}, {0x53, 0x53, 0x93, 0xA3},  // Insert, Delete
+        {0x3B, 0x54, 0x5E, 0x68}, {0x3C, 0x55, 0x5F, 0x69},  // F1, F2
+        {0x3D, 0x56, 0x60, 0x6A}, {0x3E, 0x57, 0x61, 0x6B},  // F3, F4
+        {0x3F, 0x58, 0x62, 0x6C}, {0x40, 0x59, 0x63, 0x6D},  // F5, F6
+        {0x41, 0x5A, 0x64, 0x6E}, {0x42, 0x5B, 0x65, 0x6F},  // F7, F8
+        {0x43, 0x5C, 0x66, 0x70}, {0x44, 0x5D, 0x67, 0x71},  // F9, F10
+        {0x85, 0x87, 0x89, 0x8B}, {0x86, 0x88, 0x8A, 0x8C},  // F11, F12
+    };
+    if ((code & 0xFF) != 0) return kKeyUnknown;
+    const auto scan = static_cast<uint8_t>(code >> 8);
+    for (const Modified& m : kModified) {
+        if (m.plain != scan) continue;
+        const uint8_t to = modifier == KeyModifier::Shift ? m.shift : modifier == KeyModifier::Ctrl ? m.ctrl : m.alt;
+        return static_cast<uint16_t>(to << 8);
+    }
+    return kKeyUnknown;
 }
 
 }  // namespace host

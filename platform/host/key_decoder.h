@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/keyboard.h"
+
 namespace host {
 
 inline constexpr uint16_t kKeyEnter = 0x1C0D;
@@ -24,9 +26,16 @@ inline constexpr uint16_t kKeyDelete = 0x5300;
 inline constexpr uint16_t kKeyF1 = 0x3B00;   // F1..F10 follow one scan code apart
 inline constexpr uint16_t kKeyF11 = 0x8500;
 inline constexpr uint16_t kKeyF12 = 0x8600;
+// A complete sequence the decoder has no PC key for: a key with no character and no scan code.
+inline constexpr uint16_t kKeyUnknown = 0x0000;
 
 // The PC key code of an ASCII byte typed on its own (control characters included).
 uint16_t keyForAscii(uint8_t byte);
+
+enum class KeyModifier { Shift, Ctrl, Alt };
+// The PC code of an extended key (arrows, editing keys, F1..F12) held with a modifier, or
+// kKeyUnknown for a key the PC has no such code for.
+uint16_t modifiedKey(uint16_t key, KeyModifier modifier);
 
 class KeyDecoder {
 public:
@@ -40,6 +49,7 @@ public:
     // True while an incomplete sequence waits for more bytes.
     bool pending() const { return !input_.empty(); }
     bool takeKey(uint16_t& key);
+    bool takeKey(plat::TypedKey& key);
 
 private:
     struct Sequence {
@@ -51,11 +61,16 @@ private:
     size_t decodeOne(bool expired);
     size_t decodeEscape(bool expired);
     size_t decodeUtf8(bool expired);
+    size_t sequenceLength(size_t from, bool& incomplete) const;
     void addOne(const std::string& bytes, uint16_t key);
+    void push(uint16_t code, const char* text = nullptr, size_t length = 0);
+    // The key of a sequence from the terminal's description at the front of input_ (the longest
+    // that matches), 0 bytes when none; *waits when a longer one could still come.
+    size_t matchKnown(size_t from, bool expired, uint16_t& code, bool& waits) const;
 
     std::vector<Sequence> sequences_;
     std::string input_;
-    std::deque<uint16_t> keys_;
+    std::deque<plat::TypedKey> keys_;
 };
 
 }  // namespace host

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <ctime>
 
+#include "platform/host/cp437.h"
 #include "platform/platform.h"
 
 namespace host {
@@ -20,6 +21,7 @@ constexpr uint16_t kKeyBackspace = 0x0E08;
 constexpr uint16_t kKeyEscape = 0x011B;
 constexpr uint16_t kKeyLeft = static_cast<uint16_t>(plat::kScanLeft << 8);
 constexpr uint16_t kKeyNone = 0x0000;
+constexpr uint8_t kEscapeByte = 0x1B;
 
 void writeAll(int fd, const char* bytes, size_t length) {
     while (length > 0) {
@@ -152,25 +154,54 @@ int PlainKeyboard::nextByte() {
     return static_cast<uint8_t>(input_[next_++]);
 }
 
+// Input that is not a terminal was written before the program asked for it, so a key wait must
+// not take what belongs to a later prompt: "press any key" takes nothing and goes on (a key
+// without input is waiting once per idle moment), and a countdown takes an ESC byte only when
+// it is the next byte; any other byte stays for the prompt.
+bool PlainKeyboard::escapeNext() {
+    if (next_ == input_.size() && !fill(false)) return false;
+    return next_ < input_.size() && static_cast<uint8_t>(input_[next_]) == kEscapeByte;
+}
+
 bool PlainKeyboard::keyWaiting() {
     stream_.flushLines();
-    if (next_ < input_.size() || fill(false)) return true;
-    // Closed input counts as a key, but only once per idle moment, so a countdown that
-    // discards keys still counts down.
-    return endOfInput_ && endKeyReady_;
+    return noInputKeyReady_ || escapeNext();
 }
 
 uint16_t PlainKeyboard::readKey() {
     stream_.flushLines();
-    const int byte = nextByte();
-    if (byte < 0) {
-        endKeyReady_ = false;
-        return kKeyEnter;
+    if (noInputKeyReady_) {
+        noInputKeyReady_ = false;
+        return kKeyNone;
     }
-    return keyForByte(static_cast<uint8_t>(byte));
+    if (escapeNext()) {
+        ++next_;
+        return kKeyEscape;
+    }
+    return kKeyNone;
 }
 
-int PlainKeyboard::readLineKeys(uint16_t* keys, int capacity, bool* ended) {
+plat::TypedKey PlainKeyboard::nextCharacter(uint8_t first) {
+    plat::TypedKey key = plat::typedKeyOf(keyForByte(first));
+    const size_t length = utf8LengthOf(first);
+    if (length == 0) return key;  // ASCII, or a byte that is not UTF-8: it stands for itself
+    // The first byte is taken already; the rest of the character follows from next_ on.
+    while (input_.size() - next_ < length - 1 && fill(true)) {
+    }
+    char bytes[4] = {static_cast<char>(first)};
+    const size_t have = input_.size() - next_ < length - 1 ? input_.size() - next_ : length - 1;
+    for (size_t i = 0; i < have; ++i) bytes[i + 1] = input_[next_ + i];
+    char32_t c = 0;
+    if (utf8CharacterAt(bytes, have + 1, &c) != length) return key;
+    const int cell = cp437FromUnicode(c);
+    key.code = static_cast<uint16_t>(cell >= 0 ? cell : kNoCellStandIn);
+    for (size_t i = 0; i < length; ++i) key.text[i] = bytes[i];
+    key.length = static_cast<uint8_t>(length);
+    next_ += length - 1;
+    return key;
+}
+
+int PlainKeyboard::readLineKeys(plat::TypedKey* keys, int capacity, bool* ended) {
     stream_.flush();
     *ended = false;
     int count = 0;
@@ -185,8 +216,8 @@ int PlainKeyboard::readLineKeys(uint16_t* keys, int capacity, bool* ended) {
             *ended = true;
             break;
         }
-        uint16_t key = keyForByte(static_cast<uint8_t>(byte));
-        if (byte == 0x1B && next_ < input_.size() && input_[next_] == '[') {
+        plat::TypedKey key = nextCharacter(static_cast<uint8_t>(byte));
+        if (byte == kEscapeByte && next_ < input_.size() && input_[next_] == '[') {
             // A cursor key typed into a pipe: Left arrow edits, the others are ignored.
             ++next_;
             int final = 0;
@@ -194,7 +225,7 @@ int PlainKeyboard::readLineKeys(uint16_t* keys, int capacity, bool* ended) {
                 final = static_cast<uint8_t>(input_[next_++]);
                 if (final >= 0x40 && final <= 0x7E) break;
             }
-            key = final == 'D' ? kKeyLeft : kKeyNone;
+            key = plat::typedKeyOf(final == 'D' ? kKeyLeft : kKeyNone);
         }
         keys[count++] = key;
     }
@@ -208,11 +239,12 @@ int PlainKeyboard::readLineKeys(uint16_t* keys, int capacity, bool* ended) {
     return count;
 }
 
-void PlainKeyboard::idle() { endKeyReady_ = true; }
+void PlainKeyboard::idle() { noInputKeyReady_ = true; }
 
 void PlainMultitasker::yield() {
-    if (keyboard_.atEnd()) {
-        // Closed input would wake poll at once: give the moment up anyway.
+    if (keyboard_.atEnd() || keyboard_.holdsInput()) {
+        // Closed input, or input kept for a later prompt, would wake poll at once: give the
+        // moment up anyway.
         timespec moment{0, kIdleMilliseconds * 1000000L};
         nanosleep(&moment, nullptr);
     } else {

@@ -22,6 +22,8 @@ public:
     // Writes the complete lines only: a line still being drawn (an in-place count) is kept
     // back, so it shows once with its final value even when a key wait comes in between.
     void flushLines();
+    // The line being drawn, as it stands (a prompt waiting for its answer).
+    const std::string& currentLine() const { return line_; }
 
 private:
     void finishLine();
@@ -42,21 +44,26 @@ public:
     uint16_t readKey() override;
     uint8_t& flagsByte() override { return flags_; }
     bool lineInput() override { return true; }
-    int readLineKeys(uint16_t* keys, int capacity, bool* ended) override;
+    int readLineKeys(plat::TypedKey* keys, int capacity, bool* ended) override;
 
-    // A moment has passed: at the end of input, one more key may be reported as waiting.
+    // A moment has passed: a key without input may be reported as waiting again.
     void idle();
     bool atEnd() const { return endOfInput_ && next_ == input_.size(); }
+    // Input has been read that no prompt has taken yet.
+    bool holdsInput() const { return next_ < input_.size(); }
 
 private:
     bool fill(bool wait);
     int nextByte();
+    bool escapeNext();
+    // The character that starts at the next byte (UTF-8, or one byte that is not).
+    plat::TypedKey nextCharacter(uint8_t first);
 
     PlainStream& stream_;
     std::string input_;
     size_t next_ = 0;
     bool endOfInput_ = false;
-    bool endKeyReady_ = true;
+    bool noInputKeyReady_ = true;
     uint8_t flags_ = 0;
 };
 

@@ -11,6 +11,7 @@ struct TermCaps {
     std::string civis, cnorm, cvvis;
     std::string cursorUnderline, cursorBlock, cursorReset;  // shape control (Ss 3, Ss 1, Se)
     std::string rmam, smam;
+    std::string clearToEol;  // el
     std::string setaf[16];
     std::string setab[8];
     int colors = 0;

@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "platform/host/cp437.h"
 #include "platform/host/emulated_video.h"
+#include "platform/host/line_view.h"
 
 namespace host {
 
@@ -20,13 +22,24 @@ void TeletypeStream::scrollUp() {
 }
 
 void TeletypeStream::write(const char* text, size_t length) {
+    if (lines_ != nullptr) lines_->write(text, length);
     uint8_t* screen = video_.screenMemory(plat::kColorTextSegment);
     uint8_t col = 0, row = 0;
     video_.cursorPosition(col, row);
     if (col > kLastColumn) col = kLastColumn;
     if (row > kLastRow) row = kLastRow;
     for (size_t i = 0; i < length; ++i) {
-        const uint8_t byte = static_cast<uint8_t>(text[i]);
+        uint8_t byte = static_cast<uint8_t>(text[i]);
+        if (byte >= 0x80) {
+            // Host text (a path, a typed name) is UTF-8: one character, one cell.
+            char32_t c = 0;
+            const size_t size = utf8CharacterAt(text + i, length - i, &c);
+            if (size > 0) {
+                const int cell = cp437CellFor(c);
+                byte = static_cast<uint8_t>(cell >= 0 ? cell : kNoCellStandIn);
+                i += size - 1;
+            }
+        }
         bool newLine = false;
         if (byte == '\n') {
             col = 0;
@@ -58,6 +71,7 @@ void TeletypeStream::write(const char* text, size_t length) {
 }
 
 void TeletypeStream::clearScreen() {
+    if (lines_ != nullptr) lines_->clearScreen();
     video_.clearWindow(kTextAttr, 0, 0, kLastRow, kLastColumn);
     video_.setCursorPosition(0, 0);
     if (written_) written_();
@@ -76,7 +90,12 @@ uint8_t TeletypeStream::row() {
 }
 
 void TeletypeStream::moveCursor(uint8_t col, uint8_t row) {
+    if (lines_ != nullptr) lines_->moveCursor(col > kLastColumn ? kLastColumn : col);
     video_.setCursorPosition(col > kLastColumn ? kLastColumn : col, row > kLastRow ? kLastRow : row);
+}
+
+void TeletypeStream::windowText(const char* text, size_t length) {
+    if (lines_ != nullptr) lines_->windowText(text, length);
 }
 
 void TeletypeStream::flush() {

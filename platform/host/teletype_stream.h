@@ -8,6 +8,7 @@
 namespace host {
 
 class EmulatedVideo;
+class LineView;
 
 class TeletypeStream : public plat::ConsoleStream {
 public:
@@ -19,9 +20,12 @@ public:
     uint8_t column() override;
     uint8_t row() override;
     void moveCursor(uint8_t col, uint8_t row) override;
-    // The window's text is on the screen already.
-    void windowText(const char*, size_t) override {}
+    // The window's text is on the screen already; a terminal too small for the screen gets it
+    // as lines.
+    void windowText(const char* text, size_t length) override;
     void flush() override;
+    // Also hands everything written to lines (shown while the terminal is too small).
+    void setLineView(LineView* lines) { lines_ = lines; }
 
 private:
     void scrollUp();
@@ -29,6 +33,7 @@ private:
     EmulatedVideo& video_;
     void (*written_)();
     void (*present_)();
+    LineView* lines_ = nullptr;
 };
 
 }  // namespace host

@@ -13,7 +13,9 @@
 #include <optional>
 #include <string>
 
+#include "platform/host/cp437.h"
 #include "platform/host/emulated_video.h"
+#include "platform/host/line_view.h"
 #include "platform/host/screen_renderer.h"
 #include "platform/host/teletype_stream.h"
 #include "platform/host/terminal_keyboard.h"
@@ -69,6 +71,9 @@ struct Session {
     TerminalMultitasker multitasker{keyboard};
     TerminalSpeaker speaker;
     std::optional<TeletypeStream> stream;
+    // While the terminal is smaller than the screen, the stream's text is shown line by line.
+    LineView lines;
+    bool lineMode = false;
     termios original{};
     termios raw{};
     int columns = kDefaultColumns;
@@ -77,6 +82,7 @@ struct Session {
     bool exitHandlerRegistered = false;
     struct sigaction oldWinch {};
     std::string out;
+    bool bellPending = false;
 };
 
 Session state;
@@ -98,8 +104,19 @@ void setRestoreText(const std::string& text, bool modes) {
     restoreModes = modes ? 1 : 0;
 }
 
+// Leaves the picture as it stands with the terminal's own look: attributes off, cursor shown.
+std::string releaseSequence() {
+    std::string text = state.controls.screen.sgr0;
+    text += state.controls.screen.cursorReset;
+    text += state.controls.screen.cnorm;
+    return text;
+}
+
 void updateRestoreText() {
-    setRestoreText(state.renderer.finishSequence(state.rows) + state.controls.keypadOff, true);
+    if (state.lineMode)
+        setRestoreText(releaseSequence() + (state.lines.lineOpen() ? "\r\n" : "") + state.controls.keypadOff, true);
+    else
+        setRestoreText(state.renderer.finishSequence(state.rows) + state.controls.keypadOff, true);
 }
 
 // Signals that end the program with the terminal taken over. SIGTERM and SIGHUP then take their
@@ -186,20 +203,51 @@ void enterRawMode() {
     writeAll(state.controls.keypadOn);
 }
 
-// Leaves the picture as it stands with the terminal's own look: attributes off, cursor shown.
-std::string releaseSequence() {
-    std::string text = state.controls.screen.sgr0;
-    text += state.controls.screen.cursorReset;
-    text += state.controls.screen.cnorm;
+// One row of the screen as host text, without its trailing blanks.
+std::string rowText(int row) {
+    const uint8_t* cells = state.video->cells() + 2 * row * plat::kScreenColumns;
+    int end = plat::kScreenColumns;
+    while (end > 0 && (cells[2 * (end - 1)] == ' ' || cells[2 * (end - 1)] == 0)) --end;
+    std::string text;
+    for (int c = 0; c < end; ++c) appendUtf8(text, kCp437Unicode[cells[2 * c]]);
     return text;
+}
+
+bool tooSmall() { return state.columns < plat::kScreenColumns || state.rows < plat::kScreenRows; }
+
+// From the picture to lines: the screen's text so far is shown as lines, then the line under
+// the cursor goes on as the current line.
+void enterLineMode(std::string& out) {
+    state.lineMode = true;
+    out += releaseSequence();
+    out += state.controls.screen.clear;
+    const int cursorRow = state.video->cursorRow();
+    int last = plat::kScreenRows - 1;
+    while (last > cursorRow && rowText(last).empty()) --last;
+    for (int r = 0; r <= last; ++r) {
+        if (r == cursorRow && last == cursorRow) break;
+        out += rowText(r);
+        out += "\r\n";
+    }
+    state.lines.setShowing(true, state.controls.screen.clearToEol);
+    state.lines.startLine(rowText(cursorRow), state.video->cursorCol());
+    state.renderer.invalidate();
+}
+
+void leaveLineMode() {
+    state.lineMode = false;
+    state.lines.setShowing(false);
+    state.renderer.invalidate();
 }
 
 void runStop() { terminalStop(); }
 
 }  // namespace
 
+// The window that the beep belongs to is drawn around it: the bell goes out with the next
+// picture, behind it, so it never sounds before the window shows.
 void TerminalSpeaker::toneOn(uint16_t) {
-    if (state.active && !state.suspended) writeAll(state.controls.bellString);
+    if (state.active && !state.suspended) state.bellPending = true;
 }
 
 namespace session {
@@ -212,16 +260,27 @@ int64_t nowMs() {
 
 void present() {
     if (!state.active || state.suspended) return;
+    state.out.clear();
     if (resized) {
         resized = 0;
         querySize();
+        if (tooSmall() && !state.lineMode)
+            enterLineMode(state.out);
+        else if (!tooSmall() && state.lineMode)
+            leaveLineMode();
         state.renderer.invalidate();
     }
     EmulatedVideo& video = *state.video;
-    state.out.clear();
-    state.renderer.render(video.cells(), video.cursorCol(), video.cursorRow(), video.cursorShape(), state.columns,
-                          state.rows, state.out);
+    if (state.lineMode)
+        state.lines.take(state.out);
+    else
+        state.renderer.render(video.cells(), video.cursorCol(), video.cursorRow(), video.cursorShape(),
+                              state.columns, state.rows, state.out);
     state.lastPresentMs = nowMs();
+    if (state.bellPending) {
+        state.bellPending = false;
+        state.out += state.controls.bellString;
+    }
     if (state.out.empty()) return;
     writeAll(state.out);
     updateRestoreText();
@@ -268,6 +327,11 @@ bool terminalStart(EmulatedVideo& video, plat::Services& services) {
     // Output is shown at most about 30 times a second, flush included: a count redrawn for every
     // record must not cost a terminal update each; every wait and the end show it at once.
     state.stream.emplace(video, session::presentIfDue, session::presentIfDue);
+    state.stream->setLineView(&state.lines);
+    if (tooSmall()) {
+        state.lineMode = true;
+        state.lines.setShowing(true, state.controls.screen.clearToEol);
+    }
     state.active = true;
     state.suspended = false;
     if (!state.exitHandlerRegistered) state.exitHandlerRegistered = atexit(runStop) == 0;
@@ -285,7 +349,12 @@ void terminalStop() {
     if (!state.suspended) {
         session::present();
         std::string text;
-        state.renderer.finish(state.rows, text);
+        if (state.lineMode) {
+            text = releaseSequence();
+            if (state.lines.lineOpen()) text += "\r\n";
+        } else {
+            state.renderer.finish(state.rows, text);
+        }
         text += state.controls.keypadOff;
         writeAll(text);
         tcsetattr(kInputFd, TCSADRAIN, &state.original);
@@ -304,9 +373,11 @@ void terminalSuspend() {
     // The child's output starts at the screen's cursor, as it would on the PC.
     EmulatedVideo& video = *state.video;
     std::string text = releaseSequence();
-    const int row = video.cursorRow() < state.rows ? video.cursorRow() : state.rows - 1;
-    const int col = video.cursorCol() < state.columns ? video.cursorCol() : state.columns - 1;
-    text += state.controls.screen.cursorAddress(row, col);
+    if (!state.lineMode) {
+        const int row = video.cursorRow() < state.rows ? video.cursorRow() : state.rows - 1;
+        const int col = video.cursorCol() < state.columns ? video.cursorCol() : state.columns - 1;
+        text += state.controls.screen.cursorAddress(row, col);
+    }
     text += state.controls.keypadOff;
     writeAll(text);
     tcsetattr(kInputFd, TCSADRAIN, &state.original);
@@ -318,8 +389,10 @@ void terminalResume() {
     if (!state.active || !state.suspended) return;
     state.suspended = false;
     enterRawMode();
-    // What the child wrote is not in the emulated screen: everything is drawn anew.
+    // What the child wrote is not in the emulated screen: everything is drawn anew (in lines:
+    // the current line, behind the child's output).
     state.renderer.invalidate();
+    state.lines.lineLost();
     setRestoreText(releaseSequence() + state.controls.keypadOff, true);
 }
 

@@ -31,10 +31,10 @@ void TerminalKeyboard::start(int fd) {
 }
 
 void TerminalKeyboard::takeDecoded() {
-    uint16_t key = 0;
+    plat::TypedKey key;
     while (decoder_.takeKey(key)) {
         // The BIOS flips the Insert state when the key is struck, not when it is read.
-        if (key == kKeyInsert) flags_ ^= plat::kFlagInsert;
+        if (key.code == kKeyInsert) flags_ ^= plat::kFlagInsert;
         keys_.push_back(key);
     }
 }
@@ -85,15 +85,17 @@ bool TerminalKeyboard::keyWaiting() {
     return !keys_.empty();
 }
 
-uint16_t TerminalKeyboard::readKey() {
+uint16_t TerminalKeyboard::readKey() { return readTypedKey().code; }
+
+plat::TypedKey TerminalKeyboard::readTypedKey() {
     session::present();
     while (keys_.empty()) {
         // With the terminal gone no key can come: Enter ends the wait, so the run can finish.
-        if (closed_) return kKeyEnter;
+        if (closed_) return plat::typedKeyOf(kKeyEnter);
         poll(-1);
         session::present();
     }
-    const uint16_t key = keys_.front();
+    const plat::TypedKey key = keys_.front();
     keys_.pop_front();
     return key;
 }

@@ -17,9 +17,10 @@ public:
 
     bool keyWaiting() override;
     uint16_t readKey() override;
+    plat::TypedKey readTypedKey() override;
     uint8_t& flagsByte() override;
     bool lineInput() override { return false; }
-    int readLineKeys(uint16_t*, int, bool* ended) override {
+    int readLineKeys(plat::TypedKey*, int, bool* ended) override {
         *ended = true;
         return 0;
     }
@@ -33,7 +34,7 @@ private:
     void takeDecoded();
 
     KeyDecoder decoder_;
-    std::deque<uint16_t> keys_;
+    std::deque<plat::TypedKey> keys_;
     int fd_ = -1;
     bool closed_ = false;
     bool consoleLeds_ = false;

@@ -67,6 +67,7 @@ bool terminfoLoad(int fd, TermControls& controls) {
         caps.cursorUnderline = paramCap(shape, kShapeBlinkingUnderline);
         caps.cursorBlock = paramCap(shape, kShapeBlinkingBlock);
     }
+    caps.clearToEol = stringCap("el");
     caps.rmam = stringCap("rmam");
     caps.smam = stringCap("smam");
     caps.colors = numberCap("colors");
@@ -102,6 +103,40 @@ void terminfoAddKeys(KeyDecoder& decoder) {
         const std::string name = "kf" + std::to_string(i);
         decoder.addSequence(stringCap(name.c_str()), static_cast<uint16_t>(kKeyF1 + ((i - 1) << 8)));
     }
+    // Keys with Shift, Ctrl or Alt, where the description names them: the shifted editing keys
+    // (kLFT, kri...), the extended names with the xterm modifier digit (kRIT5, kUP3...), and the
+    // function keys past F12 (kf13-kf24 with Shift, kf25-kf36 with Ctrl, kf49-kf60 with Alt).
+    static constexpr NamedKey kShifted[] = {
+        {"kLFT", kKeyLeft}, {"kRIT", kKeyRight}, {"kri", kKeyUp},      {"kind", kKeyDown}, {"kHOM", kKeyHome},
+        {"kEND", kKeyEnd},  {"kPRV", kKeyPageUp}, {"kNXT", kKeyPageDown}, {"kIC", kKeyInsert}, {"kDC", kKeyDelete},
+    };
+    for (const NamedKey& k : kShifted) decoder.addSequence(stringCap(k.name), modifiedKey(k.key, KeyModifier::Shift));
+    static constexpr NamedKey kExtendedBases[] = {
+        {"kUP", kKeyUp},    {"kDN", kKeyDown},   {"kLFT", kKeyLeft},   {"kRIT", kKeyRight},    {"kHOM", kKeyHome},
+        {"kEND", kKeyEnd},  {"kPRV", kKeyPageUp}, {"kNXT", kKeyPageDown}, {"kIC", kKeyInsert}, {"kDC", kKeyDelete},
+    };
+    struct Modifier {
+        char digit;
+        KeyModifier modifier;
+    };
+    static constexpr Modifier kDigits[] = {{'2', KeyModifier::Shift}, {'3', KeyModifier::Alt}, {'5', KeyModifier::Ctrl}};
+    for (const NamedKey& k : kExtendedBases)
+        for (const Modifier& m : kDigits) {
+            const std::string name = std::string(k.name) + m.digit;
+            decoder.addSequence(stringCap(name.c_str()), modifiedKey(k.key, m.modifier));
+        }
+    constexpr int kFunctionKeys = 12;
+    struct FunctionBlock {
+        int first;
+        KeyModifier modifier;
+    };
+    static constexpr FunctionBlock kBlocks[] = {{13, KeyModifier::Shift}, {25, KeyModifier::Ctrl}, {49, KeyModifier::Alt}};
+    for (const FunctionBlock& b : kBlocks)
+        for (int i = 0; i < kFunctionKeys; ++i) {
+            const uint16_t plain = i < 10 ? static_cast<uint16_t>(kKeyF1 + (i << 8)) : (i == 10 ? kKeyF11 : kKeyF12);
+            const std::string name = "kf" + std::to_string(b.first + i);
+            decoder.addSequence(stringCap(name.c_str()), modifiedKey(plain, b.modifier));
+        }
 }
 
 }  // namespace host

@@ -126,6 +126,8 @@ plat::TextOutput* HostTextOutput::open(const char* name) {
         case ReportDevice::File:
             break;
     }
+    // DOS takes * and ? as wildcards, never as a name it can open.
+    if (std::strpbrk(name, "*?") != nullptr) return nullptr;
     int fd = -1;
     do {
         fd = ::open(name, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -93,7 +94,7 @@ public:
         }
         // Both outputs may end a moment before the process does.
         int status = 0;
-        while (waitpid(pid_, &status, WNOHANG) != pid_) {
+        while (wait4(pid_, &status, WNOHANG, &usage) != pid_) {
             if (std::chrono::steady_clock::now() >= end) return -1;  // still running
             poll(nullptr, 0, 10);
         }
@@ -102,6 +103,7 @@ public:
     }
 
     std::string out, err;
+    rusage usage{};  // of the finished program
 
 private:
     // False once both outputs have ended.
@@ -179,6 +181,31 @@ TEST_F(RetryEndToEnd, BreakKeysDoNotStopTheWaitAndTheRetrySucceedsOnceReleased) 
     EXPECT_EQ(run.out, kBanner + "Processing . . . 2\nFinished!\n\n");
     EXPECT_EQ(readFile(dir / "OUT.MSG").size(), 3u * 128u);  // header block and one two-block message
     EXPECT_FALSE(testhost::exists(dir / "utimsgs.txt"));
+}
+
+// Input written ahead for a later prompt: the countdown takes none of it (only an ESC that is
+// next would cancel) and idles meanwhile instead of spinning on the waiting bytes; the report
+// prompt after the retry gets the whole line.
+TEST_F(RetryEndToEnd, CountdownLeavesOtherInputForThePromptAndIdles) {
+    const std::string make = std::string(ZANTEX_TOOLS_DIR) + "/mkusers /dev/stdin '" + (dir / "SRC") + "'";
+    FILE* users = popen(make.c_str(), "w");
+    ASSERT_NE(users, nullptr);
+    fputs("Ann|Dallas|TX||||Sysop\n", users);
+    ASSERT_EQ(pclose(users), 0);
+
+    LiveRun run({argument(), "/USERS;SRC;CVN"}, dir.path());
+    run.send("ANSWER\n");
+    ASSERT_TRUE(run.waitForError(kWindowLines, 30)) << run.err;
+    holder.close(held);
+    held = -1;
+
+    EXPECT_EQ(run.finish(30), 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("File or device to write report to:  ANSWER\n\n"), std::string::npos) << run.out;
+    EXPECT_NE(readFile(dir / "ANSWER").find("Sysop"), std::string::npos);
+    // A countdown of nine to ten seconds; spinning on the input would cost about as much CPU.
+    const double cpu = static_cast<double>(run.usage.ru_utime.tv_sec + run.usage.ru_stime.tv_sec) +
+                       static_cast<double>(run.usage.ru_utime.tv_usec + run.usage.ru_stime.tv_usec) / 1e6;
+    EXPECT_LT(cpu, 3.0);
 }
 
 }  // namespace

@@ -98,4 +98,31 @@ TEST(RetryTerminal, CountdownWindowOverTheScreenThenTheRetrySucceeds) {
     EXPECT_EQ(testhost::readFile(dir / "OUT.MSG").size(), 3u * 128u);
 }
 
+// The window without countdown beeps once it is shown: in what the terminal receives, the bell
+// comes after the frame and the prompt line, not before them.
+TEST(RetryTerminal, BellFollowsTheWindow) {
+    testhost::ScratchDir dir;
+    std::filesystem::create_directories(dir / "wc");  // no export: the file is not found
+    TmuxOptions options;
+    options.workDir = dir.path();
+    const std::string run = "PATH=" + shellQuote(ZANTEX_SOURCE_DIR "/tools") + ":\"$PATH\" " + shellQuote(ZANTEX_BINARY) +
+                            " " + shellQuote("/MSGS;" + (dir / "wc") + ";1;" + (dir / "OUT.MSG"));
+    // script keeps a copy of everything written to the terminal.
+    TmuxScenario t("script -qfc " + shellQuote(run) + " terminal.log; echo \"exit=$?\"; read line", options);
+    ASSERT_TRUE(t.started());
+    ASSERT_TRUE(t.waitForText("press any key to continue")) << t.screenText();
+    t.sendKeys({"Enter"});
+    ASSERT_TRUE(t.waitForText("exit=0")) << t.screenText();
+    const std::string log = testhost::readFile(dir / "terminal.log");
+    const size_t frame = log.find("\u250C");
+    const size_t prompt = log.find("continue");
+    const size_t bell = log.find('\a');
+    ASSERT_NE(frame, std::string::npos) << log;
+    ASSERT_NE(prompt, std::string::npos) << log;
+    ASSERT_NE(bell, std::string::npos) << log;
+    EXPECT_GT(bell, frame);
+    EXPECT_GT(bell, prompt);
+    EXPECT_EQ(log.find('\a', bell + 1), std::string::npos) << "one beep";
+}
+
 }  // namespace

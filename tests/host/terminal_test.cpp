@@ -82,19 +82,34 @@ TEST(TerminalScreen, UsageIsShownAndStaysWithTheCursorBelowIt) {
     EXPECT_EQ(t.waitForExit(), 1);
 }
 
-TEST(TerminalScreen, SmallTerminalShowsTheTopLeftCornerOnly) {
+// A terminal smaller than the screen gets the text line by line, as a pipe would: long lines
+// wrap whole, the last lines are in sight, and the shell's line follows below them.
+TEST(TerminalScreen, SmallTerminalShowsTheTextLineByLine) {
     testhost::ScratchDir dir;
     TmuxOptions options;
     options.workDir = dir.path();
     options.columns = 40;
     options.rows = 10;
-    TmuxScenario t(zantex() + "; printf \"after $?\"; read line", options);
+    TmuxScenario t(checkedRun(zantex()), options);
     ASSERT_TRUE(t.started());
-    ASSERT_TRUE(t.waitForText("after 1"));
+    ASSERT_TRUE(t.waitForText("after "));
+    std::vector<std::string> rows;
+    for (const std::string& line : kUsageScreen) {
+        size_t at = 0;
+        do {
+            std::string row = line.substr(at, 40);
+            while (!row.empty() && row.back() == ' ') row.pop_back();
+            rows.push_back(row);
+            at += 40;
+        } while (at < line.size());
+    }
+    rows.push_back("after 1 modes kept");
+    rows.push_back("");  // the shell's cursor, below its line
     const std::vector<std::string> lines = t.lines();
     ASSERT_EQ(lines.size(), 10u);
-    for (size_t i = 0; i < 9; ++i) EXPECT_EQ(lines[i], kUsageScreen[i].substr(0, 40)) << "row " << i;
-    EXPECT_EQ(lines[9], "after 1");
+    for (size_t i = 0; i < 10; ++i) EXPECT_EQ(lines[i], rows[rows.size() - 10 + i]) << "row " << i << "\n" << t.screenText();
+    EXPECT_TRUE(t.cursorVisible());
+    EXPECT_FALSE(t.keypadMode());
     t.sendKeys({"Enter"});
 }
 
@@ -141,8 +156,13 @@ TEST(TerminalKeys, KeysArriveAsPcKeyCodes) {
     t.sendKeys({"C-c", "F1", "F10", "F11", "F12", "Up", "Down", "Left", "Right", "Home", "End", "PPage", "NPage",
                 "IC", "DC", "BSpace", "C-h", "Tab", "Enter"});
     t.sendText("aA1 ");
-    t.sendText("\u00e9\u2554\u20ac");  // é and ╔ have CP437 bytes, the euro sign has none
-    ASSERT_TRUE(t.waitForText("00C9"));
+    // é and ╔ have CP437 bytes; the euro sign has none and comes as the stand-in square.
+    t.sendText("\u00e9\u2554\u20ac");
+    ASSERT_TRUE(t.waitForText("00FE"));
+    // Keys with modifiers, each one key: Ctrl-Right, Shift-F1, Ctrl-F5 and Alt-Up by their PC
+    // codes; Ctrl-Shift-F1 has none on the PC and is a key without a character.
+    t.sendKeys({"C-Right", "S-F1", "C-F5", "M-Up", "C-S-F1", "S-Left"});
+    ASSERT_TRUE(t.waitForText("0000 4B00"));
     t.sendKeys({"Escape"});
     ASSERT_TRUE(t.waitForText("011B"));  // a lone Esc, once nothing followed it
     t.sendKeys({"IC", "q"});
@@ -150,7 +170,7 @@ TEST(TerminalKeys, KeysArriveAsPcKeyCodes) {
     std::string text;
     for (const auto& line : t.lines()) text += line + std::string(80 - line.size(), ' ');  // rows run on
     EXPECT_NE(text.find("2E03 3B00 4400 8500 8600 4800 5000 4B00 4D00 4700 4F00 4900 5100 5200+ 5300 0E08 0E08 "
-                        "0F09 1C0D 1E61 1E41 0231 3920 0082 00C9 011B 5200- 1071"),
+                        "0F09 1C0D 1E61 1E41 0231 3920 0082 00C9 00FE 7400 5400 6200 9800 0000 4B00 011B 5200- 1071"),
               std::string::npos)
         << text;
 }

@@ -445,6 +445,17 @@ TEST_F(UsersRun, ReportDestinations) {
         {"NUL", "NUL", "NUL", false},
         {"", "", "", false},
         {"NOPE/X", "NOPE/X", "NOPE", false},
+        // Names are host text: UTF-8 characters count one each and name the file as typed;
+        // bytes that are not UTF-8 pass as they are; control characters are not taken.
+        {"r\xc3\xa9s", "r\xc3\xa9s", "r\xc3\xa9s", true},
+        {"\xc3\xa9\xe2\x82\xac\xc3\xa9\xe2\x82\xac\xc3\xa9\xe2\x82\xac\xc3\xa9\xe2\x82\xac\xc3\xa9\xe2\x82\xac",
+         "\xc3\xa9\xe2\x82\xac\xc3\xa9\xe2\x82\xac\xc3\xa9\xe2\x82\xac\xc3\xa9\xe2\x82\xac\xc3\xa9",
+         "\xc3\xa9\xe2\x82\xac\xc3\xa9\xe2\x82\xac\xc3\xa9\xe2\x82\xac\xc3\xa9\xe2\x82\xac\xc3\xa9", true},
+        {"\xffZ\xc3", "\xffZ\xc3", "\xffZ\xc3", true},
+        {"A\tB\x1b\x03\x1a\x1c\x7f" "C", "AC", "AC", true},
+        // DOS wildcards name no file that can be opened.
+        {"W*", "W*", "W*", false},
+        {"Q?", "Q?", "Q?", false},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -458,6 +469,38 @@ TEST_F(UsersRun, ReportDestinations) {
             EXPECT_FALSE(exists(path(c.file))) << c.typed;
         }
     }
+}
+
+// A path opens the host file it names, whatever bytes it holds: UTF-8 or not, nothing is
+// changed on the way.
+TEST_F(UsersRun, PathsOpenTheHostFileWhateverTheyHold) {
+    const std::string source = "s\xc3\xb6\xff";
+    const std::string target = "t\xe2\x82\xac\xfe";
+    makeUsers(source, "Ann|Dallas|TX||||Sysop\n");
+    const testhost::RunResult r = run({"/USERS;" + source + ";" + target}, {.input = "\n"}, {source});
+    EXPECT_EQ(r.out, kBanner + "Processing . . . 1\nFinished!\n\n" + kReportPrompt + "\n\n");
+    EXPECT_EQ(readFile(path(target)).size(), 800u);
+}
+
+// Input from a pipe was written before any window came: the error window's "press any key"
+// takes none of it, and an ESC that cancels a countdown is only taken when it is next, so the
+// report prompt still gets its whole line.
+TEST_F(UsersRun, KeyWaitsLeaveTheInputForTheReportPrompt) {
+    makeUsers("SRC", "Ann|Dallas|TX||||Sysop\n");
+    ASSERT_EQ(::mkdir(path("wc").c_str(), 0755), 0);  // a home without an export: file not found
+    testhost::RunOptions options;
+    options.workDir = dir;
+    options.pathPrepend = {ZANTEX_SOURCE_DIR "/tools"};
+    options.input = "ANSWER\n";
+    const std::string msgs = "/MSGS;" + path("wc") + ";1;" + path("OUT.MSG");
+    const testhost::RunResult r = testhost::runZantex({msgs, "/USERS;SRC;CVN"}, options);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.err.find("(2:3) Error Opening File - File not found\nutimsgs.txt\npress any key to continue\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.out.find(kReportPrompt + "ANSWER\n\n"), std::string::npos) << r.out;
+    EXPECT_EQ(readFile(path("ANSWER")), kReportTitle + reportLine("Sysop", 1) + "\f");
+    EXPECT_FALSE(exists(path("NSWER")));
 }
 
 // Damaged length bytes: nothing beyond the record or a field's room reaches the target.

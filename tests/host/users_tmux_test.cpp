@@ -71,4 +71,24 @@ TEST(UsersFullScreen, CountPromptEditingAndReport) {
     EXPECT_EQ(testhost::readFile(dir / "WCUSERS"), source);
 }
 
+// Paths are host text: a UTF-8 character is one cell, the code page 437 one where there is one
+// (ö), the stand-in square where there is none (the euro sign); a byte that is not UTF-8 shows
+// as its own cell (FFh, a blank).
+TEST(UsersFullScreen, PathsShownAsTyped) {
+    testhost::ScratchDir dir;
+    testhost::TmuxOptions options;
+    options.workDir = dir.path();
+    testhost::TmuxScenario term(testhost::shellQuote(ZANTEX_BINARY) + " '/USERS;wc/n\u00f6pe;OUT' '/USERS;wc/n\u20acpe;OUT' " +
+                                    "\"$(printf '/USERS;wc/n\\377pe;OUT')\"; echo \"exit=$?\"; read line",
+                                options);
+    ASSERT_TRUE(term.started());
+    ASSERT_TRUE(term.waitForText("exit=0")) << term.screenText();
+    const std::string text = term.screenText();
+    EXPECT_NE(text.find("(wc/n\u00f6pe) doesn't exist, conversion aborted...\n"
+                        "(wc/n\u25a0pe) doesn't exist, conversion aborted...\n"
+                        "(wc/n\u00a0pe) doesn't exist, conversion aborted...\n"),
+              std::string::npos)
+        << text;
+}
+
 }  // namespace

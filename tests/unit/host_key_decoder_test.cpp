@@ -27,6 +27,10 @@ void addTmuxKeys(KeyDecoder& d) {
     d.addSequence("\x1b[21~", 0x4400);
     d.addSequence("\x1b[23~", host::kKeyF11);
     d.addSequence("\x1b[24~", host::kKeyF12);
+    d.addSequence("\x1b[1;5C", host::modifiedKey(host::kKeyRight, host::KeyModifier::Ctrl));
+    d.addSequence("\x1b[1;2P", host::modifiedKey(host::kKeyF1, host::KeyModifier::Shift));
+    d.addSequence("\x1b[15;5~", host::modifiedKey(0x3F00, host::KeyModifier::Ctrl));
+    d.addSequence("\x1b[1;3A", host::modifiedKey(host::kKeyUp, host::KeyModifier::Alt));
 }
 
 std::vector<uint16_t> decode(const std::string& bytes, bool expire) {
@@ -60,10 +64,13 @@ TEST(KeyDecoder, DecodesBytesIntoPcKeys) {
         {"SS3 form of CSI keys", "\x1bOP", {0x3B00}},
         {"editing keys", "\x1b[2~\x1b[3~\x1b[1~\x1b[4~\x1b[5~\x1b[6~", {0x5200, 0x5300, 0x4700, 0x4F00, 0x4900, 0x5100}},
         {"function keys", "\x1bOP\x1bOQ\x1b[21~\x1b[23~\x1b[24~", {0x3B00, 0x3C00, 0x4400, 0x8500, 0x8600}},
-        {"unknown sequences are dropped whole", "\x1b[1;5Cx\x1bOZy", {0x2D78, 0x1579}},
+        {"an unknown sequence is one key without a character", "\x1b[1;6Cx\x1bOZy\x1bO2Q",
+         {0x0000, 0x2D78, 0x0000, 0x1579, 0x0000}},
+        {"modified keys the description names", "\x1b[1;5C\x1b[1;2P\x1b[15;5~\x1b[1;3A", {0x7400, 0x5400, 0x6200, 0x9800}},
+        {"ESC before a key's sequence: Alt and the key", "\x1b\x1bOA\x1b\x1b[1;5D", {0x9800, 0x0000}},
         {"UTF-8 with a CP437 byte", "\xc3\xa9\xe2\x95\x94", {0x0082, 0x00C9}},
-        {"UTF-8 without one is ignored", "\xe2\x82\xac" "a", {0x1E61}},
-        {"stray continuation bytes are ignored", "\x80\xbf" "a", {0x1E61}},
+        {"UTF-8 without one: the stand-in square", "\xe2\x82\xac" "a", {0x00FE, 0x1E61}},
+        {"bytes that are not UTF-8 pass as themselves", "\x80\xbf" "a", {0x0080, 0x00BF, 0x1E61}},
         {"a lone ESC after the timeout", "\x1b", {0x011B}},
         {"ESC and a letter in one burst: Alt and the letter", "\x1bx", {0x2D00}},
         {"ESC and a space: Esc, then the space", "\x1b ", {0x011B, 0x3920}},
@@ -86,12 +93,29 @@ TEST(KeyDecoder, WaitsForTheRestOfASequence) {
     EXPECT_FALSE(d.pending());
     ASSERT_TRUE(d.takeKey(key));
     EXPECT_EQ(key, host::kKeyInsert);
-    // A partial UTF-8 character waits too, and is dropped when nothing follows.
+    // A partial UTF-8 character waits too; when nothing follows, its byte is a key of its own.
     d.feed(0xc3);
     EXPECT_TRUE(d.pending());
+    EXPECT_FALSE(d.takeKey(key));
     d.expire();
     EXPECT_FALSE(d.pending());
-    EXPECT_FALSE(d.takeKey(key));
+    ASSERT_TRUE(d.takeKey(key));
+    EXPECT_EQ(key, 0x00C3);
+}
+
+// What a typed character carries for the prompt: its text exactly as the terminal sent it.
+TEST(KeyDecoder, TypedCharactersKeepTheirHostText) {
+    KeyDecoder d;
+    addTmuxKeys(d);
+    for (char c : std::string("r\xc3\xa9\xe2\x82\xac\xff\x1b[1;5C")) d.feed(static_cast<uint8_t>(c));
+    const std::vector<std::pair<uint16_t, std::string>> expected = {
+        {0x1372, "r"}, {0x0082, "\xc3\xa9"}, {0x00FE, "\xe2\x82\xac"}, {0x00FF, "\xff"}, {0x7400, ""}};
+    for (const auto& [code, text] : expected) {
+        plat::TypedKey key;
+        ASSERT_TRUE(d.takeKey(key));
+        EXPECT_EQ(key.code, code);
+        EXPECT_EQ(std::string(key.text, key.length), text);
+    }
 }
 
 TEST(KeyDecoder, FirstMeaningOfAStringStays) {

@@ -76,4 +76,27 @@ TEST(TeletypeStream, ClearScreenBlanksHomesAndFlushPresents) {
     EXPECT_EQ(presents, 1);
 }
 
+// Host text is UTF-8: one character, one cell; code page 437's where it has one, the stand-in
+// square where not; a byte that is not UTF-8 (a lone lead byte, a stray continuation byte, an
+// overlong form) is a cell of its own, as it came.
+TEST(TeletypeStream, HostTextTakesOneCellPerCharacter) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string cells;
+    };
+    const Case cases[] = {
+        {"code page 437 characters", "n\xc3\xb6pe \xe2\x95\x94\xe2\x98\xba", "n\x94pe \xc9\x01"},
+        {"no cell: the stand-in", "\xe2\x82\xac\xf0\x9f\x98\x80!", "\xfe\xfe!"},
+        {"not UTF-8: as it came", "\xff\x80\xc3(\xc0\xaf", "\xff\x80\xc3(\xc0\xaf"},
+    };
+    for (const Case& c : cases) {
+        host::EmulatedVideo v;
+        host::TeletypeStream t(v, nullptr, nullptr);
+        put(t, c.text);
+        EXPECT_EQ(rowText(v, 0), c.cells) << c.name;
+        EXPECT_EQ(t.column(), c.cells.size()) << c.name;
+    }
+}
+
 }  // namespace

@@ -233,6 +233,26 @@ TEST_F(UsersReport, PromptEditing) {
     EXPECT_EQ(output.opened, std::vector<std::string>{"ABCDEFG"});
 }
 
+// Control characters are not taken; a character typed as UTF-8 counts as one of the nine and is
+// kept, echoed and erased whole, so the name is the host text as typed.
+TEST_F(UsersReport, PromptTakesCharactersAsTypedAndNoControlCharacters) {
+    addProfile("X");
+    for (const uint16_t control : {fake::keyOf(0x0F, 9), fake::kKeyEscape, fake::keyOf(0x2E, 3),
+                                   fake::keyOf(0x2B, 0x1C), fake::keyOf(0x0E, 0x7F)})
+        console.keyboard.pushKey(control);
+    console.keyboard.pushText("r");
+    console.keyboard.pushTyped(0x0082, "\xc3\xa9");        // é, a code page 437 character
+    console.keyboard.pushTyped(0x00FE, "\xe2\x82\xac");    // the euro sign, which has no cell
+    console.keyboard.pushText("ABCDEFGH");
+    console.keyboard.pushKey(fake::keyOf(plat::kScanBackspace, 8));
+    console.keyboard.pushKey(fake::keyOf(plat::kScanBackspace, 8));
+    console.keyboard.pushTyped(0x0084, "\xc3\xa4");
+    console.keyboard.pushKey(fake::kKeyEnter);
+    writeLevelReport();
+    EXPECT_EQ(console.stream.text, kPromptText + "r\xc3\xa9\xe2\x82\xac" "ABCDEF\b \b\b \b\xc3\xa4\n\n");
+    EXPECT_EQ(output.opened, std::vector<std::string>{"r\xc3\xa9\xe2\x82\xac" "ABCD\xc3\xa4"});
+}
+
 TEST_F(UsersReport, UnopenableDestinationWritesNothingAndFreesTheList) {
     addProfile("X");
     addProfile("Y");

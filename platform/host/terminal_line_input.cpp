@@ -1,0 +1,167 @@
+#include "platform/host/terminal_line_input.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/host/key_decoder.h"
+#include "platform/host/terminfo_caps.h"
+
+namespace host {
+
+namespace {
+
+constexpr int kPromptFd = STDERR_FILENO;
+constexpr uint8_t kCharEnter = 0x0D;
+constexpr uint8_t kCharBackspace = 0x08;
+constexpr uint8_t kCharFirstPrintable = 0x20;
+constexpr uint8_t kCharDelete = 0x7F;
+
+// SIGTERM and SIGHUP while the terminal's modes are changed: the modes go back first, then
+// whatever handled the signal before runs (or its default action ends the program).
+constexpr int kEndingSignals[] = {SIGTERM, SIGHUP};
+struct sigaction previousActions[2];
+bool handlerInstalled[2];
+termios restoreModes{};
+int restoreFd = -1;
+volatile sig_atomic_t modesHeld = 0;
+
+void onEndingSignal(int sig) {
+    if (modesHeld) tcsetattr(restoreFd, TCSANOW, &restoreModes);
+    modesHeld = 0;
+    for (int i = 0; i < 2; ++i)
+        if (kEndingSignals[i] == sig) sigaction(sig, &previousActions[i], nullptr);
+    raise(sig);  // delivered when this handler returns
+}
+
+void installHandlers() {
+    for (int i = 0; i < 2; ++i) {
+        handlerInstalled[i] = false;
+        if (sigaction(kEndingSignals[i], nullptr, &previousActions[i]) != 0) continue;
+        if (previousActions[i].sa_handler == SIG_IGN) continue;  // nohup and the like stay in force
+        struct sigaction action {};
+        action.sa_handler = onEndingSignal;
+        sigemptyset(&action.sa_mask);
+        handlerInstalled[i] = sigaction(kEndingSignals[i], &action, nullptr) == 0;
+    }
+}
+
+void removeHandlers() {
+    for (int i = 0; i < 2; ++i)
+        if (handlerInstalled[i]) sigaction(kEndingSignals[i], &previousActions[i], nullptr);
+}
+
+}  // namespace
+
+void TerminalLineKeyboard::start(int fd, bool outputShown) {
+    fd_ = fd;
+    outputShown_ = outputShown;
+    TermControls controls;
+    if (terminfoLoad(fd, controls)) {
+        terminfoAddKeys(keys_.decoder());
+    } else {
+        // Without a description: the cursor keys as ANSI terminals send them.
+        keys_.decoder().addSequence("\x1b[A", kKeyUp);
+        keys_.decoder().addSequence("\x1b[B", kKeyDown);
+        keys_.decoder().addSequence("\x1b[C", kKeyRight);
+        keys_.decoder().addSequence("\x1b[D", kKeyLeft);
+    }
+    keys_.start(fd);
+}
+
+void TerminalLineKeyboard::takeTerminal() {
+    if (taken_ || fd_ < 0) return;
+    if (tcgetattr(fd_, &original_) != 0) return;
+    // Keys as typed, not echoed by the terminal: the prompt echoes what it takes. Ctrl-C stays
+    // the interrupt key, as everywhere in plain mode.
+    termios keysMode = original_;
+    keysMode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL);
+    keysMode.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR);
+    keysMode.c_cc[VMIN] = 1;
+    keysMode.c_cc[VTIME] = 0;
+    restoreModes = original_;
+    restoreFd = fd_;
+    modesHeld = 1;
+    installHandlers();
+    taken_ = tcsetattr(fd_, TCSADRAIN, &keysMode) == 0;
+    if (!taken_) {
+        modesHeld = 0;
+        removeHandlers();
+    }
+}
+
+void TerminalLineKeyboard::stop() {
+    if (!taken_) return;
+    tcsetattr(fd_, TCSADRAIN, &original_);
+    modesHeld = 0;
+    removeHandlers();
+    taken_ = false;
+}
+
+void TerminalLineKeyboard::show(const char* text, size_t length) {
+    while (length > 0) {
+        const ssize_t put = ::write(kPromptFd, text, length);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return;
+        text += put;
+        length -= static_cast<size_t>(put);
+    }
+}
+
+bool TerminalLineKeyboard::keyWaiting() {
+    stream_.flushLines();
+    takeTerminal();
+    return keys_.keyWaiting();
+}
+
+uint16_t TerminalLineKeyboard::readKey() {
+    stream_.flushLines();
+    takeTerminal();
+    return keys_.readKey();
+}
+
+int TerminalLineKeyboard::readLineKeys(plat::TypedKey* keys, int capacity, bool* ended) {
+    stream_.flush();
+    takeTerminal();
+    if (!lineStarted_ && !outputShown_) {
+        // The prompt, as standard output has it, on the terminal.
+        const std::string& prompt = stream_.currentLine();
+        show(prompt.data(), prompt.size());
+    }
+    lineStarted_ = true;
+    *ended = false;
+    int count = 0;
+    while (count < capacity) {
+        const plat::TypedKey key = keys_.readTypedKey();
+        const auto character = static_cast<uint8_t>(key.code & 0xFF);
+        const auto scan = static_cast<uint8_t>(key.code >> 8);
+        if (character == kCharEnter || keys_.inputClosed()) {
+            if (outputShown_) {
+                // Standard output shows the answer as taken, where the typing stood.
+                for (; echoed_ > 0; --echoed_) show("\b \b", 3);
+            } else {
+                show("\n", 1);
+            }
+            echoed_ = 0;
+            lineStarted_ = false;
+            *ended = true;
+            break;
+        }
+        keys[count++] = key;
+        const bool erase = character == kCharBackspace || (character == 0 && (scan == plat::kScanBackspace || scan == plat::kScanLeft));
+        if (erase) {
+            if (echoed_ > 0) {
+                show("\b \b", 3);
+                --echoed_;
+            }
+        } else if (character >= kCharFirstPrintable && character != kCharDelete && key.length > 0 &&
+                   (limit_ <= 0 || echoed_ < limit_)) {
+            show(key.text, key.length);
+            ++echoed_;
+        }
+    }
+    return count;
+}
+
+}  // namespace host
