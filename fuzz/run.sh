@@ -3,6 +3,7 @@
 # starting from fuzz/corpus/<target> and the past findings in fuzz/regressions/<target>.
 # Fails on any finding; the input that broke a property is left in build-fuzz/findings/<target>/.
 #   FUZZ_SECONDS   seconds per target (default 60)
+#   FUZZ_JOBS      targets run at once (default: half the CPUs)
 #   FUZZ_TARGETS   targets to run (default: users msgs textreader append users_full msgs_full inspect_wcusers inspect_wcexport inspect_cvnusers inspect_cvnmsgs)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,23 +26,38 @@ max_len() {
   esac
 }
 
+# Targets run side by side, FUZZ_JOBS at a time (default: one per two CPUs), each into its own log.
+jobs=${FUZZ_JOBS:-$(( $(nproc) / 2 > 0 ? $(nproc) / 2 : 1 ))}
+
+run_target() {
+  local target=$1
+  local binary="$build/fuzz/${target}_fuzz"
+  local work="$build/corpus/$target"        # grows while fuzzing; the seeds in the repo stay as they are
+  local findings="$build/findings/$target"
+  mkdir -p "$work" "$findings"
+  local seeds=(fuzz/corpus/"$target")
+  [ -d fuzz/regressions/"$target" ] && seeds+=(fuzz/regressions/"$target")
+  "$binary" "$work" "${seeds[@]}" -max_total_time="$seconds" -max_len="$(max_len "$target")" \
+    -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="$findings/" >"$build/$target.log" 2>&1
+}
+
+declare -A pids=()
+for target in $targets; do
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+  echo "== $target: ${seconds}s"
+  run_target "$target" &
+  pids[$target]=$!
+done
+
 status=0
 for target in $targets; do
-  binary="$build/fuzz/${target}_fuzz"
-  work="$build/corpus/$target"        # grows while fuzzing; the seeds in the repo stay as they are
-  findings="$build/findings/$target"
-  mkdir -p "$work" "$findings"
-  seeds=(fuzz/corpus/"$target")
-  [ -d fuzz/regressions/"$target" ] && seeds+=(fuzz/regressions/"$target")
-  echo "== $target: ${seconds}s"
-  if ! "$binary" "$work" "${seeds[@]}" -max_total_time="$seconds" -max_len="$(max_len "$target")" \
-      -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-      -artifact_prefix="$findings/" >"$build/$target.log" 2>&1; then
+  if ! wait "${pids[$target]}"; then
     echo "!! $target: finding (see $build/$target.log):"
     grep -E "property broken|ERROR: |SUMMARY|Test unit written" "$build/$target.log" | head -20 || true
     status=1
   else
-    grep -E "^stat::number_of_executed_units|Done [0-9]+ runs" "$build/$target.log" | tail -1 || true
+    echo "$target: $(grep -E "^stat::number_of_executed_units|Done [0-9]+ runs" "$build/$target.log" | tail -1 || true)"
   fi
 done
 if [ "$status" -ne 0 ]; then
