@@ -19,7 +19,8 @@ namespace {
 
 constexpr char kPathSeparator = ';';
 
-void convertRecords(SourceUserFile& source, TargetUserFile& target, const std::string& targetPath) {
+void convertRecords(SourceUserFile& source, TargetUserFile& target, const std::string& sourcePath,
+                    const std::string& targetPath) {
     conPrintf("Processing . . . ");
     const int countColumn = conWhereX();
     uint32_t counter = 0;
@@ -28,7 +29,11 @@ void convertRecords(SourceUserFile& source, TargetUserFile& target, const std::s
         const int read = source.readRecord(counter);
         ++counter;
         if (read != 0) {
+            // Only the end of the file ends the loop quietly; a failed read would lose the
+            // users behind it under a "Finished!", so it is said.
+            const bool endOfFile = fileErrorState().code == kCodeShortRead;
             log.stopped(counter - 1);
+            if (!endOfFile) convlogMessage("\nUnable to read record from (%s), aborting...", sourcePath.c_str());
             break;
         }
         conGotoXY(countColumn, conWhereY());
@@ -93,5 +98,5 @@ void convertUsers(const char* parameters) {
         convlogMessage("Unable to add record to (%s), aborting...\n", targetPath.c_str());
         return;
     }
-    convertRecords(*source, *target, targetPath);
+    convertRecords(*source, *target, sourcePath, targetPath);
 }

@@ -30,6 +30,7 @@ constexpr uint8_t kSharingDenyWrite = 2;
 constexpr uint32_t kReadAheadBytes = 64 * 1024;
 // Positions past this go to the kernel, which knows its own limit on file offsets.
 constexpr int64_t kLargestHeldPosition = int64_t{1} << 40;
+constexpr int64_t kPositionUnknown = -1;
 
 constexpr uint8_t kAttrReadOnly = 0x01;
 constexpr uint8_t kAttrDirectory = 0x10;
@@ -221,8 +222,22 @@ int32_t PosixFiles::read(int handle, void* buffer, uint32_t count) {
     if (readFromWindow(handle, *file, buffer, count)) return static_cast<int32_t>(count);
     if (!placeKernelPosition(handle, *file)) return -1;
     const int32_t got = readDirect(handle, buffer, count);
-    if (got > 0) file->position = file->kernelPosition = file->position + got;
+    if (got < 0) {
+        // The position kept here stays where the read started; the descriptor's is asked
+        // again before its next use.
+        file->kernelPosition = kPositionUnknown;
+        return got;
+    }
+    file->position = file->kernelPosition = file->position + got;
     return got;
+}
+
+// A failure after part of a transfer fails the whole operation, as the DOS call did: the
+// descriptor's position goes back to where the operation started, so that a retry reads or
+// writes the same bytes again, and nothing that came before the failure passes for a short
+// count (the end of the file, or a full disk).
+void PosixFiles::putBack(int handle, uint32_t done) {
+    if (done > 0) lseek(handle, -static_cast<off_t>(done), SEEK_CUR);
 }
 
 int32_t PosixFiles::readDirect(int handle, void* buffer, uint32_t count) {
@@ -238,7 +253,7 @@ int32_t PosixFiles::readDirect(int handle, void* buffer, uint32_t count) {
         if (errno == EINTR) continue;
         const int saved = errno;
         if (askCritical(saved, FileOp::Read)) continue;
-        if (done > 0) break;
+        putBack(handle, done);
         return -1;
     }
     return static_cast<int32_t>(done);
@@ -250,7 +265,13 @@ int32_t PosixFiles::write(int handle, const void* buffer, uint32_t count) {
     file->windowLength = 0;  // what is written is read from the file again
     if (!placeKernelPosition(handle, *file)) return -1;
     const int32_t put = writeDirect(handle, buffer, count);
-    if (put < 0) return put;
+    if (put < 0) {
+        // Part of the data may be in the file, past the length known here.
+        file->kernelPosition = kPositionUnknown;
+        struct stat info {};
+        if (fstat(handle, &info) == 0) file->size = static_cast<int64_t>(info.st_size);
+        return put;
+    }
     file->position = file->kernelPosition = file->position + put;
     if (count == 0)
         file->size = file->position;
@@ -281,7 +302,7 @@ int32_t PosixFiles::writeDirect(int handle, const void* buffer, uint32_t count) 
         // Running out of room is a short write, as it always was.
         if (saved == ENOSPC || saved == EDQUOT || saved == EFBIG) break;
         if (askCritical(saved, FileOp::Write)) continue;
-        if (done > 0) break;
+        putBack(handle, done);
         return -1;
     }
     return static_cast<int32_t>(done);

@@ -45,6 +45,7 @@ private:
     bool placeKernelPosition(int handle, HeldFile& file);
     int32_t readDirect(int handle, void* buffer, uint32_t count);
     int32_t writeDirect(int handle, const void* buffer, uint32_t count);
+    static void putBack(int handle, uint32_t done);
 
     void fail(int errnoValue, const char* path = nullptr);
     void failOnDevice();
