@@ -49,6 +49,8 @@ void convertRecords(SourceUserFile& source, TargetUserFile& target, const std::s
         }
         log.converted(counter - 1, target.record);
     }
+    // Everything the source gave is in the target: from here on an interruption leaves it.
+    fileKeepIfInterrupted(target.handle);
     conPrintf("\nFinished!\n\n");
     log.finish();
     writeLevelReport();
@@ -93,6 +95,8 @@ void convertUsers(const char* parameters) {
         return;
     }
 
+    // Until every record is in, an interrupted run removes the target it created.
+    fileRemoveIfInterrupted(target->handle, targetPath.c_str());
     setSysopDefaults(target->record);
     if (target->appendRecord() != 0) {
         convlogMessage("Unable to add record to (%s), aborting...\n", targetPath.c_str());

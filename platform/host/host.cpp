@@ -11,6 +11,7 @@
 #include "platform/host/host_directories.h"
 #include "platform/host/host_logfile.h"
 #include "platform/host/host_clock.h"
+#include "platform/host/interruption.h"
 #include "platform/host/plain_console.h"
 #include "platform/host/posix_files.h"
 #include "platform/host/posix_process.h"
@@ -60,6 +61,7 @@ void hostStart() {
     if (started) return;
     started = true;
     openClosedStandardDescriptors();
+    interruptionInstall();
     // A file-size limit shows as a short write, and a closed output pipe never kills a
     // conversion half-way.
     std::signal(SIGXFSZ, SIG_IGN);
