@@ -11,6 +11,7 @@ struct RunOptions {
     std::vector<std::string> environment;             // extra NAME=value entries
     std::vector<std::string> pathPrepend;             // folders put first on PATH
     long fileSizeLimit = -1;                          // RLIMIT_FSIZE in bytes, -1 for none
+    std::vector<int> closedDescriptors;               // standard descriptors closed at the start
 };
 
 struct RunResult {
@@ -18,9 +19,28 @@ struct RunResult {
     std::string out;
     std::string err;
     long maxResidentKb = 0;  // the child's peak resident set size
+    int signal = 0;          // the signal that ended the program, 0 when it exited
 };
 
 RunResult runZantex(const std::vector<std::string>& arguments, const RunOptions& options = {});
+
+// A run started in the background, so that a test can act on it while it works.
+class RunningZantex {
+public:
+    RunningZantex(const std::vector<std::string>& arguments, const RunOptions& options = {});
+    ~RunningZantex();
+    RunningZantex(const RunningZantex&) = delete;
+    RunningZantex& operator=(const RunningZantex&) = delete;
+    int pid() const { return pid_; }
+    // Feeds the input, reads both outputs to their end and waits for the program's end.
+    RunResult finish();
+
+private:
+    int pid_ = -1;
+    int in_ = -1, out_ = -1, err_ = -1;
+    std::string input_;
+    bool finished_ = false;
+};
 
 // A fresh empty directory, removed with everything in it when the object goes.
 class ScratchDir {

@@ -6,6 +6,8 @@
  *   ZANTEX_FAULT_OPEN        "1": opening the file fails
  *   ZANTEX_FAULT_TIMES       only this many calls fail, then the device has recovered (default: all)
  *   ZANTEX_FAULT_WHILE       a path: the device fails only while something is there
+ *   ZANTEX_FAULT_STALL_FROM  a read of bytes at or past this offset never ends (until a signal
+ *                            ends the process); ZANTEX_FAULT_STALL_NOTE is created when it starts
  */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -69,14 +71,31 @@ static ssize_t allowed(int fd, const char* limitName, off_t offset, size_t count
 
 #define NEXT(name) static __typeof__(name)* next_##name; if (!next_##name) next_##name = dlsym(RTLD_NEXT, #name)
 
+/* A run caught at a known point in the middle of its work, for the interruption tests. */
+static void stallAt(int fd, off_t offset, size_t count) {
+    const long from = envNumber("ZANTEX_FAULT_STALL_FROM");
+    if (from < 0 || !descriptorMatches(fd)) return;
+    if (offset < 0) offset = lseek(fd, 0, SEEK_CUR);
+    if (offset + (off_t)count <= from) return;
+    const char* note = getenv("ZANTEX_FAULT_STALL_NOTE");
+    if (note && *note) {
+        int (*realOpen)(const char*, int, ...) = dlsym(RTLD_NEXT, "open");
+        const int made = realOpen(note, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (made >= 0) close(made);
+    }
+    for (;;) sleep(1);
+}
+
 ssize_t read(int fd, void* buffer, size_t count) {
     NEXT(read);
+    stallAt(fd, -1, count);
     const ssize_t pass = allowed(fd, "ZANTEX_FAULT_READ_FROM", -1, count);
     return pass < 0 ? -1 : next_read(fd, buffer, (size_t)pass);
 }
 
 ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
     NEXT(pread);
+    stallAt(fd, offset, count);
     const ssize_t pass = allowed(fd, "ZANTEX_FAULT_READ_FROM", offset, count);
     return pass < 0 ? -1 : next_pread(fd, buffer, (size_t)pass, offset);
 }
