@@ -112,19 +112,19 @@ TEST_F(DeviceErrors, TransferFailsWholeAndThePositionStays) {
         std::vector<std::string> expected;
     } cases[] = {
         {"40", "ZANTEX_FAULT_READ_FROM=3000", "read:2048 read:2048 heal:sick read:2048",
-         {"open -> 3 code=0 device=0 pos=0", "read -> 2048 code=0 device=0 pos=2048 data=" + data.substr(0, 2048),
+         {"open -> 0 code=0 device=0 pos=0", "read -> 2048 code=0 device=0 pos=2048 data=" + data.substr(0, 2048),
           "read -> -1 code=83 device=11 pos=2048", "heal -> 0 code=83 device=11 pos=2048",
           "read -> 2048 code=0 device=11 pos=4096 data=" + data.substr(2048, 2048)}},
         {"12", "ZANTEX_FAULT_READ_FROM=3000", "read:2048 read:2048 heal:sick read:2048",
-         {"open -> 3 code=0 device=0 pos=0", "read -> 2048 code=0 device=0 pos=2048 data=" + data.substr(0, 2048),
+         {"open -> 0 code=0 device=0 pos=0", "read -> 2048 code=0 device=0 pos=2048 data=" + data.substr(0, 2048),
           "read -> -1 code=83 device=11 pos=2048", "heal -> 0 code=83 device=11 pos=2048",
           "read -> 2048 code=0 device=11 pos=4096 data=" + data.substr(2048, 2048)}},
         {"12", "ZANTEX_FAULT_WRITE_FROM=3000", "seek:2000 write:2048 heal:sick write:2048",
-         {"open -> 3 code=0 device=0 pos=0", "seek -> 2000 code=0 device=0 pos=2000",
+         {"open -> 0 code=0 device=0 pos=0", "seek -> 2000 code=0 device=0 pos=2000",
           "write -> -1 code=83 device=10 pos=2000", "heal -> 0 code=83 device=10 pos=2000",
           "write -> 2048 code=0 device=10 pos=4048"}},
         {"42", "ZANTEX_FAULT_WRITE_FROM=3000", "seek:2000 write:2048 heal:sick write:2048",
-         {"open -> 3 code=0 device=0 pos=0", "seek -> 2000 code=0 device=0 pos=2000",
+         {"open -> 0 code=0 device=0 pos=0", "seek -> 2000 code=0 device=0 pos=2000",
           "write -> -1 code=83 device=10 pos=2000", "heal -> 0 code=83 device=10 pos=2000",
           "write -> 2048 code=0 device=10 pos=4048"}},
     };

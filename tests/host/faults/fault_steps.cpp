@@ -2,7 +2,7 @@
 // the fault-injecting preload library. Steps:
 //   open:<mode in hex>:<path>   read:<count>   write:<count>   seek:<offset>   heal:<path>
 // (heal removes path, the marker that keeps the injected device failing). One line per step:
-//   <step> -> <result> code=<code> device=<deviceCode> pos=<position>[ data=<bytes read>]
+//   <step> -> <result (open: 0 or -1)> code=<code> device=<deviceCode> pos=<position>[ data=<bytes read>]
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
             const size_t second = rest.find(':');
             const auto mode = static_cast<uint8_t>(std::strtoul(rest.substr(0, second).c_str(), nullptr, 16));
             handle = fileOpen(rest.substr(second + 1).c_str(), mode);
-            result = handle;
+            result = handle >= 0 ? 0 : -1;  // the number itself depends on what was inherited
         } else if (verb == "read") {
             const auto count = static_cast<uint16_t>(std::atol(rest.c_str()));
             result = fileRead(handle, buffer.data(), count);
