@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -43,6 +44,7 @@ Guard guards[kGuardSlots];
 Created created[kCreatedSlots];
 size_t nextCreated = 0;
 volatile sig_atomic_t childGroup = 0;
+volatile sig_atomic_t childTerminal = -1;
 char scratch[kPathRoom] = {};
 volatile sig_atomic_t scratchSet = 0;
 
@@ -61,10 +63,24 @@ void pause(long milliseconds) {
     }
 }
 
+// The terminal's foreground back to this program's group, whose shell waits for it.
+void takeTerminalBack() {
+    const int fd = childTerminal;
+    if (fd < 0) return;
+    sigset_t ttou;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    sigset_t previous;
+    sigprocmask(SIG_BLOCK, &ttou, &previous);
+    tcsetpgrp(fd, getpgrp());
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
 // SIGTERM to the tool's whole group, SIGKILL to what is left of it after the grace time.
 void endChild() {
     const pid_t group = childGroup;
     if (group <= 0) return;
+    takeTerminalBack();
     kill(-group, SIGTERM);
     kill(-group, SIGCONT);  // a stopped member must see the SIGTERM
     for (long waited = 0; waited < kToolGraceMs; waited += kToolPollMs) {
@@ -152,6 +168,8 @@ InterruptionsHeld::InterruptionsHeld() {
 InterruptionsHeld::~InterruptionsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
 
 void interruptionSetChild(pid_t group) { childGroup = group; }
+
+void interruptionSetChildTerminal(int fd) { childTerminal = fd; }
 
 void interruptionNoteCreated(dev_t device, ino_t inode) {
     created[nextCreated] = {true, device, inode};

@@ -28,6 +28,8 @@ private:
 // The running export tool: its process id, which is also its process group's. 0: none.
 // Call with the signals held.
 void interruptionSetChild(pid_t group);
+// The terminal whose foreground the tool's group holds (taken back on an interruption); -1: none.
+void interruptionSetChildTerminal(int fd);
 
 // A file this run made anew (create saw it did not exist): it may be named as incomplete.
 void interruptionNoteCreated(dev_t device, ino_t inode);

@@ -127,9 +127,11 @@ int PosixProcess::run(const char* commandLine) {
     }
     if (spawned == 0) {
         const int terminal = giveTerminalTo(child);
+        interruptionSetChildTerminal(terminal);
         status = waitForChild(child);
-        takeTerminalBack(terminal);
         const InterruptionsHeld held;
+        takeTerminalBack(terminal);
+        interruptionSetChildTerminal(-1);
         interruptionSetChild(0);
         while (waitpid(-child, nullptr, WNOHANG) > 0) {  // members of the group that have ended
         }

@@ -87,6 +87,7 @@ char restoreText[2][kRestoreCapacity];
 volatile sig_atomic_t restoreLength[2] = {0, 0};
 volatile sig_atomic_t restoreIndex = 0;
 volatile sig_atomic_t restoreModes = 0;
+volatile sig_atomic_t lentToChild = 0;  // the export tool has the terminal, in whatever modes it set
 volatile sig_atomic_t resized = 0;
 
 void setRestoreText(const std::string& text, bool modes) {
@@ -123,6 +124,8 @@ void restoreModesNow() {
                 length -= static_cast<size_t>(n);
             }
         }
+        tcsetattr(kInputFd, TCSANOW, &state.original);
+    } else if (lentToChild) {
         tcsetattr(kInputFd, TCSANOW, &state.original);
     }
 }
@@ -305,12 +308,14 @@ void terminalSuspend() {
     writeAll(text);
     tcsetattr(kInputFd, TCSADRAIN, &state.original);
     restoreModes = 0;
+    lentToChild = 1;
     state.suspended = true;
 }
 
 void terminalResume() {
     if (!state.active || !state.suspended) return;
     state.suspended = false;
+    lentToChild = 0;
     enterRawMode();
     // What the child wrote is not in the emulated screen: everything is drawn anew.
     state.renderer.invalidate();

@@ -224,4 +224,44 @@ TEST_F(Interruption, UserConversionInFullScreen) {
     }
 }
 
+// In full-screen mode while the export tool has the terminal: the tool is in the foreground (it
+// reads what is typed), the signal ends it with its group, the terminal comes back to the shell
+// in its modes, and the export file goes.
+TEST_F(Interruption, ExportToolInFullScreen) {
+    std::filesystem::create_directories(path("WC"));
+    std::filesystem::create_directories(path("bin"));
+    writeFile(path("bin/UTIEXPRT"),
+              "#!/bin/sh\nstty -echo -isig\n: > ready\nIFS= read -r answer\necho \"$answer\" > answer.txt\n"
+              "printf 'message\\r\\n' > utimsgs.txt\n"
+              "sleep 300 &\necho $! > sleep.pid.new\nmv sleep.pid.new sleep.pid\nwait\n");
+    std::filesystem::permissions(path("bin/UTIEXPRT"), std::filesystem::perms::owner_all);
+    testhost::TmuxOptions tmuxOptions;
+    tmuxOptions.workDir = scratch.path();
+    const std::string program = "PATH=" + testhost::shellQuote(path("bin")) + ":$PATH; echo $$ > pid; exec " +
+                                testhost::shellQuote(ZANTEX_BINARY) + " '/MSGS;WC;1;BASE'";
+    testhost::TmuxScenario t("stty -g > before; sh -c " + testhost::shellQuote(program) +
+                                 "; code=$?; stty -g > after; "
+                                 "if cmp -s before after; then echo \"after $code modes kept\"; "
+                                 "else echo \"after $code modes changed\"; fi; read line",
+                             tmuxOptions);
+    ASSERT_TRUE(t.started());
+    ASSERT_TRUE(waitForFile(path("ready"), 15)) << t.screenText();
+    t.sendText("hello");
+    t.sendKeys({"Enter"});
+    ASSERT_TRUE(waitForFile(path("sleep.pid")));
+    EXPECT_EQ(readFile(path("answer.txt")), "hello\n") << "the tool reads the terminal";
+    const pid_t sleepPid = std::atoi(readFile(path("sleep.pid")).c_str());
+    ASSERT_GT(sleepPid, 0);
+    const pid_t pid = std::atoi(readFile(path("pid")).c_str());
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    ASSERT_TRUE(t.waitForText("after ")) << t.screenText();
+    EXPECT_NE(t.screenText().find("after 143 modes kept"), std::string::npos) << t.screenText();
+    EXPECT_TRUE(ended(sleepPid));
+    EXPECT_FALSE(exists(path("utimsgs.txt")));
+    EXPECT_FALSE(exists(path("BASE")));
+    t.sendKeys({"Enter"});
+    EXPECT_EQ(t.waitForExit(), 0) << "the shell has its terminal back";
+}
+
 }  // namespace
