@@ -158,4 +158,30 @@ TEST_F(HostBoundary, ReportFifoIsWrittenOnlyToAWaitingReader) {
     EXPECT_EQ(report.back(), '\f');
 }
 
+// A target holding wildcards: one that matches a name in its folder exists; one that matches
+// nothing cannot be made, and no file with wildcard characters ever appears.
+TEST_F(HostBoundary, WildcardTargetsAreSearchedNeverMade) {
+    struct Case {
+        const char* target;
+        std::string out;
+    } cases[] = {
+        {"*", "(*) already exists, conversion aborted...\n"},
+        {"S?C", "(S?C) already exists, conversion aborted...\n"},
+        {"*.NEW", "Unable to initialize file...\n"},
+        {"OUT?", "Unable to initialize file...\n"},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = run({std::string("/USERS;SRC;") + c.target, std::string("/MSGS;WC;1;") + c.target}, "");
+        EXPECT_EQ(r.exitCode, 0) << c.target;
+        const std::string msgsOut = c.out.find("exists") != std::string::npos ? c.out : "Unable to initialize file...\n";
+        EXPECT_EQ(r.out, kBanner + c.out + msgsOut) << c.target;
+        for (const auto& entry : std::filesystem::directory_iterator(scratch.path())) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_EQ(name.find_first_of("*?"), std::string::npos) << name;
+        }
+        EXPECT_EQ(readFile(path("SRC")), source);
+        EXPECT_FALSE(exists(path("utimsgs.txt")));
+    }
+}
+
 }  // namespace
