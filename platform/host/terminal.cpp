@@ -288,6 +288,7 @@ void terminalStop() {
         tcsetattr(kInputFd, TCSADRAIN, &state.original);
     }
     restoreModes = 0;
+    lentToChild = 0;
     for (const int sig : kCrashSignals)
         if (handled[sig]) sigaction(sig, &previousActions[sig], nullptr);
     sigaction(SIGWINCH, &state.oldWinch, nullptr);
