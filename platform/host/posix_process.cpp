@@ -45,16 +45,18 @@ int giveTerminalTo(pid_t child) {
     return tcsetpgrp(terminal, child) == 0 ? terminal : -1;
 }
 
-void takeTerminalBack(int terminal) {
-    if (terminal < 0) return;
+// False when the terminal is gone (it hung up while the tool held it).
+bool takeTerminalBack(int terminal) {
+    if (terminal < 0) return true;
     // Taking the foreground back from a background group would stop this program.
     sigset_t ttou;
     sigemptyset(&ttou);
     sigaddset(&ttou, SIGTTOU);
     sigset_t previous;
     sigprocmask(SIG_BLOCK, &ttou, &previous);
-    tcsetpgrp(terminal, getpgrp());
+    const bool back = tcsetpgrp(terminal, getpgrp()) == 0;
     sigprocmask(SIG_SETMASK, &previous, nullptr);
+    return back;
 }
 
 // Waits for the tool's end. A tool stopped by the terminal before it held the foreground is
@@ -130,11 +132,14 @@ int PosixProcess::run(const char* commandLine) {
         interruptionSetChildTerminal(terminal);
         status = waitForChild(child);
         const InterruptionsHeld held;
-        takeTerminalBack(terminal);
+        const bool terminalKept = takeTerminalBack(terminal);
         interruptionSetChildTerminal(-1);
         interruptionSetChild(0);
         while (waitpid(-child, nullptr, WNOHANG) > 0) {  // members of the group that have ended
         }
+        // A hang-up while the tool held the terminal reached only the tool's group: it is this
+        // run's too (handled once the signals are let through, unless SIGHUP is ignored).
+        if (!terminalKept) raise(SIGHUP);
     }
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);

@@ -264,4 +264,34 @@ TEST_F(Interruption, ExportToolInFullScreen) {
     EXPECT_EQ(t.waitForExit(), 0) << "the shell has its terminal back";
 }
 
+// The terminal hangs up while the export tool holds it: the hang-up reaches the tool's group
+// only, and the run takes it as its own, ending with the export file removed instead of waiting
+// at a window on a terminal that is gone.
+TEST_F(Interruption, HangupWhileTheToolHoldsTheTerminal) {
+    std::filesystem::create_directories(path("WC"));
+    std::filesystem::create_directories(path("bin"));
+    writeFile(path("bin/UTIEXPRT"),
+              "#!/bin/sh\nprintf 'message\\r\\n' > utimsgs.txt\n: > ready\nIFS= read -r answer\n");
+    std::filesystem::permissions(path("bin/UTIEXPRT"), std::filesystem::perms::owner_all);
+    testhost::TmuxOptions tmuxOptions;
+    tmuxOptions.workDir = scratch.path();
+    const std::string program = "PATH=" + testhost::shellQuote(path("bin")) + ":$PATH; echo $$ > pid; exec " +
+                                testhost::shellQuote(ZANTEX_BINARY) + " '/MSGS;WC;1;BASE'";
+    testhost::TmuxScenario t("sh -c " + testhost::shellQuote(program), tmuxOptions);
+    ASSERT_TRUE(t.started());
+    ASSERT_TRUE(waitForFile(path("ready")));
+    const pid_t pid = std::atoi(readFile(path("pid")).c_str());
+    ASSERT_GT(pid, 0);
+    t.tmux({"kill-server"});  // the terminal goes away
+    bool gone = false;
+    for (int i = 0; i < 3000 && !gone; ++i) {
+        gone = ended(pid);
+        if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(gone) << "the run waits on a terminal that is gone";
+    if (!gone) kill(pid, SIGKILL);
+    EXPECT_FALSE(exists(path("utimsgs.txt")));
+    EXPECT_FALSE(exists(path("BASE"))) << "the run went on after the hang-up";
+}
+
 }  // namespace
