@@ -57,7 +57,7 @@ bool copyText(char* into, size_t room, const char* text) {
 
 // Async-signal-safe from here to the handler's end.
 
-void pause(long milliseconds) {
+void sleepFor(long milliseconds) {
     timespec moment{0, milliseconds * 1000000L};
     while (nanosleep(&moment, &moment) != 0 && errno == EINTR) {
     }
@@ -89,7 +89,7 @@ void endChild() {
         while (waitpid(-group, nullptr, WNOHANG) > 0) {
         }
         if (kill(-group, 0) != 0 && errno == ESRCH) return;
-        pause(kToolPollMs);
+        sleepFor(kToolPollMs);
     }
     kill(-group, SIGKILL);
 }
