@@ -71,6 +71,19 @@ constexpr ErrorTextRange kErrorTexts[] = {
     {84, 88, "Network Error"},
 };
 
+// A count above 32,767 cannot come back as a 16-bit signed result (it would read as a
+// failure or as a short count): such a call is refused before anything is moved.
+constexpr uint16_t kLargestCount = INT16_MAX;
+constexpr uint16_t kCodeInvalidFunction = 1;
+constexpr uint8_t kClassApplication = 7;
+constexpr uint8_t kLocusUnknown = 1;
+
+bool refuseCount(uint16_t count) {
+    if (count <= kLargestCount) return false;
+    errorState = {kCodeInvalidFunction, kClassApplication, kLocusUnknown, kActionAskUser};
+    return true;
+}
+
 void setShortCount(uint16_t code) {
     errorState.code = code;
     errorState.action = kActionAskUser;
@@ -182,6 +195,7 @@ FileHandle fileDup(FileHandle handle) {
 }
 
 int16_t fileRead(FileHandle handle, void* buffer, uint16_t count) {
+    if (refuseCount(count)) return -1;
     errorState.code = 0;
     const int32_t got = plat::files().read(handle, buffer, count);
     if (got < 0) {
@@ -193,6 +207,7 @@ int16_t fileRead(FileHandle handle, void* buffer, uint16_t count) {
 }
 
 int16_t fileWrite(FileHandle handle, const void* buffer, uint16_t count) {
+    if (refuseCount(count)) return -1;
     errorState.code = 0;
     const int32_t put = plat::files().write(handle, buffer, count);
     if (put < 0) {
@@ -232,3 +247,12 @@ const char* fileErrorText() { return fileErrorTextFor(errorState.code); }
 int fileMakeDir(const char* path) { return plat::files().makeDir(path) < 0 ? -1 : 0; }
 int fileRemoveDir(const char* path) { return plat::files().removeDir(path) < 0 ? -1 : 0; }
 int fileDelete(const char* path) { return plat::files().removeFile(path) < 0 ? -1 : 0; }
+
+void fileRemoveIfInterrupted(FileHandle handle, const char* shownName) {
+    if (!nameTable.holds(handle)) return;
+    plat::files().removeIfInterrupted(handle, nameTable.name(handle), shownName);
+}
+
+void fileKeepIfInterrupted(FileHandle handle) { plat::files().keepIfInterrupted(handle); }
+
+void fileScratchIfInterrupted(const char* path) { plat::files().scratchIfInterrupted(path); }

@@ -208,8 +208,12 @@ int16_t textReadLine(char* line, int16_t limit, TextReader* reader) {
 }
 
 int16_t textClose(TextReader* reader) {
-    if (reader->handle <= 0) return 0;
+    // Any handle number the reader opened is closed, 0 included (a program started with its
+    // standard input closed gets it for its first file). A cleared record also holds 0: it has
+    // no buffer of its own and is left as it is.
+    if (reader->handle < 0) return 0;
     uint8_t* buffer = readerBuffers().get(reader->handle);
+    if (reader->handle == 0 && (buffer == nullptr || buffer != reader->buffer)) return 0;
     if (buffer != nullptr) {
         delete[] buffer;
         readerBuffers().clear(reader->handle);

@@ -103,6 +103,8 @@ void convertMessages(const char* parameters) {
         return;
     }
 
+    // An interrupted run removes the export file, as the normal path does.
+    fileScratchIfInterrupted(kExportFileName);
     runExportTool(p.homeDir.c_str(), confNumber);
 
     TextReader reader;
@@ -111,10 +113,13 @@ void convertMessages(const char* parameters) {
     if (opened == -1 || base == nullptr || base->handle == -1) {
         convlogMessage("Unable to initialize file...\n");
     } else {
+        // Until its header block holds the counts, an interrupted run removes the base it created.
+        fileRemoveIfInterrupted(base->handle, p.targetPath.c_str());
         convertExport(base, &reader);
     }
 
     textClose(&reader);
-    delete base;
+    delete base;  // writes the header block and closes the base, which an interruption then leaves
     fileDelete(kExportFileName);
+    fileScratchIfInterrupted(nullptr);
 }

@@ -19,7 +19,8 @@ namespace {
 
 constexpr char kPathSeparator = ';';
 
-void convertRecords(SourceUserFile& source, TargetUserFile& target, const std::string& targetPath) {
+void convertRecords(SourceUserFile& source, TargetUserFile& target, const std::string& sourcePath,
+                    const std::string& targetPath) {
     conPrintf("Processing . . . ");
     const int countColumn = conWhereX();
     uint32_t counter = 0;
@@ -28,7 +29,11 @@ void convertRecords(SourceUserFile& source, TargetUserFile& target, const std::s
         const int read = source.readRecord(counter);
         ++counter;
         if (read != 0) {
+            // Only the end of the file ends the loop quietly; a failed read would lose the
+            // users behind it under a "Finished!", so it is said.
+            const bool endOfFile = fileErrorState().code == kCodeShortRead;
             log.stopped(counter - 1);
+            if (!endOfFile) convlogMessage("\nUnable to read record from (%s), aborting...", sourcePath.c_str());
             break;
         }
         conGotoXY(countColumn, conWhereY());
@@ -44,6 +49,8 @@ void convertRecords(SourceUserFile& source, TargetUserFile& target, const std::s
         }
         log.converted(counter - 1, target.record);
     }
+    // Everything the source gave is in the target: from here on an interruption leaves it.
+    fileKeepIfInterrupted(target.handle);
     conPrintf("\nFinished!\n\n");
     log.finish();
     writeLevelReport();
@@ -88,10 +95,12 @@ void convertUsers(const char* parameters) {
         return;
     }
 
+    // Until every record is in, an interrupted run removes the target it created.
+    fileRemoveIfInterrupted(target->handle, targetPath.c_str());
     setSysopDefaults(target->record);
     if (target->appendRecord() != 0) {
         convlogMessage("Unable to add record to (%s), aborting...\n", targetPath.c_str());
         return;
     }
-    convertRecords(*source, *target, targetPath);
+    convertRecords(*source, *target, sourcePath, targetPath);
 }

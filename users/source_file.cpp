@@ -35,8 +35,13 @@ SourceUserFile::~SourceUserFile() {
 int SourceUserFile::readRecord(uint32_t n) {
     if (handle == -1) return -1;
     const uint64_t wide = uint64_t{n} * recordLength;
-    // Offsets beyond the 32-bit signed range cannot be reached: that is the end of the file.
-    if (wide > INT32_MAX) return -1;
+    // Offsets beyond the 32-bit signed range cannot be reached: that is the end of the file,
+    // recorded as a read there would record it.
+    if (wide > INT32_MAX) {
+        fileErrorState().code = kCodeShortRead;
+        fileErrorState().action = kActionAskUser;
+        return -1;
+    }
     const auto offset = static_cast<int32_t>(wide);
     if (fileSeek(handle, offset, 0) != offset) return -1;
     const int16_t got = fileRead(handle, record, recordLength);

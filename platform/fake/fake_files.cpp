@@ -285,6 +285,7 @@ int FakeFileServices::create(const char* path, uint8_t attributes) {
                     std::any_of(holds_.begin(), holds_.end(), [&](const auto& h) { return h.second->path == p; });
         if (held) return done(fail(kErrSharingViolation));
     }
+    if (it == files_.end()) madeNew_.insert(p);
     files_[p] = Entry{{}, static_cast<uint8_t>((attributes & ~kAttrDirectory) | kAttrArchive)};
     created_.push_back(p);
     int handle = freeHandle();
@@ -354,8 +355,20 @@ int FakeFileServices::close(int handle) {
     uint32_t none = 0;
     if (inject(FileOp::Close, p, handle, none) == Injected::Failed) return done(-1);
     if (!handles_.erase(handle)) return done(fail(kErrBadHandle));
+    interruptGuards_.erase(handle);
     return done(0);
 }
+
+bool FakeFileServices::removeIfInterrupted(int handle, const char* path, const char* shownName) {
+    OpenFile* f = openFile(handle);
+    if (f == nullptr || f->path != path || madeNew_.count(f->path) == 0) return false;
+    interruptGuards_[handle] = shownName;
+    return true;
+}
+
+void FakeFileServices::keepIfInterrupted(int handle) { interruptGuards_.erase(handle); }
+
+void FakeFileServices::scratchIfInterrupted(const char* path) { interruptScratch_ = path != nullptr ? path : ""; }
 
 int FakeFileServices::dup(int handle) {
     std::string p = pathOf(handle);

@@ -104,6 +104,9 @@ public:
     int callCount(FileOp op) const;
     const std::vector<std::string>& created() const { return created_; }  // create and makeDir, in order
     const std::vector<std::string>& removed() const { return removed_; }  // removeFile and removeDir
+    // What an interruption would remove now: guarded handles with their shown names, and the scratch file.
+    const std::map<int, std::string>& interruptGuards() const { return interruptGuards_; }
+    const std::string& interruptScratch() const { return interruptScratch_; }
     bool isOpen(int handle) const;
     int openHandleCount() const;
     uint8_t modeOf(int handle) const;       // the mode a handle was opened with (0 when not open)
@@ -123,6 +126,9 @@ public:
     int makeDir(const char* path) override;
     int removeDir(const char* path) override;
     int removeFile(const char* path) override;
+    bool removeIfInterrupted(int handle, const char* path, const char* shownName) override;
+    void keepIfInterrupted(int handle) override;
+    void scratchIfInterrupted(const char* path) override;
     plat::ExtendedError lastError() override { return lastError_; }
     plat::CriticalErrorHandler setCriticalErrorHandler(plat::CriticalErrorHandler handler) override;
 
@@ -162,6 +168,9 @@ private:
     std::vector<FileCall> calls_;
     std::vector<std::string> created_;
     std::vector<std::string> removed_;
+    std::map<int, std::string> interruptGuards_;
+    std::string interruptScratch_;
+    std::set<std::string> madeNew_;  // files that create made where there was none
     plat::ExtendedError lastError_{};
     plat::CriticalErrorHandler critical_ = nullptr;
     FakeClock* clock_ = nullptr;

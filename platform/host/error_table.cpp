@@ -65,10 +65,12 @@ struct DeviceRow {
     uint8_t deviceError;
 };
 
-// Device error numbers: 0 write protect, 2 drive not ready, 10 write fault, 11 read fault.
+// Device error numbers: 0 write protect, 2 drive not ready, 10 write fault, 11 read fault,
+// 12 general failure (an open or create that meets a failing device transfers no data).
 constexpr DeviceRow kDeviceTable[] = {
     {EIO,       true,  false, false, 11},
-    {EIO,       false, true,  true,  10},
+    {EIO,       false, true,  false, 10},
+    {EIO,       false, false, true,  12},
     {EROFS,     true,  true,  true,  0},
     {ENXIO,     true,  true,  true,  2},
     {ENODEV,    true,  true,  true,  2},

@@ -1,5 +1,9 @@
 #include "platform/host/host.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <unistd.h>
 
@@ -9,6 +13,7 @@
 #include "platform/host/host_directories.h"
 #include "platform/host/host_logfile.h"
 #include "platform/host/host_clock.h"
+#include "platform/host/interruption.h"
 #include "platform/host/plain_console.h"
 #include "platform/host/posix_files.h"
 #include "platform/host/posix_process.h"
@@ -43,11 +48,27 @@ void flushBeforeChild() { plat::stream().flush(); }
 
 void stopAtExit() { hostStop(); }
 
+// A standard descriptor that was closed when the program started is opened on /dev/null, so
+// that no file this program opens later takes its number and receives the screen's text, and
+// the export tool finds all three. Reading for 0, writing for 1 and 2.
+void openClosedStandardDescriptors() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int opened = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (opened >= 0 && opened != fd) {
+            dup2(opened, fd);
+            ::close(opened);
+        }
+    }
+}
+
 }  // namespace
 
 void hostStart() {
     if (started) return;
     started = true;
+    openClosedStandardDescriptors();
+    interruptionInstall();
     // A file-size limit shows as a short write, and a closed output pipe never kills a
     // conversion half-way.
     std::signal(SIGXFSZ, SIG_IGN);

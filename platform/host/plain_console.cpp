@@ -14,7 +14,6 @@ namespace host {
 namespace {
 
 constexpr uint8_t kMaxRow = 24;
-constexpr size_t kPendingLimit = 1 << 16;
 constexpr int kIdleMilliseconds = 5;
 constexpr uint16_t kKeyEnter = 0x1C0D;
 constexpr uint16_t kKeyBackspace = 0x0E08;
@@ -59,7 +58,9 @@ void PlainStream::finishLine() {
     column_ = 0;
     shown_ = 0;
     if (row_ < kMaxRow) ++row_;
-    if (pending_.size() >= kPendingLimit) drain(false);
+    // A complete line goes out at once, so that what a run has said is there even when it is
+    // ended from outside; only the line still being drawn in place is held.
+    drain(false);
 }
 
 void PlainStream::putByte(char byte) {

@@ -1,5 +1,6 @@
 #include "platform/host/posix_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,7 +10,9 @@
 #include <string>
 #include <utility>
 
+#include "platform/host/dos_wildcard.h"
 #include "platform/host/error_table.h"
+#include "platform/host/interruption.h"
 #include "platform/host/sharing_locks.h"
 
 namespace host {
@@ -30,6 +33,7 @@ constexpr uint8_t kSharingDenyWrite = 2;
 constexpr uint32_t kReadAheadBytes = 64 * 1024;
 // Positions past this go to the kernel, which knows its own limit on file offsets.
 constexpr int64_t kLargestHeldPosition = int64_t{1} << 40;
+constexpr int64_t kPositionUnknown = -1;
 
 constexpr uint8_t kAttrReadOnly = 0x01;
 constexpr uint8_t kAttrDirectory = 0x10;
@@ -95,12 +99,15 @@ bool PosixFiles::askCritical(int errnoValue, FileOp op, const char* path) {
 }
 
 int PosixFiles::open(const char* path, uint8_t mode) {
+    if (refuseWildcards(path, ENOENT)) return -1;
     const uint8_t access = mode & kAccessMask;
     const uint8_t sharing = (mode >> kSharingShift) & kSharingMask;
     int flags = access == kAccessRead ? O_RDONLY : access == kAccessWrite ? O_WRONLY : O_RDWR;
     if (mode & kNotInherited) flags |= O_CLOEXEC;
     for (;;) {
-        const int fd = ::open(path, flags | O_NOCTTY);
+        // Never a wait in the open (a FIFO without a writer would block it for good); what is
+        // opened is then looked at through its descriptor, so nothing can be swapped in between.
+        const int fd = ::open(path, flags | O_NOCTTY | O_NONBLOCK);
         if (fd < 0) {
             if (errno == EINTR) continue;
             const int saved = errno;
@@ -109,12 +116,16 @@ int PosixFiles::open(const char* path, uint8_t mode) {
         }
         struct stat info {};
         // A directory cannot be opened as a file, and a file marked read-only cannot be
-        // opened for writing, also not by root.
-        if (fstat(fd, &info) == 0 && (S_ISDIR(info.st_mode) || (access != kAccessRead && readOnlyFile(info.st_mode)))) {
+        // opened for writing, also not by root. What is read must be a regular file: a FIFO,
+        // a terminal or a device holds no user file or export and could stall the run.
+        const bool statted = fstat(fd, &info) == 0;
+        if (statted && (S_ISDIR(info.st_mode) || (access != kAccessRead && readOnlyFile(info.st_mode)) ||
+                        (access != kAccessWrite && !S_ISREG(info.st_mode)))) {
             ::close(fd);
             fail(EACCES);
             return -1;
         }
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);  // reads and writes wait as ever
         bool shutOut = false;
         if (!applySharing(fd, access, sharing, shutOut)) {
             ::close(fd);
@@ -134,6 +145,7 @@ int PosixFiles::open(const char* path, uint8_t mode) {
 }
 
 int PosixFiles::create(const char* path, uint8_t attributes) {
+    if (refuseWildcards(path, ENOTDIR)) return -1;
     const mode_t permissions = (attributes & kAttrReadOnly) ? 0444 : 0666;
     // An existing file marked read-only is not emptied, also not by root.
     struct stat existing {};
@@ -142,7 +154,13 @@ int PosixFiles::create(const char* path, uint8_t attributes) {
         return -1;
     }
     for (;;) {
-        const int fd = ::open(path, O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, permissions);
+        // A file made here, not one that was there, is what an interruption may remove.
+        bool madeHere = true;
+        int fd = ::open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, permissions);
+        if (fd < 0 && errno == EEXIST) {
+            madeHere = false;
+            fd = ::open(path, O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, permissions);
+        }
         if (fd < 0) {
             if (errno == EINTR) continue;
             const int saved = errno;
@@ -156,12 +174,14 @@ int PosixFiles::create(const char* path, uint8_t attributes) {
             return -1;
         }
         struct stat info {};
-        if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ftruncate(fd, 0) != 0) {
+        const bool statted = fstat(fd, &info) == 0;
+        if (statted && S_ISREG(info.st_mode) && ftruncate(fd, 0) != 0) {
             const int saved = errno;
             ::close(fd);
             fail(saved);
             return -1;
         }
+        if (madeHere && statted) interruptionNoteCreated(info.st_dev, info.st_ino);
         return fd;
     }
 }
@@ -221,8 +241,22 @@ int32_t PosixFiles::read(int handle, void* buffer, uint32_t count) {
     if (readFromWindow(handle, *file, buffer, count)) return static_cast<int32_t>(count);
     if (!placeKernelPosition(handle, *file)) return -1;
     const int32_t got = readDirect(handle, buffer, count);
-    if (got > 0) file->position = file->kernelPosition = file->position + got;
+    if (got < 0) {
+        // The position kept here stays where the read started; the descriptor's is asked
+        // again before its next use.
+        file->kernelPosition = kPositionUnknown;
+        return got;
+    }
+    file->position = file->kernelPosition = file->position + got;
     return got;
+}
+
+// A failure after part of a transfer fails the whole operation, as the DOS call did: the
+// descriptor's position goes back to where the operation started, so that a retry reads or
+// writes the same bytes again, and nothing that came before the failure passes for a short
+// count (the end of the file, or a full disk).
+void PosixFiles::putBack(int handle, uint32_t done) {
+    if (done > 0) lseek(handle, -static_cast<off_t>(done), SEEK_CUR);
 }
 
 int32_t PosixFiles::readDirect(int handle, void* buffer, uint32_t count) {
@@ -238,7 +272,7 @@ int32_t PosixFiles::readDirect(int handle, void* buffer, uint32_t count) {
         if (errno == EINTR) continue;
         const int saved = errno;
         if (askCritical(saved, FileOp::Read)) continue;
-        if (done > 0) break;
+        putBack(handle, done);
         return -1;
     }
     return static_cast<int32_t>(done);
@@ -250,7 +284,13 @@ int32_t PosixFiles::write(int handle, const void* buffer, uint32_t count) {
     file->windowLength = 0;  // what is written is read from the file again
     if (!placeKernelPosition(handle, *file)) return -1;
     const int32_t put = writeDirect(handle, buffer, count);
-    if (put < 0) return put;
+    if (put < 0) {
+        // Part of the data may be in the file, past the length known here.
+        file->kernelPosition = kPositionUnknown;
+        struct stat info {};
+        if (fstat(handle, &info) == 0) file->size = static_cast<int64_t>(info.st_size);
+        return put;
+    }
     file->position = file->kernelPosition = file->position + put;
     if (count == 0)
         file->size = file->position;
@@ -281,7 +321,7 @@ int32_t PosixFiles::writeDirect(int handle, const void* buffer, uint32_t count) 
         // Running out of room is a short write, as it always was.
         if (saved == ENOSPC || saved == EDQUOT || saved == EFBIG) break;
         if (askCritical(saved, FileOp::Write)) continue;
-        if (done > 0) break;
+        putBack(handle, done);
         return -1;
     }
     return static_cast<int32_t>(done);
@@ -323,6 +363,7 @@ int64_t PosixFiles::seek(int handle, int64_t offset, int whence) {
 
 int PosixFiles::close(int handle) {
     release(handle);
+    keepIfInterrupted(handle);
     if (::close(handle) != 0 && errno != EINTR) {
         fail(errno);
         return -1;
@@ -346,6 +387,8 @@ int PosixFiles::dup(int handle) {
 
 int PosixFiles::probe(const char* path) {
     if (path == nullptr || path[0] == '\0') return -1;
+    const std::string text(path);
+    if (hasWildcard(text)) return probeWildcard(text);
     struct stat info {};
     if (stat(path, &info) != 0) {
         // A link to nothing is still something there: never create through it.
@@ -357,7 +400,35 @@ int PosixFiles::probe(const char* path) {
     return attributes;
 }
 
+// A directory search: the first name in the folder that the last name's wildcards match.
+// Wildcards in a folder's name match nothing, as on DOS.
+int PosixFiles::probeWildcard(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string pattern = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (hasWildcard(folder)) return -1;
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) return -1;
+    int attributes = -1;
+    while (const dirent* entry = readdir(dir)) {
+        if (!dosWildcardMatch(pattern, entry->d_name)) continue;
+        attributes = probe((folder + "/" + entry->d_name).c_str());
+        if (attributes >= 0) break;
+    }
+    closedir(dir);
+    return attributes;
+}
+
+// No file is ever opened or made under a name with wildcard characters: such a name fails
+// as DOS fails it (open: file not found; create and make directory: path not found).
+bool PosixFiles::refuseWildcards(const char* path, int errnoValue) {
+    if (path == nullptr || !hasWildcard(path)) return false;
+    fail(errnoValue);
+    return true;
+}
+
 int PosixFiles::makeDir(const char* path) {
+    if (refuseWildcards(path, ENOTDIR)) return -1;
     if (::mkdir(path, 0777) != 0) {
         fail(errno, path);
         return -1;
@@ -380,6 +451,29 @@ int PosixFiles::removeFile(const char* path) {
     }
     return 0;
 }
+
+bool PosixFiles::removeIfInterrupted(int handle, const char* path, const char* shownName) {
+    struct stat open {};
+    struct stat named {};
+    if (fstat(handle, &open) != 0 || stat(path, &named) != 0) return false;
+    if (open.st_dev != named.st_dev || open.st_ino != named.st_ino) return false;
+    if (!interruptionGuard(path, open.st_dev, open.st_ino, shownName)) return false;
+    guarded_.push_back({handle, open.st_dev, open.st_ino});
+    return true;
+}
+
+void PosixFiles::keepIfInterrupted(int handle) {
+    for (size_t i = 0; i < guarded_.size();) {
+        if (guarded_[i].handle != handle) {
+            ++i;
+            continue;
+        }
+        interruptionUnguard(guarded_[i].device, guarded_[i].inode);
+        guarded_.erase(guarded_.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+}
+
+void PosixFiles::scratchIfInterrupted(const char* path) { interruptionSetScratch(path); }
 
 plat::ExtendedError PosixFiles::lastError() { return last_; }
 

@@ -1,8 +1,11 @@
 // File services on POSIX: sharing modes through open-file-description locks, device errors
 // through the installed critical-error handler.
 #pragma once
+#include <sys/types.h>
+
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/files.h"
@@ -23,6 +26,9 @@ public:
     int makeDir(const char* path) override;
     int removeDir(const char* path) override;
     int removeFile(const char* path) override;
+    bool removeIfInterrupted(int handle, const char* path, const char* shownName) override;
+    void keepIfInterrupted(int handle) override;
+    void scratchIfInterrupted(const char* path) override;
     plat::ExtendedError lastError() override;
     plat::CriticalErrorHandler setCriticalErrorHandler(plat::CriticalErrorHandler handler) override;
 
@@ -45,7 +51,10 @@ private:
     bool placeKernelPosition(int handle, HeldFile& file);
     int32_t readDirect(int handle, void* buffer, uint32_t count);
     int32_t writeDirect(int handle, const void* buffer, uint32_t count);
+    static void putBack(int handle, uint32_t done);
 
+    int probeWildcard(const std::string& path);
+    bool refuseWildcards(const char* path, int errnoValue);
     void fail(int errnoValue, const char* path = nullptr);
     void failOnDevice();
     // True when the operation is to be repeated after a device error; false: failed.
@@ -54,6 +63,12 @@ private:
     plat::ExtendedError last_{};
     plat::CriticalErrorHandler critical_ = nullptr;
     std::vector<std::unique_ptr<HeldFile>> held_;  // indexed by handle
+    struct Guarded {
+        int handle;
+        dev_t device;
+        ino_t inode;
+    };
+    std::vector<Guarded> guarded_;  // handles of files an interruption removes
 };
 
 }  // namespace host

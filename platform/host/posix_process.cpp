@@ -1,14 +1,21 @@
 #include "platform/host/posix_process.h"
 
+#include <signal.h>
+#include <termios.h>
+
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
+
+#include "platform/host/interruption.h"
 
 extern char** environ;
 
@@ -22,6 +29,53 @@ bool childQuiet = false;
 
 // Signals whose disposition this program changes; the child gets them all back at default.
 constexpr int kResetSignals[] = {SIGINT, SIGQUIT, SIGPIPE, SIGXFSZ, SIGTERM, SIGHUP, SIGTSTP};
+
+// A terminal whose foreground this program holds (standard input, output or error); -1: none.
+int foregroundTerminal() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
+        if (isatty(fd) && tcgetpgrp(fd) == getpgrp()) return fd;
+    return -1;
+}
+
+// In its own group the tool would be stopped as soon as it used the terminal: while it runs the
+// terminal's foreground is its group (the break keys reach it, as they reached it before).
+int giveTerminalTo(pid_t child) {
+    const int terminal = foregroundTerminal();
+    if (terminal < 0) return -1;
+    return tcsetpgrp(terminal, child) == 0 ? terminal : -1;
+}
+
+// False when the terminal is gone (it hung up while the tool held it).
+bool takeTerminalBack(int terminal) {
+    if (terminal < 0) return true;
+    // Taking the foreground back from a background group would stop this program.
+    sigset_t ttou;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    sigset_t previous;
+    sigprocmask(SIG_BLOCK, &ttou, &previous);
+    const bool back = tcsetpgrp(terminal, getpgrp()) == 0;
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    return back;
+}
+
+// Waits for the tool's end. A tool stopped by the terminal before it held the foreground is
+// continued, so that the wait never hangs on it.
+int waitForChild(pid_t child) {
+    for (;;) {
+        int waitStatus = 0;
+        const pid_t done = waitpid(child, &waitStatus, WUNTRACED);
+        if (done < 0 && errno == EINTR) continue;
+        if (done != child) return -1;
+        if (WIFSTOPPED(waitStatus)) {
+            const timespec moment{0, 10 * 1000000L};
+            nanosleep(&moment, nullptr);
+            kill(-child, SIGCONT);
+            continue;
+        }
+        return WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 128 + WTERMSIG(waitStatus);
+    }
+}
 
 }  // namespace
 
@@ -43,7 +97,10 @@ int PosixProcess::run(const char* commandLine) {
     sigset_t noMask;
     sigemptyset(&noMask);
     posix_spawnattr_setsigmask(&attributes, &noMask);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    // The tool runs in a process group of its own, so that an interrupted run can end it with
+    // everything it started (a shell and its commands, an emulator).
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
 
     // In plain mode the tool's output must not mix into ours, and it must not eat the
     // answers meant for our prompts: its input is empty and its output goes to standard error.
@@ -58,15 +115,31 @@ int PosixProcess::run(const char* commandLine) {
     char option[] = "-c";
     std::string command(commandLine);
     char* arguments[] = {shell, option, command.data(), nullptr};
+    // What the tool leaves running when its shell ends comes to this program, not to init,
+    // so that an interruption can see when the whole group has ended.
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
     pid_t child = 0;
     int status = -1;
-    if (posix_spawn(&child, shell, &actions, &attributes, arguments, environ) == 0) {
-        int waitStatus = 0;
-        pid_t done = 0;
-        do {
-            done = waitpid(child, &waitStatus, 0);
-        } while (done < 0 && errno == EINTR);
-        if (done == child) status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 128 + WTERMSIG(waitStatus);
+    int spawned = -1;
+    {
+        // The child is known to the interruption handler from the moment it exists.
+        const InterruptionsHeld held;
+        spawned = posix_spawn(&child, shell, &actions, &attributes, arguments, environ);
+        if (spawned == 0) interruptionSetChild(child);
+    }
+    if (spawned == 0) {
+        const int terminal = giveTerminalTo(child);
+        interruptionSetChildTerminal(terminal);
+        status = waitForChild(child);
+        const InterruptionsHeld held;
+        const bool terminalKept = takeTerminalBack(terminal);
+        interruptionSetChildTerminal(-1);
+        interruptionSetChild(0);
+        while (waitpid(-child, nullptr, WNOHANG) > 0) {  // members of the group that have ended
+        }
+        // A hang-up while the tool held the terminal reached only the tool's group: it is this
+        // run's too (handled once the signals are let through, unless SIGHUP is ignored).
+        if (!terminalKept) raise(SIGHUP);
     }
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);

@@ -87,12 +87,13 @@ struct Session {
 
 Session state;
 
-// For SIGTERM and SIGHUP: what puts the terminal back, built ahead of time in one of two
+// For the signals that end the program: what puts the terminal back, built ahead of time in one of two
 // buffers; the handler reads the one that was complete when the signal came.
 char restoreText[2][kRestoreCapacity];
 volatile sig_atomic_t restoreLength[2] = {0, 0};
 volatile sig_atomic_t restoreIndex = 0;
 volatile sig_atomic_t restoreModes = 0;
+volatile sig_atomic_t lentToChild = 0;  // the export tool has the terminal, in whatever modes it set
 volatile sig_atomic_t resized = 0;
 
 void setRestoreText(const std::string& text, bool modes) {
@@ -119,21 +120,15 @@ void updateRestoreText() {
         setRestoreText(state.renderer.finishSequence(state.rows) + state.controls.keypadOff, true);
 }
 
-// Signals that end the program with the terminal taken over. SIGTERM and SIGHUP then take their
-// default action; a crash goes on to whatever handled it before (a sanitizer's report, a core).
-struct EndingSignal {
-    int number;
-    bool crash;
-};
-constexpr EndingSignal kEndingSignals[] = {
-    {SIGTERM, false}, {SIGHUP, false}, {SIGSEGV, true}, {SIGBUS, true},
-    {SIGFPE, true},   {SIGILL, true},  {SIGABRT, true},
-};
+// Crashes that end the program with the terminal taken over: the terminal is put back, then
+// the crash goes on to whatever handled it before (a sanitizer's report, a core). SIGTERM and
+// SIGHUP have their own handler, which also cleans up the run's files.
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr int kMaxSignal = 65;
 struct sigaction previousActions[kMaxSignal];
 bool handled[kMaxSignal];
 
-void onTerminate(int sig) {
+void restoreModesNow() {
     const int index = restoreIndex;
     if (restoreModes) {
         size_t length = static_cast<size_t>(restoreLength[index]);
@@ -147,11 +142,14 @@ void onTerminate(int sig) {
             }
         }
         tcsetattr(kInputFd, TCSANOW, &state.original);
+    } else if (lentToChild) {
+        tcsetattr(kInputFd, TCSANOW, &state.original);
     }
-    bool crash = false;
-    for (const EndingSignal& s : kEndingSignals)
-        if (s.number == sig) crash = s.crash;
-    if (crash && sig < kMaxSignal)
+}
+
+void onCrash(int sig) {
+    restoreModesNow();
+    if (sig < kMaxSignal)
         sigaction(sig, &previousActions[sig], nullptr);
     else
         signal(sig, SIG_DFL);
@@ -318,8 +316,7 @@ bool terminalStart(EmulatedVideo& video, plat::Services& services) {
     querySize();
     state.renderer.invalidate();
     setRestoreText(releaseSequence() + state.controls.keypadOff, true);
-    for (const EndingSignal& s : kEndingSignals)
-        installHandler(s.number, onTerminate, previousActions[s.number], true, handled[s.number]);
+    for (const int sig : kCrashSignals) installHandler(sig, onCrash, previousActions[sig], true, handled[sig]);
     bool winchHandled = false;
     installHandler(SIGWINCH, onResize, state.oldWinch, false, winchHandled);
     enterRawMode();
@@ -360,8 +357,9 @@ void terminalStop() {
         tcsetattr(kInputFd, TCSADRAIN, &state.original);
     }
     restoreModes = 0;
-    for (const EndingSignal& s : kEndingSignals)
-        if (handled[s.number]) sigaction(s.number, &previousActions[s.number], nullptr);
+    lentToChild = 0;
+    for (const int sig : kCrashSignals)
+        if (handled[sig]) sigaction(sig, &previousActions[sig], nullptr);
     sigaction(SIGWINCH, &state.oldWinch, nullptr);
     state.active = false;
     state.suspended = false;
@@ -382,12 +380,14 @@ void terminalSuspend() {
     writeAll(text);
     tcsetattr(kInputFd, TCSADRAIN, &state.original);
     restoreModes = 0;
+    lentToChild = 1;
     state.suspended = true;
 }
 
 void terminalResume() {
     if (!state.active || !state.suspended) return;
     state.suspended = false;
+    lentToChild = 0;
     enterRawMode();
     // What the child wrote is not in the emulated screen: everything is drawn anew (in lines:
     // the current line, behind the child's output).
@@ -397,5 +397,7 @@ void terminalResume() {
 }
 
 bool terminalActive() { return state.active; }
+
+void terminalRestoreForSignal() { restoreModesNow(); }
 
 }  // namespace host

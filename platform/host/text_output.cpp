@@ -128,9 +128,11 @@ plat::TextOutput* HostTextOutput::open(const char* name) {
     }
     // DOS takes * and ? as wildcards, never as a name it can open.
     if (std::strpbrk(name, "*?") != nullptr) return nullptr;
+    // A FIFO is written only when a reader already waits (without one the open fails at once
+    // with ENXIO): the report never waits for one.
     int fd = -1;
     do {
-        fd = ::open(name, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+        fd = ::open(name, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return nullptr;
     // A file held shut to others (the conversion's own source or target among them) or marked
@@ -142,6 +144,7 @@ plat::TextOutput* HostTextOutput::open(const char* name) {
         ::close(fd);
         return nullptr;
     }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);  // writes to a reader wait as ever
     return new FdOutput(fd);
 }
 

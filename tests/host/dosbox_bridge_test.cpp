@@ -414,8 +414,8 @@ INSTANTIATE_TEST_SUITE_P(Signals, BridgeSignal, ::testing::ValuesIn(kSignalCases
 
 // SIGTERM to ZANTEX while the bridge runs: ZANTEX runs the tool through /bin/sh, which stays
 // between them, so the bridge learns of ZANTEX's end only when ZANTEX ends the tool's process
-// group on SIGTERM. Disabled until ZANTEX does.
-TEST_F(DosboxRun, DISABLED_SigtermToZantexWhileTheBridgeRunsEndsEverything) {
+// group on SIGTERM.
+TEST_F(DosboxRun, SigtermToZantexWhileTheBridgeRunsEndsEverything) {
     makeHome(dir / "c/WC30", {false, true, "H"}, sampleExport());
     bool exporting = false;
     RunOptions o = options({"ZANTEX_DRIVES=C=" + dir / "c"});

@@ -2,11 +2,14 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "fileio/file.h"
 #include "platform/host/error_table.h"
@@ -136,7 +139,7 @@ TEST_F(FileLayer, ProbeIsAnExistenceTest) {
     EXPECT_TRUE(fileProbe(dir.path().c_str()) & kAttrDirectory);
     EXPECT_EQ(fileProbe((dir / "file").c_str()) & kAttrDirectory, 0);
     EXPECT_NE(fileProbe((dir / "file").c_str()), kProbeNoMatch);
-    EXPECT_EQ(fileProbe((dir / "*").c_str()), kProbeNoMatch);  // no globbing
+    EXPECT_NE(fileProbe((dir / "*").c_str()), kProbeNoMatch);  // a directory search: "*" matches "file"
     ASSERT_EQ(symlink((dir / "nowhere").c_str(), (dir / "dangling").c_str()), 0);
     EXPECT_NE(fileProbe((dir / "dangling").c_str()), kProbeNoMatch);
 }
@@ -153,6 +156,87 @@ TEST_F(FileLayer, FailuresCarryDosCodes) {
     EXPECT_EQ(fileErrorState().code, 5);
     EXPECT_EQ(fileCreate(dir.path().c_str(), 0x12, 0), -1);
     EXPECT_EQ(fileErrorState().code, 5);
+}
+
+// A last name with * or ? is a DOS directory search; no file is ever opened or made under such
+// a name, and the folder is left as it was.
+TEST_F(FileLayer, WildcardNamesAreSearchedNeverMade) {
+    writeFile(dir / "USERS", "u");
+    writeFile(dir / "conf1.txt", "c");
+    std::filesystem::create_directory(dir / "sub");
+    struct Probe {
+        const char* pattern;
+        bool found;
+    } probes[] = {
+        {"*", true},          {"*.*", true},       {"*.TXT", true},  {"CONF?.TXT", true}, {"conf1.t?t", true},
+        {"US?RS", true},      {"USERS??", true},   {"S*", true},     {"*.DAT", false},    {"CONF??.TXT", true},
+        {"CONF?", false},     {"U?ERX", false},    {"X*", false},    {"su?/*", false},
+    };
+    for (const Probe& p : probes)
+        EXPECT_EQ(fileProbe((dir / p.pattern).c_str()) != kProbeNoMatch, p.found) << p.pattern;
+    EXPECT_TRUE(fileProbe((dir / "s*").c_str()) & kAttrDirectory) << "the first match's attributes";
+
+    const auto before = std::distance(std::filesystem::directory_iterator(dir.path()), {});
+    struct Refusal {
+        const char* name;
+        uint16_t code;
+    } refusals[] = {{"*", 2}, {"NEW?.DAT", 2}};
+    for (const Refusal& r : refusals) {
+        fileErrorState() = {};
+        EXPECT_EQ(fileOpen((dir / r.name).c_str(), 0x12), -1) << r.name;
+        EXPECT_EQ(fileErrorState().code, r.code) << r.name;
+        EXPECT_EQ(fileCreate((dir / r.name).c_str(), 0x12, 0), -1) << r.name;
+        EXPECT_EQ(fileErrorState().code, 3) << r.name;
+        EXPECT_EQ(fileMakeDir((dir / r.name).c_str()), -1) << r.name;
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), before);
+    EXPECT_EQ(readFile(dir / "USERS"), "u");
+}
+
+// Counts that a 16-bit signed result cannot carry are refused before anything moves; the
+// largest count that fits goes through.
+TEST_F(FileLayer, CountsAboveTheSignedRangeAreRefused) {
+    const std::string path = dir / "data";
+    writeFile(path, std::string(70000, 'd'));
+    std::vector<char> buffer(65536, 'w');
+    for (const uint8_t mode : {uint8_t{0x12}, uint8_t{0x42}}) {  // held shut to others, and shared
+        const FileHandle handle = fileOpen(path.c_str(), mode);
+        ASSERT_GE(handle, 0);
+        for (const uint16_t count : {uint16_t{32768}, uint16_t{40000}, uint16_t{65534}, uint16_t{65535}}) {
+            fileErrorState() = {};
+            EXPECT_EQ(fileRead(handle, buffer.data(), count), -1) << count;
+            EXPECT_EQ(fileErrorState().code, 1) << count;
+            EXPECT_GT(fileErrorState().action, 2) << "never retried by itself";
+            EXPECT_EQ(fileWrite(handle, buffer.data(), count), -1) << count;
+            EXPECT_EQ(fileErrorState().code, 1) << count;
+            EXPECT_EQ(fileSeek(handle, 0, 1), 0) << "nothing moved";
+        }
+        EXPECT_EQ(fileRead(handle, buffer.data(), 32767), 32767);
+        EXPECT_EQ(fileErrorState().code, 0);
+        EXPECT_EQ(fileSeek(handle, 0, 1), 32767);
+        fileClose(handle);
+    }
+    EXPECT_EQ(readFile(path), std::string(70000, 'd'));
+}
+
+// What is read must be a regular file, and no open waits: a FIFO without a writer, a device.
+// Written, a FIFO needs a reader already there.
+TEST_F(FileLayer, NonRegularFilesAreRefusedWithoutWaiting) {
+    const std::string fifo = dir / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+    alarm(20);  // a regression would block in the open: end the test run instead of hanging
+    for (const char* path : {fifo.c_str(), "/dev/null", "/dev/zero"}) {
+        for (const uint8_t mode : {uint8_t{0x12}, uint8_t{0x40}}) {
+            fileErrorState() = {};
+            EXPECT_EQ(fileOpen(path, mode), -1) << path << " mode " << int{mode};
+            EXPECT_EQ(fileErrorState().code, 5) << path;
+        }
+    }
+    const std::string link = dir / "link";
+    ASSERT_EQ(symlink(fifo.c_str(), link.c_str()), 0);
+    EXPECT_EQ(fileOpen(link.c_str(), 0x40), -1) << "a link is followed to what it names";
+    alarm(0);
+    EXPECT_EQ(handleNameTable().openCount(), 0);
 }
 
 TEST(ErrorTable, ActionTwoOnlyForPassingConditions) {
@@ -177,7 +261,9 @@ TEST(ErrorTable, DeviceErrors) {
         FileOp op;
         uint8_t device;
     } cases[] = {{EIO, FileOp::Read, 11}, {EIO, FileOp::Write, 10}, {EROFS, FileOp::Open, 0},
-                 {ENXIO, FileOp::Open, 2}, {ENODEV, FileOp::Read, 2}, {ENOMEDIUM, FileOp::Write, 2}};
+                 {ENXIO, FileOp::Open, 2}, {ENODEV, FileOp::Read, 2}, {ENOMEDIUM, FileOp::Write, 2},
+                 // An open moves no data: general failure, not a read or write fault.
+                 {EIO, FileOp::Open, 12}, {EIO, FileOp::Create, 12}};
     for (const auto& c : cases) {
         const auto device = host::deviceErrorFor(c.errnoValue, c.op);
         EXPECT_TRUE(device.isDevice);

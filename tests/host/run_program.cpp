@@ -1,6 +1,7 @@
 #include "run_program.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -16,13 +17,11 @@
 
 namespace testhost {
 
-RunResult runZantex(const std::vector<std::string>& arguments, const RunOptions& options) {
-    return runProgram(ZANTEX_BINARY, arguments, options);
-}
-
-RunResult runProgram(const std::string& binary, const std::vector<std::string>& arguments, const RunOptions& options) {
+RunningProgram::RunningProgram(const std::string& binary, const std::vector<std::string>& arguments,
+                               const RunOptions& options)
+    : input_(options.input) {
     int in[2], out[2], err[2];
-    if (pipe(in) || pipe(out) || pipe(err)) return {};
+    if (pipe(in) || pipe(out) || pipe(err)) return;
     const pid_t child = fork();
     if (child == 0) {
         dup2(in[0], 0);
@@ -51,53 +50,81 @@ RunResult runProgram(const std::string& binary, const std::vector<std::string>& 
         std::vector<std::string> copies = arguments;
         for (auto& a : copies) argv.push_back(a.data());
         argv.push_back(nullptr);
+        for (int fd : options.closedDescriptors) close(fd);
         execv(program.c_str(), argv.data());
         _exit(127);
     }
     close(in[0]);
     close(out[1]);
     close(err[1]);
-    if (options.whileRunning) options.whileRunning(child);
-    RunResult result;
-    size_t written = 0;
-    if (options.input.empty()) {
-        close(in[1]);
-        in[1] = -1;
+    pid_ = child;
+    in_ = in[1];
+    out_ = out[0];
+    err_ = err[0];
+    if (input_.empty()) {
+        close(in_);
+        in_ = -1;
     }
+}
+
+RunningProgram::~RunningProgram() {
+    if (!finished_ && pid_ > 0) {
+        kill(pid_, SIGKILL);
+        finish();
+    }
+}
+
+RunResult RunningProgram::finish() {
+    finished_ = true;
+    RunResult result;
+    if (pid_ <= 0) return result;
+    size_t written = 0;
     bool outOpen = true, errOpen = true;
     while (outOpen || errOpen) {
-        pollfd fds[3] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {in[1], POLLOUT, 0}};
-        const int count = in[1] >= 0 ? 3 : 2;
+        pollfd fds[3] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}, {in_, POLLOUT, 0}};
+        const int count = in_ >= 0 ? 3 : 2;
         if (!outOpen) fds[0].fd = -1;
         if (!errOpen) fds[1].fd = -1;
         if (poll(fds, static_cast<nfds_t>(count), 30000) <= 0) break;
         char chunk[65536];
         if (fds[0].revents) {
-            const ssize_t got = read(out[0], chunk, sizeof chunk);
+            const ssize_t got = read(out_, chunk, sizeof chunk);
             if (got <= 0) outOpen = false; else result.out.append(chunk, static_cast<size_t>(got));
         }
         if (fds[1].revents) {
-            const ssize_t got = read(err[0], chunk, sizeof chunk);
+            const ssize_t got = read(err_, chunk, sizeof chunk);
             if (got <= 0) errOpen = false; else result.err.append(chunk, static_cast<size_t>(got));
         }
         if (count == 3 && fds[2].revents) {
-            const ssize_t put = write(in[1], options.input.data() + written, options.input.size() - written);
+            const ssize_t put = write(in_, input_.data() + written, input_.size() - written);
             if (put > 0) written += static_cast<size_t>(put);
-            if (put <= 0 || written == options.input.size()) {
-                close(in[1]);
-                in[1] = -1;
+            if (put <= 0 || written == input_.size()) {
+                close(in_);
+                in_ = -1;
             }
         }
     }
-    if (in[1] >= 0) close(in[1]);
-    close(out[0]);
-    close(err[0]);
+    if (in_ >= 0) close(in_);
+    close(out_);
+    close(err_);
+    in_ = out_ = err_ = -1;
     int status = 0;
     rusage usage{};
-    wait4(child, &status, 0, &usage);
+    wait4(pid_, &status, 0, &usage);
     result.maxResidentKb = usage.ru_maxrss;
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return result;
+}
+
+RunResult runProgram(const std::string& binary, const std::vector<std::string>& arguments, const RunOptions& options) {
+    RunningProgram run(binary, arguments, options);
+    if (options.whileRunning && run.pid() > 0) options.whileRunning(run.pid());
+    return run.finish();
+}
+
+RunResult runZantex(const std::vector<std::string>& arguments, const RunOptions& options) {
+    return runProgram(ZANTEX_BINARY, arguments, options);
 }
 
 ScratchDir::ScratchDir() {

@@ -169,6 +169,18 @@ TEST_F(TextReaderTest, HandlesBeyondTwentyGetABufferEntry) {
     EXPECT_FALSE(files.isOpen(3000));
 }
 
+TEST_F(TextReaderTest, HandleZeroIsClosedLikeAnyOther) {
+    files.addFile("in.txt", "zero\r\n");
+    files.setFirstHandle(0);
+    TextReader reader;
+    ASSERT_EQ(textOpen("in.txt", 0x40, &reader), 0);
+    ASSERT_EQ(reader.handle, 0);
+    textClose(&reader);
+    EXPECT_FALSE(files.isOpen(0));
+    EXPECT_EQ(readerBuffers().get(0), nullptr);
+    EXPECT_EQ(files.openHandleCount(), 0);
+}
+
 TEST_F(TextReaderTest, OpenKindsFollowTheFlags) {
     // Write access to a missing file: the plain open fails and the file is created.
     TextReader created;

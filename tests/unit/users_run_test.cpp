@@ -152,16 +152,33 @@ TEST_F(UsersConversion, SourceHeldByAnotherProgram) {
     EXPECT_EQ(files.openHandleCount(), 0);
 }
 
-// A read that fails in the middle ends the loop like the end of the file.
-TEST_F(UsersConversion, FailedReadEndsTheLoop) {
-    files.addFile("SRC", sourceFile({{"Ann", "A"}, {"Bea", "B"}, {"Cy", "C"}}));
-    fake::Fault fault = fake::failPath(fake::FileOp::Read, "SRC", fake::kErrAccessDenied);
-    fault.skip = 2;  // the length bytes and record 0 are read
-    files.addFault(fault);
-    console.keyboard.pushKey(fake::kKeyEnter);
-    convertUsers("SRC;DST");
-    EXPECT_EQ(console.stream.text, "Processing . . . 1\nFinished!\n\n" + kPromptText + "\n\n");
-    EXPECT_EQ(files.text("DST").size(), 800u);
+// A read or seek of the source that fails in the middle ends the loop with its own message, so
+// that the users behind it are not lost under a plain "Finished!"; the report still follows.
+TEST_F(UsersConversion, FailedReadEndsTheLoopWithItsMessage) {
+    const std::vector<std::pair<const char*, fake::Fault>> cases = {
+        {"refused read", fake::failPath(fake::FileOp::Read, "SRC", fake::kErrAccessDenied)},
+        {"device fault", fake::deviceFault(fake::FileOp::Read, 11, true)},
+        {"failed seek", fake::failPath(fake::FileOp::Seek, "SRC", fake::kErrAccessDenied)},
+    };
+    for (const auto& [name, base] : cases) {
+        files.clearFaults();
+        files.removeFile("DST");
+        console.stream.text.clear();
+        files.addFile("SRC", sourceFile({{"Ann", "A"}, {"Bea", "B"}, {"Cy", "C"}}));
+        fake::Fault fault = base;
+        fault.path = "SRC";
+        // Reads: the length bytes and record 0 go through. Seeks: the two of the opening and
+        // the one of record 0.
+        fault.skip = base.op == fake::FileOp::Seek ? 3 : 2;
+        files.addFault(fault);
+        console.keyboard.pushKey(fake::kKeyEnter);
+        convertUsers("SRC;DST");
+        EXPECT_EQ(console.stream.text, "Processing . . . 1\nUnable to read record from (SRC), aborting...\nFinished!\n\n" +
+                                           kPromptText + "\n\n")
+            << name;
+        EXPECT_EQ(files.text("DST").size(), 800u) << name;
+        EXPECT_EQ(files.openHandleCount(), 0) << name;
+    }
 }
 
 // The move to the end of the target failing: nothing is written for that user.

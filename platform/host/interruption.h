@@ -1,0 +1,44 @@
+// What a run leaves when SIGTERM or SIGHUP ends it: the export tool ended, the export file and
+// the incomplete target this run created removed, the terminal restored, one line on standard
+// error, and the signal's own exit status. SIGKILL cannot be caught; the README says what it leaves.
+//
+// The handler does all of it itself with async-signal-safe calls only, from records that are
+// complete whenever a signal can see them (the two signals are blocked while a record changes).
+#pragma once
+#include <signal.h>
+#include <sys/types.h>
+
+namespace host {
+
+// Takes over SIGTERM and SIGHUP, unless they are ignored (nohup and the like stay in force).
+void interruptionInstall();
+
+// Holds the two signals back for its lifetime, around a change that must not be seen half-made.
+class InterruptionsHeld {
+public:
+    InterruptionsHeld();
+    ~InterruptionsHeld();
+    InterruptionsHeld(const InterruptionsHeld&) = delete;
+    InterruptionsHeld& operator=(const InterruptionsHeld&) = delete;
+
+private:
+    sigset_t previous_;
+};
+
+// The running export tool: its process id, which is also its process group's. 0: none.
+// Call with the signals held.
+void interruptionSetChild(pid_t group);
+// The terminal whose foreground the tool's group holds (taken back on an interruption); -1: none.
+void interruptionSetChildTerminal(int fd);
+
+// A file this run made anew (create saw it did not exist): it may be named as incomplete.
+void interruptionNoteCreated(dev_t device, ino_t inode);
+// The file at path, open as device/inode, is removed on an interruption and named shownName,
+// if this run created it; false when it did not (then it is never removed).
+bool interruptionGuard(const char* path, dev_t device, ino_t inode, const char* shownName);
+// The file is complete (or closed): an interruption leaves it.
+void interruptionUnguard(dev_t device, ino_t inode);
+// A scratch file removed on an interruption whoever made it (the export file); nullptr: none.
+void interruptionSetScratch(const char* path);
+
+}  // namespace host

@@ -1,0 +1,141 @@
+/* A preload library for the host tests: a device that fails with EIO on one named file.
+ *
+ *   ZANTEX_FAULT_FILE        the file's last name (matched against the end of the descriptor's path)
+ *   ZANTEX_FAULT_READ_FROM   reads of bytes at or past this offset fail (the bytes before it come back)
+ *   ZANTEX_FAULT_WRITE_FROM  writes at or past this offset fail (the bytes before it are written)
+ *   ZANTEX_FAULT_OPEN        "1": opening the file fails
+ *   ZANTEX_FAULT_TIMES       only this many calls fail, then the device has recovered (default: all)
+ *   ZANTEX_FAULT_WHILE       a path: the device fails only while something is there
+ *   ZANTEX_FAULT_STALL_FROM  a read of bytes at or past this offset never ends (until a signal
+ *                            ends the process); ZANTEX_FAULT_STALL_NOTE is created when it starts
+ */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+static long failures;
+
+static long envNumber(const char* name) {
+    const char* value = getenv(name);
+    return value && *value ? atol(value) : -1;
+}
+
+static int deviceFailing(void) {
+    const long times = envNumber("ZANTEX_FAULT_TIMES");
+    if (times >= 0 && failures >= times) return 0;
+    const char* marker = getenv("ZANTEX_FAULT_WHILE");
+    if (marker && *marker) {
+        struct stat info;
+        if (stat(marker, &info) != 0) return 0;
+    }
+    return 1;
+}
+
+static int nameMatches(const char* path) {
+    const char* name = getenv("ZANTEX_FAULT_FILE");
+    if (!name || !*name || !path) return 0;
+    const size_t length = strlen(path), nameLength = strlen(name);
+    if (length < nameLength || strcmp(path + length - nameLength, name) != 0) return 0;
+    return length == nameLength || path[length - nameLength - 1] == '/';
+}
+
+static int descriptorMatches(int fd) {
+    if (!getenv("ZANTEX_FAULT_FILE")) return 0;
+    char link[64], path[4096];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t length = readlink(link, path, sizeof path - 1);
+    if (length <= 0) return 0;
+    path[length] = 0;
+    return nameMatches(path);
+}
+
+/* How many of count bytes at offset may pass; -1: the call fails with EIO. */
+static ssize_t allowed(int fd, const char* limitName, off_t offset, size_t count) {
+    const long from = envNumber(limitName);
+    if (from < 0 || !descriptorMatches(fd) || !deviceFailing()) return (ssize_t)count;
+    if (offset < 0) offset = lseek(fd, 0, SEEK_CUR);
+    if (offset + (off_t)count <= from) return (ssize_t)count;
+    if (offset < from) return (ssize_t)(from - offset);
+    ++failures;
+    errno = EIO;
+    return -1;
+}
+
+#define NEXT(name) static __typeof__(name)* next_##name; if (!next_##name) next_##name = dlsym(RTLD_NEXT, #name)
+
+/* A run caught at a known point in the middle of its work, for the interruption tests. */
+static void stallAt(int fd, off_t offset, size_t count) {
+    const long from = envNumber("ZANTEX_FAULT_STALL_FROM");
+    if (from < 0 || !descriptorMatches(fd)) return;
+    if (offset < 0) offset = lseek(fd, 0, SEEK_CUR);
+    if (offset + (off_t)count <= from) return;
+    const char* note = getenv("ZANTEX_FAULT_STALL_NOTE");
+    if (note && *note) {
+        int (*realOpen)(const char*, int, ...) = dlsym(RTLD_NEXT, "open");
+        const int made = realOpen(note, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (made >= 0) close(made);
+    }
+    for (;;) sleep(1);
+}
+
+ssize_t read(int fd, void* buffer, size_t count) {
+    NEXT(read);
+    stallAt(fd, -1, count);
+    const ssize_t pass = allowed(fd, "ZANTEX_FAULT_READ_FROM", -1, count);
+    return pass < 0 ? -1 : next_read(fd, buffer, (size_t)pass);
+}
+
+ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
+    NEXT(pread);
+    stallAt(fd, offset, count);
+    const ssize_t pass = allowed(fd, "ZANTEX_FAULT_READ_FROM", offset, count);
+    return pass < 0 ? -1 : next_pread(fd, buffer, (size_t)pass, offset);
+}
+
+ssize_t pread64(int fd, void* buffer, size_t count, off_t offset) { return pread(fd, buffer, count, offset); }
+
+ssize_t write(int fd, const void* buffer, size_t count) {
+    NEXT(write);
+    const ssize_t pass = allowed(fd, "ZANTEX_FAULT_WRITE_FROM", -1, count);
+    return pass < 0 ? -1 : next_write(fd, buffer, (size_t)pass);
+}
+
+static int openFails(const char* path) {
+    const char* open = getenv("ZANTEX_FAULT_OPEN");
+    if (!open || strcmp(open, "1") != 0 || !nameMatches(path) || !deviceFailing()) return 0;
+    ++failures;
+    errno = EIO;
+    return 1;
+}
+
+int open(const char* path, int flags, ...) {
+    NEXT(open);
+    mode_t mode = 0;
+    if (flags & (O_CREAT | O_TMPFILE)) {
+        va_list arguments;
+        va_start(arguments, flags);
+        mode = (mode_t)va_arg(arguments, int);
+        va_end(arguments);
+    }
+    if (openFails(path)) return -1;
+    return next_open(path, flags, mode);
+}
+
+int open64(const char* path, int flags, ...) {
+    mode_t mode = 0;
+    if (flags & (O_CREAT | O_TMPFILE)) {
+        va_list arguments;
+        va_start(arguments, flags);
+        mode = (mode_t)va_arg(arguments, int);
+        va_end(arguments);
+    }
+    return open(path, flags, mode);
+}

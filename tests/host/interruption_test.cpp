@@ -1,0 +1,297 @@
+// SIGTERM and SIGHUP in the middle of a run, in plain mode and in full-screen mode: the export
+// tool's whole group ended, the export file and the incomplete target this run created removed
+// (never a file it did not create), the terminal restored, one line on standard error, and the
+// signal's own exit status. A run is caught at a known point in its work by a preload library
+// that stalls the read of a given byte of a large generated input.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "run_program.h"
+#include "tmux_harness.h"
+
+namespace {
+
+using testhost::exists;
+using testhost::readFile;
+using testhost::RunOptions;
+using testhost::RunResult;
+using testhost::writeFile;
+
+const std::string kBanner =
+    "ZANTEX 1.02 -> Wildcat! 3.5 to Corvane 14.5a conversion\n"
+    "               utility for user files and message bases\n\n";
+
+// Polls for a file; false after the safety net's time (not a timing).
+bool waitForFile(const std::string& path, int seconds = 60) {
+    for (int i = 0; i < seconds * 100; ++i) {
+        if (exists(path)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// A process that has ended: gone, or a zombie that nobody has reaped yet.
+bool ended(pid_t pid) {
+    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    if (stat.empty()) return true;
+    const size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
+}
+
+class Interruption : public ::testing::Test {
+protected:
+    std::string path(const std::string& name) const { return scratch / name; }
+
+    void tool(const std::string& name, const std::string& arguments) {
+        const std::string command = std::string(ZANTEX_TOOLS_DIR) + "/" + name + " " + arguments;
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+
+    // 5,000 users: a source of some 5 MB, stalled half-way through.
+    void makeLargeSource() {
+        std::string table;
+        for (int i = 0; i < 5000; ++i) table += "User" + std::to_string(i) + "|Dallas|TX||||P" + std::to_string(i % 7) + "\n";
+        writeFile(path("users.txt"), table);
+        tool("mkusers", "'" + path("users.txt") + "' '" + path("SRC") + "'");
+    }
+
+    // 3,000 messages: an export file of some 800 KB.
+    void makeLargeConference() {
+        std::string description;
+        for (int i = 1; i <= 3000; ++i) {
+            description += "message\ntext1: Sender\ntext2: All\ntext3: Subject\nnumber: " + std::to_string(i) +
+                           "\nsecond: 0\ndate: 01-02-93\ntime: 10:00\nstatus: PUBLIC\nflag: N\necho: N\ntext\n"
+                           "A line of text\nAnother line of text\n.end\n";
+        }
+        std::filesystem::create_directories(path("WC/export"));
+        writeFile(path("conf.desc"), description);
+        tool("mkexport", "'" + path("conf.desc") + "' '" + path("WC/export/conf1.txt") + "'");
+    }
+
+    std::vector<std::string> stallEnvironment(const std::string& file, uintmax_t from) {
+        return {std::string("LD_PRELOAD=") + ZANTEX_FAULT_LIBRARY, "ASAN_OPTIONS=verify_asan_link_order=0",
+                "ZANTEX_FAULT_FILE=" + file, "ZANTEX_FAULT_STALL_FROM=" + std::to_string(from),
+                "ZANTEX_FAULT_STALL_NOTE=" + path("stalled")};
+    }
+
+    RunOptions options(const std::vector<std::string>& environment, const std::string& tools = "") {
+        RunOptions o;
+        o.workDir = scratch.path();
+        o.pathPrepend = {tools.empty() ? std::string(ZANTEX_SOURCE_DIR) + "/tools" : tools};
+        o.environment = environment;
+        o.environment.push_back("ZANTEX_EXPORT_LINK=1");
+        return o;
+    }
+
+    testhost::ScratchDir scratch;
+};
+
+// In the middle of the user conversion: the break keys change nothing, the signal ends the run,
+// the incomplete target goes and is named, the source stays, and the banner is out (a complete
+// line goes out at once in plain mode; only the count being drawn in place is held).
+TEST_F(Interruption, UserConversionInPlainMode) {
+    makeLargeSource();
+    const std::string source = readFile(path("SRC"));
+    for (const int sig : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE("signal " + std::to_string(sig));
+        std::filesystem::remove(path("stalled"));
+        testhost::RunningZantex run({"/USERS;SRC;OUT"}, options(stallEnvironment("SRC", source.size() / 2)));
+        ASSERT_TRUE(waitForFile(path("stalled")));
+        ASSERT_TRUE(exists(path("OUT")));
+        kill(run.pid(), SIGINT);
+        kill(run.pid(), SIGQUIT);
+        kill(run.pid(), sig);
+        const RunResult r = run.finish();
+        EXPECT_EQ(r.signal, sig);
+        EXPECT_EQ(r.out, kBanner);
+        EXPECT_EQ(r.err, "zantex: interrupted; removed the incomplete OUT\n");
+        EXPECT_FALSE(exists(path("OUT")));
+        EXPECT_EQ(readFile(path("SRC")), source);
+    }
+}
+
+// A file put in the target's place during the run is not the file this run created: it stays,
+// and nothing is said of it.
+TEST_F(Interruption, FileInTheTargetsPlaceIsNeverRemoved) {
+    makeLargeSource();
+    const std::string source = readFile(path("SRC"));
+    testhost::RunningZantex run({"/USERS;SRC;OUT"}, options(stallEnvironment("SRC", source.size() / 2)));
+    ASSERT_TRUE(waitForFile(path("stalled")));
+    writeFile(path("OTHER"), "another program's file");
+    std::filesystem::rename(path("OTHER"), path("OUT"));
+    kill(run.pid(), SIGTERM);
+    const RunResult r = run.finish();
+    EXPECT_EQ(r.signal, SIGTERM);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(readFile(path("OUT")), "another program's file");
+}
+
+// In the middle of the message conversion: the base and the export file both go.
+TEST_F(Interruption, MessageConversionInPlainMode) {
+    makeLargeConference();
+    const uintmax_t size = std::filesystem::file_size(path("WC/export/conf1.txt"));
+    for (const int sig : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE("signal " + std::to_string(sig));
+        std::filesystem::remove(path("stalled"));
+        testhost::RunningZantex run({"/MSGS;WC;1;BASE"}, options(stallEnvironment("utimsgs.txt", size / 2)));
+        ASSERT_TRUE(waitForFile(path("stalled")));
+        kill(run.pid(), sig);
+        const RunResult r = run.finish();
+        EXPECT_EQ(r.signal, sig);
+        EXPECT_EQ(r.out, kBanner);
+        EXPECT_NE(r.err.find("zantex: interrupted; removed the incomplete BASE\n"), std::string::npos) << r.err;
+        EXPECT_FALSE(exists(path("BASE")));
+        EXPECT_FALSE(exists(path("utimsgs.txt")));
+        EXPECT_EQ(std::filesystem::file_size(path("WC/export/conf1.txt")), size);
+    }
+}
+
+// While a slow export tool runs (a shell that has started a long sleep, with half an export
+// written): the tool's whole group ends, also when it ignores SIGTERM (then SIGKILL ends it), and
+// the export file goes. No target had been made yet, so none is named.
+TEST_F(Interruption, SlowExportToolIsEnded) {
+    std::filesystem::create_directories(path("WC"));
+    std::filesystem::create_directories(path("bin"));
+    for (const bool ignoresTerm : {false, true}) {
+        SCOPED_TRACE(ignoresTerm ? "tool ignores SIGTERM" : "tool ends on SIGTERM");
+        for (const char* name : {"tool.pid", "sleep.pid"}) std::filesystem::remove(path(name));
+        writeFile(path("bin/UTIEXPRT"), std::string("#!/bin/sh\n") + (ignoresTerm ? "trap '' TERM\n" : "") +
+                                             "printf 'message\\r\\n' > utimsgs.txt\n"
+                                             "echo $$ > tool.pid.new\nmv tool.pid.new tool.pid\n"
+                                             "sleep 300 &\necho $! > sleep.pid.new\nmv sleep.pid.new sleep.pid\nwait\n");
+        std::filesystem::permissions(path("bin/UTIEXPRT"), std::filesystem::perms::owner_all);
+        testhost::RunningZantex run({"/MSGS;WC;1;BASE"}, options({}, path("bin")));
+        ASSERT_TRUE(waitForFile(path("sleep.pid")));
+        const pid_t toolPid = std::atoi(readFile(path("tool.pid")).c_str());
+        const pid_t sleepPid = std::atoi(readFile(path("sleep.pid")).c_str());
+        ASSERT_GT(toolPid, 0);
+        ASSERT_GT(sleepPid, 0);
+        ASSERT_FALSE(ended(sleepPid));
+        kill(run.pid(), SIGTERM);
+        const RunResult r = run.finish();
+        EXPECT_EQ(r.signal, SIGTERM);
+        EXPECT_EQ(r.out, kBanner);
+        EXPECT_EQ(r.err.find("zantex:"), std::string::npos) << r.err;
+        EXPECT_TRUE(ended(toolPid));
+        EXPECT_TRUE(ended(sleepPid));
+        EXPECT_FALSE(exists(path("utimsgs.txt")));
+        EXPECT_FALSE(exists(path("BASE")));
+    }
+}
+
+// In full-screen mode: the terminal's modes come back, the line is shown, the status is the
+// signal's, and the incomplete target is gone.
+TEST_F(Interruption, UserConversionInFullScreen) {
+    makeLargeSource();
+    const std::string source = readFile(path("SRC"));
+    for (const int sig : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE("signal " + std::to_string(sig));
+        for (const char* name : {"stalled", "pid", "before", "after"}) std::filesystem::remove(path(name));
+        testhost::TmuxOptions tmuxOptions;
+        tmuxOptions.workDir = scratch.path();
+        tmuxOptions.environment = stallEnvironment("SRC", source.size() / 2);
+        const std::string program = "echo $$ > pid; exec " + testhost::shellQuote(ZANTEX_BINARY) + " '/USERS;SRC;OUT'";
+        testhost::TmuxScenario t("stty -g > before; sh -c " + testhost::shellQuote(program) +
+                                     "; code=$?; stty -g > after; "
+                                     "if cmp -s before after; then echo \"after $code modes kept\"; "
+                                     "else echo \"after $code modes changed\"; fi; read line",
+                                 tmuxOptions);
+        ASSERT_TRUE(t.started());
+        // (What the run drew last may not be on the terminal yet: drawing is coalesced, and the
+        // run is held inside a read.)
+        ASSERT_TRUE(waitForFile(path("stalled")));
+        const pid_t pid = std::atoi(readFile(path("pid")).c_str());
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(kill(pid, sig), 0);
+        ASSERT_TRUE(t.waitForText("after ")) << t.screenText();
+        const std::string screen = t.screenText();
+        EXPECT_NE(screen.find("after " + std::to_string(128 + sig) + " modes kept"), std::string::npos) << screen;
+        EXPECT_NE(screen.find("zantex: interrupted; removed the incomplete OUT"), std::string::npos) << screen;
+        EXPECT_TRUE(t.cursorVisible());
+        EXPECT_FALSE(t.keypadMode());
+        EXPECT_FALSE(exists(path("OUT")));
+        EXPECT_EQ(readFile(path("SRC")), source);
+        t.sendKeys({"Enter"});
+    }
+}
+
+// In full-screen mode while the export tool has the terminal: the tool is in the foreground (it
+// reads what is typed), the signal ends it with its group, the terminal comes back to the shell
+// in its modes, and the export file goes.
+TEST_F(Interruption, ExportToolInFullScreen) {
+    std::filesystem::create_directories(path("WC"));
+    std::filesystem::create_directories(path("bin"));
+    writeFile(path("bin/UTIEXPRT"),
+              "#!/bin/sh\nstty -echo -isig\n: > ready\nIFS= read -r answer\necho \"$answer\" > answer.txt\n"
+              "printf 'message\\r\\n' > utimsgs.txt\n"
+              "sleep 300 &\necho $! > sleep.pid.new\nmv sleep.pid.new sleep.pid\nwait\n");
+    std::filesystem::permissions(path("bin/UTIEXPRT"), std::filesystem::perms::owner_all);
+    testhost::TmuxOptions tmuxOptions;
+    tmuxOptions.workDir = scratch.path();
+    const std::string program = "PATH=" + testhost::shellQuote(path("bin")) + ":$PATH; echo $$ > pid; exec " +
+                                testhost::shellQuote(ZANTEX_BINARY) + " '/MSGS;WC;1;BASE'";
+    testhost::TmuxScenario t("stty -g > before; sh -c " + testhost::shellQuote(program) +
+                                 "; code=$?; stty -g > after; "
+                                 "if cmp -s before after; then echo \"after $code modes kept\"; "
+                                 "else echo \"after $code modes changed\"; fi; read line",
+                             tmuxOptions);
+    ASSERT_TRUE(t.started());
+    ASSERT_TRUE(waitForFile(path("ready"), 15)) << t.screenText();
+    t.sendText("hello");
+    t.sendKeys({"Enter"});
+    ASSERT_TRUE(waitForFile(path("sleep.pid")));
+    EXPECT_EQ(readFile(path("answer.txt")), "hello\n") << "the tool reads the terminal";
+    const pid_t sleepPid = std::atoi(readFile(path("sleep.pid")).c_str());
+    ASSERT_GT(sleepPid, 0);
+    const pid_t pid = std::atoi(readFile(path("pid")).c_str());
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    ASSERT_TRUE(t.waitForText("after ")) << t.screenText();
+    EXPECT_NE(t.screenText().find("after 143 modes kept"), std::string::npos) << t.screenText();
+    EXPECT_TRUE(ended(sleepPid));
+    EXPECT_FALSE(exists(path("utimsgs.txt")));
+    EXPECT_FALSE(exists(path("BASE")));
+    t.sendKeys({"Enter"});
+    EXPECT_EQ(t.waitForExit(), 0) << "the shell has its terminal back";
+}
+
+// The terminal hangs up while the export tool holds it: the hang-up reaches the tool's group
+// only, and the run takes it as its own, ending with the export file removed instead of waiting
+// at a window on a terminal that is gone.
+TEST_F(Interruption, HangupWhileTheToolHoldsTheTerminal) {
+    std::filesystem::create_directories(path("WC"));
+    std::filesystem::create_directories(path("bin"));
+    writeFile(path("bin/UTIEXPRT"),
+              "#!/bin/sh\nprintf 'message\\r\\n' > utimsgs.txt\n: > ready\nIFS= read -r answer\n");
+    std::filesystem::permissions(path("bin/UTIEXPRT"), std::filesystem::perms::owner_all);
+    testhost::TmuxOptions tmuxOptions;
+    tmuxOptions.workDir = scratch.path();
+    const std::string program = "PATH=" + testhost::shellQuote(path("bin")) + ":$PATH; echo $$ > pid; exec " +
+                                testhost::shellQuote(ZANTEX_BINARY) + " '/MSGS;WC;1;BASE'";
+    testhost::TmuxScenario t("sh -c " + testhost::shellQuote(program), tmuxOptions);
+    ASSERT_TRUE(t.started());
+    ASSERT_TRUE(waitForFile(path("ready")));
+    const pid_t pid = std::atoi(readFile(path("pid")).c_str());
+    ASSERT_GT(pid, 0);
+    t.tmux({"kill-server"});  // the terminal goes away
+    bool gone = false;
+    for (int i = 0; i < 3000 && !gone; ++i) {
+        gone = ended(pid);
+        if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(gone) << "the run waits on a terminal that is gone";
+    if (!gone) kill(pid, SIGKILL);
+    EXPECT_FALSE(exists(path("utimsgs.txt")));
+    EXPECT_FALSE(exists(path("BASE"))) << "the run went on after the hang-up";
+}
+
+}  // namespace
