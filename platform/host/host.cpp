@@ -38,7 +38,7 @@ void stopAtExit() { hostStop(); }
 
 }  // namespace
 
-void hostStart() {
+void hostStart(Screen screen) {
     if (started) return;
     started = true;
     // A file-size limit shows as a short write, and a closed output pipe never kills a
@@ -55,7 +55,7 @@ void hostStart() {
     services.video = &video;
     services.directories = &directories;
     services.logFile = &logFile;
-    if (terminalStart(video, services)) {
+    if (screen == Screen::TerminalWhenInteractive && terminalStart(video, services)) {
         setChildHooks(terminalSuspend, terminalResume);
     } else {
         services.keyboard = &plainKeyboard;

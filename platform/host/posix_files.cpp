@@ -35,6 +35,10 @@ constexpr uint8_t kAttrReadOnly = 0x01;
 constexpr uint8_t kAttrDirectory = 0x10;
 constexpr uint8_t kAttrArchive = 0x20;
 
+// The operator's words where this layer refuses a call the host itself would allow.
+constexpr const char* kReasonReadOnly = "marked read-only (no write permission bits)";
+constexpr const char* kReasonHeld = "held by another program";
+
 bool deniesOthers(uint8_t sharing) { return sharing != kSharingDenyNone && sharing != kSharingCompat; }
 
 // Applies the sharing mode of an open; false (errno EAGAIN) on a sharing conflict.
@@ -66,6 +70,7 @@ std::string parentOf(const char* path) {
 
 void PosixFiles::fail(int errnoValue, const char* path) {
     last_ = extendedErrorFor(errnoValue);
+    noteReason(std::strerror(errnoValue));
     // A missing directory on the way to the file is "Path not found", not "File not found".
     if (errnoValue == ENOENT && path != nullptr && path[0] != '\0') {
         struct stat info {};
@@ -90,6 +95,7 @@ bool PosixFiles::askCritical(int errnoValue, FileOp op, const char* path) {
     }
     if (critical_ != nullptr && critical_(device.deviceError, device.flags) == plat::CriticalAnswer::Retry)
         return true;
+    noteReason(std::strerror(errnoValue));
     failOnDevice();
     return false;
 }
@@ -113,12 +119,14 @@ int PosixFiles::open(const char* path, uint8_t mode) {
         if (fstat(fd, &info) == 0 && (S_ISDIR(info.st_mode) || (access != kAccessRead && readOnlyFile(info.st_mode)))) {
             ::close(fd);
             fail(EACCES);
+            noteReason(S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : kReasonReadOnly);
             return -1;
         }
         bool shutOut = false;
         if (!applySharing(fd, access, sharing, shutOut)) {
             ::close(fd);
             fail(EAGAIN);
+            noteReason(kReasonHeld);
             return -1;
         }
         // Every opener that keeps to the sharing locks is shut out of such a file, as SHARE
@@ -139,6 +147,7 @@ int PosixFiles::create(const char* path, uint8_t attributes) {
     struct stat existing {};
     if (stat(path, &existing) == 0 && readOnlyFile(existing.st_mode)) {
         fail(EACCES);
+        noteReason(kReasonReadOnly);
         return -1;
     }
     for (;;) {
@@ -153,6 +162,7 @@ int PosixFiles::create(const char* path, uint8_t attributes) {
         if (othersHoldLock(fd, kExclusiveByte) || othersHoldLock(fd, kOpenByte)) {
             ::close(fd);
             fail(EAGAIN);
+            noteReason(kReasonHeld);
             return -1;
         }
         struct stat info {};
@@ -279,7 +289,10 @@ int32_t PosixFiles::writeDirect(int handle, const void* buffer, uint32_t count) 
         if (put < 0 && errno == EINTR) continue;
         const int saved = put < 0 ? errno : ENOSPC;
         // Running out of room is a short write, as it always was.
-        if (saved == ENOSPC || saved == EDQUOT || saved == EFBIG) break;
+        if (saved == ENOSPC || saved == EDQUOT || saved == EFBIG) {
+            noteReason(std::strerror(saved));
+            break;
+        }
         if (askCritical(saved, FileOp::Write)) continue;
         if (done > 0) break;
         return -1;
@@ -348,6 +361,8 @@ int PosixFiles::probe(const char* path) {
     if (path == nullptr || path[0] == '\0') return -1;
     struct stat info {};
     if (stat(path, &info) != 0) {
+        // Nothing there is no failure; a folder on the way that cannot be searched is.
+        if (errno != ENOENT && errno != ENOTDIR) noteReason(std::strerror(errno));
         // A link to nothing is still something there: never create through it.
         if (lstat(path, &info) == 0) return kAttrArchive;
         return -1;
@@ -382,6 +397,13 @@ int PosixFiles::removeFile(const char* path) {
 }
 
 plat::ExtendedError PosixFiles::lastError() { return last_; }
+
+bool PosixFiles::takeReason(std::string& text) {
+    if (reason_.empty()) return false;
+    text.swap(reason_);
+    reason_.clear();
+    return true;
+}
 
 plat::CriticalErrorHandler PosixFiles::setCriticalErrorHandler(plat::CriticalErrorHandler handler) {
     const plat::CriticalErrorHandler previous = critical_;

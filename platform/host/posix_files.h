@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/files.h"
@@ -24,6 +25,7 @@ public:
     int removeDir(const char* path) override;
     int removeFile(const char* path) override;
     plat::ExtendedError lastError() override;
+    bool takeReason(std::string& text) override;
     plat::CriticalErrorHandler setCriticalErrorHandler(plat::CriticalErrorHandler handler) override;
 
 private:
@@ -47,11 +49,14 @@ private:
     int32_t writeDirect(int handle, const void* buffer, uint32_t count);
 
     void fail(int errnoValue, const char* path = nullptr);
+    // Keeps the host's words for a failure or short write until the system takes them.
+    void noteReason(const char* text) { reason_ = text; }
     void failOnDevice();
     // True when the operation is to be repeated after a device error; false: failed.
     bool askCritical(int errnoValue, FileOp op, const char* path = nullptr);
 
     plat::ExtendedError last_{};
+    std::string reason_;
     plat::CriticalErrorHandler critical_ = nullptr;
     std::vector<std::unique_ptr<HeldFile>> held_;  // indexed by handle
 };
