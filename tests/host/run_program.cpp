@@ -38,12 +38,12 @@ RunResult runZantex(const std::vector<std::string>& arguments, const RunOptions&
             setrlimit(RLIMIT_FSIZE, &limit);
         }
         std::vector<char*> argv;
-        std::string binary = ZANTEX_BINARY;
-        argv.push_back(binary.data());
-        std::vector<std::string> copies = arguments;
+        std::vector<std::string> copies = options.launcher;
+        copies.push_back(ZANTEX_BINARY);
+        copies.insert(copies.end(), arguments.begin(), arguments.end());
         for (auto& a : copies) argv.push_back(a.data());
         argv.push_back(nullptr);
-        execv(binary.c_str(), argv.data());
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     close(in[0]);

@@ -11,6 +11,7 @@ struct RunOptions {
     std::vector<std::string> environment;             // extra NAME=value entries
     std::vector<std::string> pathPrepend;             // folders put first on PATH
     long fileSizeLimit = -1;                          // RLIMIT_FSIZE in bytes, -1 for none
+    std::vector<std::string> launcher;                // a command that starts the program (setpriv ...)
 };
 
 struct RunResult {
