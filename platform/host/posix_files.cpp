@@ -361,10 +361,12 @@ int PosixFiles::probe(const char* path) {
     if (path == nullptr || path[0] == '\0') return -1;
     struct stat info {};
     if (stat(path, &info) != 0) {
-        // Nothing there is no failure; a folder on the way that cannot be searched is.
-        if (errno != ENOENT && errno != ENOTDIR) noteReason(std::strerror(errno));
+        const int saved = errno;
         // A link to nothing is still something there: never create through it.
         if (lstat(path, &info) == 0) return kAttrArchive;
+        // Nothing there is no failure; what else stops the look (a folder that cannot be
+        // searched) is the operator's to know.
+        if (saved != ENOENT && saved != ENOTDIR) noteReason(std::strerror(saved));
         return -1;
     }
     int attributes = S_ISDIR(info.st_mode) ? kAttrDirectory : kAttrArchive;
