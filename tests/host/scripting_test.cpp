@@ -136,6 +136,8 @@ TEST_F(Strict, HostReasonsGoToStandardError) {
     std::filesystem::create_directories(dir / "locked");
     writeFile(dir / "locked/USERS", readFile(dir / "USERS"));
     writeFile(dir / "SECRET", readFile(dir / "USERS"));
+    writeFile(dir / "RO", readFile(dir / "USERS"));
+    ASSERT_EQ(::chmod((dir / "RO").c_str(), 0444), 0);
     ASSERT_EQ(::chmod((dir / "SECRET").c_str(), 0600), 0);
     ASSERT_EQ(::chmod((dir / "locked").c_str(), 0700), 0);
     std::filesystem::create_directories(dir / "shut");
@@ -163,6 +165,8 @@ TEST_F(Strict, HostReasonsGoToStandardError) {
          "zantex: cannot open locked/USERS: Permission denied\n"},
         {"a target in a folder nobody may write", {"/USERS;USERS;shut/T3"}, true, "Unable to initialize file...\n",
          "zantex: cannot create shut/T3: Permission denied\n"},
+        {"a read-only source, by root too", {"/USERS;RO;T6"}, false, "Unable to initialize file...\n",
+         "zantex: cannot open RO: marked read-only (no write permission bits)\n"},
         {"a folder as the source, by root too", {"/USERS;wc;T4"}, false, "Unable to initialize file...\n",
          "zantex: cannot open wc: Is a directory\n"},
         {"a target that exists has no host reason", {"/USERS;USERS;SECRET"}, false,
