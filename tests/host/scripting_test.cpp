@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -200,6 +201,22 @@ TEST_F(Strict, HostReasonsGoToStandardError) {
     EXPECT_EQ(tool.out, kBanner + "Processing . . . 3\nFinished!\n\n");
     EXPECT_EQ(tool.err, "zantex: UTIEXPRT exited with status 3\n");
     EXPECT_EQ(tool.exitCode, 2);
+}
+
+// On a terminal too, --version and --help print their text as it stands: no screen is set up,
+// nothing is cleared.
+TEST(ScriptingTerminal, VersionAndHelpPrintPlainlyOnATerminal) {
+    testhost::TmuxScenario t("echo before; " + shellQuote(ZANTEX_BINARY) + " --version; " + shellQuote(ZANTEX_BINARY) +
+                             " -h; echo \"exit $?\"; read line");
+    ASSERT_TRUE(t.started());
+    ASSERT_TRUE(t.waitForText("exit 0")) << t.screenText();
+    const std::vector<std::string> lines = t.lines();
+    ASSERT_GE(lines.size(), 4u) << t.screenText();
+    EXPECT_EQ(lines[0], "before");
+    EXPECT_EQ(lines[1] + "\n", kBannerFirstLine);
+    EXPECT_EQ(lines[2] + "\n", kUsageFirstLine);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "exit 0"), 1) << t.screenText();
+    t.sendKeys({"Enter"});
 }
 
 // In full-screen mode the reason lines would be painted over; they come after the terminal is
