@@ -32,17 +32,22 @@ banner_version=$("$build/zantex" --version | awk '{print $2}')
 [ "$(field Version)" = "$banner_version" ] || fail "Version $(field Version), the banner says $banner_version"
 [ "$(field Recommends)" = dosbox ] || fail "Recommends is '$(field Recommends)'"
 
-# Every library the program loads comes from a package that Depends names.
+dpkg-deb -x "$deb" "$work/root"
+
+# Every library a packaged program loads comes from a package that Depends names.
 depends=$(field Depends)
-for library in $(ldd "$build/zantex" | awk '$3 ~ /^\// {print $3} $1 ~ /^\// {print $1}'); do
-    owner=$(dpkg -S "$(readlink -f "$library")" 2>/dev/null | head -1 | cut -d: -f1) || true
-    [ -n "$owner" ] || owner=$(dpkg -S "$library" 2>/dev/null | head -1 | cut -d: -f1) || true
-    [ -n "$owner" ] || { fail "no package owns $library"; continue; }
-    # Depends reads "name (>= version), name, ...": compare whole names.
-    sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends" | grep -qxF "$owner" || fail "Depends ($depends) lacks $owner for $library"
+for program in "$work"/root/usr/bin/*; do
+    [ "$(head -c 4 "$program")" = $'\x7fELF' ] || continue  # scripts load no libraries
+    for library in $(ldd "$program" | awk '$3 ~ /^\// {print $3} $1 ~ /^\// {print $1}'); do
+        owner=$(dpkg -S "$(readlink -f "$library")" 2>/dev/null | head -1 | cut -d: -f1) || true
+        [ -n "$owner" ] || owner=$(dpkg -S "$library" 2>/dev/null | head -1 | cut -d: -f1) || true
+        [ -n "$owner" ] || { fail "no package owns $library"; continue; }
+        # Depends reads "name (>= version), name, ...": compare whole names.
+        sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends" | grep -qxF "$owner" ||
+            fail "Depends ($depends) lacks $owner for $library of ${program##*/}"
+    done
 done
 
-dpkg-deb -x "$deb" "$work/root"
 [ "$("$work/root/usr/bin/zantex" --version | awk '{print $2}')" = "$banner_version" ] ||
     fail "the packaged zantex does not run"
 for page in "$work"/root/usr/share/man/man1/*.1; do check_man_page "$page"; done
