@@ -10,8 +10,8 @@ void outcomeBegin();
 void outcomeFailed();
 bool outcomeHasFailed();
 
-// A file call on path failed (verb: "open", "create", "read", "write", "close"), and the host
-// said why; a later reason for the same path takes its place.
+// A file call on path failed (verb: "open", "create", "read", "write", "close", "reopen"),
+// and the host said why; a later reason for the same path takes its place.
 void outcomeReason(const char* verb, const std::string& path, const std::string& text);
 // A later call on path went through: what failed there before was overcome (a retry).
 void outcomeRecovered(const char* path);
