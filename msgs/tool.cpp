@@ -40,8 +40,9 @@ void restoreScreenAndCursor() {
 
 void noteToolStatus(int status) {
     if (status == 0) return;
-    // The shell's own "not found" is lost under the screen in full-screen mode.
-    if (status == kShellNotFound)
+    // The shell's own "not found" is lost under the screen in full-screen mode. A tool that is
+    // there may answer 127 itself (for a program it could not find in turn).
+    if (status == kShellNotFound && !plat::process().findsCommand("UTIEXPRT"))
         outcomeNotice("UTIEXPRT not found on PATH");
     else if (status < 0)
         outcomeNotice("UTIEXPRT could not be started");

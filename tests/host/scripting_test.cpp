@@ -144,8 +144,6 @@ TEST_F(Strict, HostReasonsGoToStandardError) {
     std::filesystem::create_directories(dir / "shut");
     ASSERT_EQ(::chmod((dir / "shut").c_str(), 0555), 0);
     std::filesystem::create_directories(dir / "bin");
-    writeFile(dir / "bin/UTIEXPRT", "#!/bin/sh\ncp \"$WCHOME/export/conf$1.txt\" \"$3\"\nexit 3\n");
-    ASSERT_EQ(::chmod((dir / "bin/UTIEXPRT").c_str(), 0755), 0);
 
     struct Case {
         const char* what;
@@ -192,15 +190,23 @@ TEST_F(Strict, HostReasonsGoToStandardError) {
         EXPECT_EQ(result.err.substr(ours), c.err);
     }
 
-    // The tool's status is told even when its file converts; the strict status counts it.
-    RunOptions options;
-    options.workDir = dir.path();
-    options.pathPrepend = {dir / "bin"};
-    options.environment = {"ZANTEX_STRICT_EXIT=1"};
-    const RunResult tool = runZantex({"/MSGS;wc;1;M2"}, options);
-    EXPECT_EQ(tool.out, kBanner + "Processing . . . 3\nFinished!\n\n");
-    EXPECT_EQ(tool.err, "zantex: UTIEXPRT exited with status 3\n");
-    EXPECT_EQ(tool.exitCode, 2);
+    // The tool's status is told even when its file converts, 127 too when the tool is there;
+    // the strict status counts it.
+    for (const int status : {3, 127}) {
+        SCOPED_TRACE(status);
+        writeFile(dir / "bin/UTIEXPRT",
+                  "#!/bin/sh\ncp \"$WCHOME/export/conf$1.txt\" \"$3\"\nexit " + std::to_string(status) + "\n");
+        ASSERT_EQ(::chmod((dir / "bin/UTIEXPRT").c_str(), 0755), 0);
+        std::filesystem::remove(dir / "M2");
+        RunOptions options;
+        options.workDir = dir.path();
+        options.pathPrepend = {dir / "bin"};
+        options.environment = {"ZANTEX_STRICT_EXIT=1"};
+        const RunResult tool = runZantex({"/MSGS;wc;1;M2"}, options);
+        EXPECT_EQ(tool.out, kBanner + "Processing . . . 3\nFinished!\n\n");
+        EXPECT_EQ(tool.err, "zantex: UTIEXPRT exited with status " + std::to_string(status) + "\n");
+        EXPECT_EQ(tool.exitCode, 2);
+    }
 }
 
 // On a terminal too, --version and --help print their text as it stands: no screen is set up,

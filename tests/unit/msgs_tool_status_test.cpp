@@ -19,19 +19,23 @@ TEST(ToolStatus, EveryStatusButZeroIsToldAndFailsTheSwitch) {
     plat::install(s);
     struct Case {
         int status;
+        bool onPath;
         std::vector<std::string> told;
     } cases[] = {
-        {0, {}},
-        {1, {"zantex: UTIEXPRT exited with status 1"}},
-        {126, {"zantex: UTIEXPRT exited with status 126"}},
-        {127, {"zantex: UTIEXPRT not found on PATH"}},  // what the shell answers for a missing command
-        {130, {"zantex: UTIEXPRT exited with status 130"}},
-        {-1, {"zantex: UTIEXPRT could not be started"}},
+        {0, true, {}},
+        {1, true, {"zantex: UTIEXPRT exited with status 1"}},
+        {126, true, {"zantex: UTIEXPRT exited with status 126"}},
+        {127, false, {"zantex: UTIEXPRT not found on PATH"}},  // the shell's answer for a missing command
+        {127, true, {"zantex: UTIEXPRT exited with status 127"}},  // the tool's own answer
+        {130, true, {"zantex: UTIEXPRT exited with status 130"}},
+        {-1, true, {"zantex: UTIEXPRT could not be started"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
         log.notices.clear();
         console.process.runResults = {c.status};
+        console.process.commandsOnPath.clear();
+        if (c.onPath) console.process.commandsOnPath.insert("UTIEXPRT");
         outcomeBegin();
         runExportTool("C:\\WC30", 7);
         outcomeEnd();
