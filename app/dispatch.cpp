@@ -1,11 +1,15 @@
 #include "app/dispatch.h"
 
+#include <cstring>
+
 #include "console/config.h"
 #include "console/output.h"
 #include "fileio/convlog.h"
 #include "fileio/dospath.h"
 #include "fileio/handlers.h"
+#include "fileio/outcome.h"
 #include "msgs/convert.h"
+#include "platform/platform.h"
 #include "users/convert.h"
 
 namespace {
@@ -28,8 +32,14 @@ bool matchesKeyword(const char* text, const char* keyword, int length) {
     return true;
 }
 
+constexpr const char* kBannerFirstLine = "ZANTEX 1.02 -> Wildcat! 3.5 to Corvane 14.5a conversion\n";
+constexpr int kExitUsage = 1;
+constexpr int kExitDone = 0;
+constexpr int kExitSwitchFailed = 2;
+constexpr const char* kStrictExitVariable = "ZANTEX_STRICT_EXIT";
+
 void printBanner() {
-    conPrintf("ZANTEX 1.02 -> Wildcat! 3.5 to Corvane 14.5a conversion\n");
+    conPrintf("%s", kBannerFirstLine);
     conPrintf("               utility for user files and message bases\n\n");
 }
 
@@ -46,9 +56,34 @@ void printUsage() {
     conPrintf("             where the messages should be imported into.\n");
 }
 
+// Only the exact value 1 asks for it, so that a stray setting never changes what a script sees.
+bool strictExit() {
+    const char* value = plat::process().environment(kStrictExitVariable);
+    return value != nullptr && std::strcmp(value, "1") == 0;
+}
+
 }  // namespace
 
+ZantexRequest zantexRequest(int argc, char** argv) {
+    if (argc != 2) return ZantexRequest::Conversion;
+    const char* only = argv[1];
+    if (std::strcmp(only, "--help") == 0 || std::strcmp(only, "-h") == 0) return ZantexRequest::Help;
+    if (std::strcmp(only, "--version") == 0) return ZantexRequest::Version;
+    return ZantexRequest::Conversion;
+}
+
 int zantexMain(int argc, char** argv) {
+    // Asked for a text only: no screen, no banner, nothing converted.
+    switch (zantexRequest(argc, argv)) {
+    case ZantexRequest::Help:
+        printUsage();
+        return kExitDone;
+    case ZantexRequest::Version:
+        conPrintf("%s", kBannerFirstLine);
+        return kExitDone;
+    case ZantexRequest::Conversion:
+        break;
+    }
     conInit();
     sysInstallHandlers();
     // Operator conveniences, each off unless its setting is there.
@@ -58,8 +93,10 @@ int zantexMain(int argc, char** argv) {
     printBanner();
     if (argc < 2) {
         printUsage();
-        return 1;
+        return kExitUsage;
     }
+    const bool strict = strictExit();
+    bool anyFailed = false;
     const Switch switches[] = {
         {"USERS", 5, convertUsers},
         {"MSGS", 4, convertMessages},
@@ -72,11 +109,14 @@ int zantexMain(int argc, char** argv) {
             // The character right behind the keyword is skipped unseen; none there: empty text.
             const char* behind = argument + 1 + entry.length;
             const char* parameters = *behind == '\0' ? behind : behind + 1;
+            outcomeBegin();
             convlogBegin(entry.keyword, parameters);
             entry.convert(parameters);
             convlogEnd();
+            outcomeEnd();
+            anyFailed = anyFailed || outcomeHasFailed();
             break;
         }
     }
-    return 0;
+    return strict && anyFailed ? kExitSwitchFailed : kExitDone;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/output.h"
+#include "fileio/outcome.h"
 #include "platform/platform.h"
 
 namespace convlog_detail {
@@ -171,6 +172,7 @@ void convlogMessage(const char* format, ...) {
     std::string text;
     const bool ok = formatted(text, format, arguments);
     va_end(arguments);
+    outcomeFailed();
     // conPrintf prints nothing for a format that fails.
     if (!ok) return;
     conPrintf("%s", text.c_str());

@@ -25,8 +25,8 @@ void convlogBegin(const char* switchName, const char* parameters);
 void convlogPath(const char* label, const std::string& typed, const char* host);
 // One event line, printf-style.
 void convlogEvent(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// Prints a refusal or failure message exactly as conPrintf does, and logs each of its
-// non-empty lines as printed.
+// Prints a refusal or failure message exactly as conPrintf does, logs each of its non-empty
+// lines as printed, and marks the running switch as failed.
 void convlogMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The switch has ended: everything noted is written out.
 void convlogEnd();

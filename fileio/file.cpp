@@ -1,5 +1,6 @@
 #include "fileio/file.h"
 
+#include "fileio/outcome.h"
 #include "platform/platform.h"
 
 namespace {
@@ -84,6 +85,18 @@ bool refuseCount(uint16_t count) {
     return true;
 }
 
+// The host's words for the call that just failed or wrote short, held for the operator.
+void keepReason(const char* verb, const char* path) {
+    std::string text;
+    if (plat::files().takeReason(text)) outcomeReason(verb, path, text);
+}
+
+// For a call whose failure is an answer (a folder test, a file already gone) or of no interest.
+void dropReason() {
+    std::string text;
+    plat::files().takeReason(text);
+}
+
 void setShortCount(uint16_t code) {
     errorState.code = code;
     errorState.action = kActionAskUser;
@@ -134,9 +147,11 @@ FileHandle fileOpen(const char* path, uint8_t mode) {
     if (handle < 0 || handle > INT16_MAX) {
         if (handle > INT16_MAX) plat::files().close(handle);
         fileCaptureError();
+        keepReason("open", path);
         return -1;
     }
     errorState.code = 0;
+    outcomeRecovered(path);
     nameTable.set(static_cast<FileHandle>(handle), path);
     return static_cast<FileHandle>(handle);
 }
@@ -145,9 +160,10 @@ FileHandle fileCreate(const char* path, uint8_t mode, uint8_t attributes) {
     const int created = plat::files().create(path, attributes);
     if (created < 0) {
         fileCaptureError();
+        keepReason("create", path);
         return -1;
     }
-    plat::files().close(created);  // a failure of this close is of no interest
+    if (plat::files().close(created) < 0) dropReason();  // a failure of this close is of no interest
     return fileOpen(path, mode);
 }
 
@@ -186,6 +202,7 @@ FileHandle fileDup(FileHandle handle) {
     if (duplicate < 0 || duplicate > INT16_MAX) {
         if (duplicate > INT16_MAX) plat::files().close(duplicate);
         fileCaptureError();
+        keepReason("reopen", nameTable.name(handle));
         return -1;
     }
     errorState.code = 0;
@@ -200,9 +217,13 @@ int16_t fileRead(FileHandle handle, void* buffer, uint16_t count) {
     const int32_t got = plat::files().read(handle, buffer, count);
     if (got < 0) {
         fileCaptureError();
+        keepReason("read", nameTable.name(handle));
         return -1;
     }
-    if (got != count) setShortCount(kCodeShortRead);
+    if (got != count)
+        setShortCount(kCodeShortRead);
+    else
+        outcomeRecovered(nameTable.name(handle));
     return static_cast<int16_t>(got);
 }
 
@@ -212,27 +233,41 @@ int16_t fileWrite(FileHandle handle, const void* buffer, uint16_t count) {
     const int32_t put = plat::files().write(handle, buffer, count);
     if (put < 0) {
         fileCaptureError();
+        keepReason("write", nameTable.name(handle));
         return -1;
     }
-    if (put != count) setShortCount(kCodeShortWrite);
+    if (put != count) {
+        setShortCount(kCodeShortWrite);
+        keepReason("write", nameTable.name(handle));
+    } else {
+        outcomeRecovered(nameTable.name(handle));
+    }
     return static_cast<int16_t>(put);
 }
 
 int32_t fileSeek(FileHandle handle, int32_t offset, int whence) {
     const int64_t position = plat::files().seek(handle, offset, whence);
+    if (position < 0) dropReason();
     if (position < 0 || position > INT32_MAX) return -1;
     return static_cast<int32_t>(position);
 }
 
 void fileClose(FileHandle handle) {
     if (!nameTable.holds(handle)) return;
+    const std::string name = nameTable.name(handle);
     nameTable.clear(handle);
-    if (plat::files().close(handle) < 0) fileCaptureError();
+    if (plat::files().close(handle) < 0) {
+        fileCaptureError();
+        keepReason("close", name.c_str());
+    }
 }
 
 uint8_t fileProbe(const char* path) {
     const int attributes = plat::files().probe(path);
-    if (attributes < 0) return kProbeNoMatch;
+    if (attributes < 0) {
+        keepReason("open", path);  // only when something other than absence stood in the way
+        return kProbeNoMatch;
+    }
     return static_cast<uint8_t>(attributes);
 }
 
@@ -244,9 +279,10 @@ const char* fileErrorTextFor(uint16_t code) {
 
 const char* fileErrorText() { return fileErrorTextFor(errorState.code); }
 
-int fileMakeDir(const char* path) { return plat::files().makeDir(path) < 0 ? -1 : 0; }
-int fileRemoveDir(const char* path) { return plat::files().removeDir(path) < 0 ? -1 : 0; }
-int fileDelete(const char* path) { return plat::files().removeFile(path) < 0 ? -1 : 0; }
+// Their failures are answers to the callers (a folder that exists, a file already gone).
+int fileMakeDir(const char* path) { return plat::files().makeDir(path) < 0 ? (dropReason(), -1) : 0; }
+int fileRemoveDir(const char* path) { return plat::files().removeDir(path) < 0 ? (dropReason(), -1) : 0; }
+int fileDelete(const char* path) { return plat::files().removeFile(path) < 0 ? (dropReason(), -1) : 0; }
 
 void fileRemoveIfInterrupted(FileHandle handle, const char* shownName) {
     if (!nameTable.holds(handle)) return;

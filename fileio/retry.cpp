@@ -11,6 +11,7 @@
 #include "console/idle.h"
 #include "console/window.h"
 #include "fileio/convlog.h"
+#include "fileio/outcome.h"
 #include "platform/platform.h"
 
 namespace {
@@ -125,6 +126,7 @@ int16_t fileErrorRetry(int16_t attempt, const char* path, const char* verb) {
     }
     if (state.action > kActionWaitAndRetry) {
         fileErrorWindow(path, verb, false);
+        outcomeFailed();
         return -1;
     }
     // There is no limit on the number of retries; the count stops short of wrapping so that a
@@ -134,7 +136,10 @@ int16_t fileErrorRetry(int16_t attempt, const char* path, const char* verb) {
         tmrDelay(kSilentWaitHundredths);
         return attempt;
     }
-    if (fileErrorWindow(path, verb, true) == -1) return -1;
+    if (fileErrorWindow(path, verb, true) == -1) {
+        outcomeFailed();  // given up: the operation fails
+        return -1;
+    }
     return attempt;
 }
 

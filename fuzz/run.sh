@@ -11,7 +11,7 @@ seconds=${FUZZ_SECONDS:-60}
 targets=${FUZZ_TARGETS:-"users msgs textreader append users_full msgs_full inspect_wcusers inspect_wcexport inspect_cvnusers inspect_cvnmsgs"}
 build=build-fuzz
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZANTEX_FUZZ=ON -DZANTEX_TESTS=OFF \
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZANTEX_FUZZ=ON -DZANTEX_TESTS=OFF -DZANTEX_WERROR=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$build" -j "$(nproc)" >/dev/null
 

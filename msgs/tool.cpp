@@ -7,10 +7,13 @@
 #include "console/output.h"
 #include "console/screen.h"
 #include "console/window.h"
+#include "fileio/outcome.h"
 #include "msgs/msg_log.h"
 #include "platform/platform.h"
 
 namespace {
+
+constexpr int kShellNotFound = 127;
 
 // Held only while the tool runs.
 ScreenImage* savedScreen = nullptr;
@@ -35,6 +38,19 @@ void restoreScreenAndCursor() {
     curSetPos(savedColumn, savedRow);
 }
 
+void noteToolStatus(int status) {
+    if (status == 0) return;
+    // The shell's own "not found" is lost under the screen in full-screen mode. A tool that is
+    // there may answer 127 itself (for a program it could not find in turn).
+    if (status == kShellNotFound && !plat::process().findsCommand("UTIEXPRT"))
+        outcomeNotice("UTIEXPRT not found on PATH");
+    else if (status < 0)
+        outcomeNotice("UTIEXPRT could not be started");
+    else
+        outcomeNotice("UTIEXPRT exited with status " + std::to_string(status));
+    outcomeFailed();
+}
+
 void runExportTool(const char* homeDir, int16_t conference) {
     const std::string assignment = std::string("WCHOME=") + homeDir;
     plat::process().setEnvironment(assignment.c_str());
@@ -46,4 +62,5 @@ void runExportTool(const char* homeDir, int16_t conference) {
     const int status = plat::process().run(command);
     restoreScreenAndCursor();
     msgLogTool(assignment.c_str(), command, status);
+    noteToolStatus(status);
 }

@@ -8,6 +8,8 @@ inline constexpr const char* kExportFileName = "utimsgs.txt";
 void saveScreenAndCursor();
 // Puts the copy back, releases it and returns the cursor to where it was.
 void restoreScreenAndCursor();
+// A status other than 0 is told on standard error and counts as a failure of the switch.
+void noteToolStatus(int status);
 // Sets WCHOME=homeDir for the tool and runs "UTIEXPRT <conference> 0 utimsgs.txt", waiting
 // for it. Only the number goes into the command line, so no typed text reaches the shell.
 void runExportTool(const char* homeDir, int16_t conference);

@@ -1,6 +1,7 @@
 // Operating-system file services: the host's counterpart of the DOS file calls.
 #pragma once
 #include <cstdint>
+#include <string>
 
 namespace plat {
 
@@ -47,6 +48,9 @@ public:
     virtual void keepIfInterrupted(int handle) = 0;
     // A scratch file removed whoever made it should the run be ended from outside; nullptr: none.
     virtual void scratchIfInterrupted(const char* path) = 0;
+    // The host's own words for the last failure or short write since the previous take, for
+    // the operator ("Permission denied"); false when the host noted none. Taking forgets it.
+    virtual bool takeReason(std::string& text) = 0;
     // Installs the handler consulted on device errors; returns the previous one.
     virtual CriticalErrorHandler setCriticalErrorHandler(CriticalErrorHandler handler) = 0;
 };

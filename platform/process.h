@@ -9,6 +9,8 @@ public:
     virtual ~Process() = default;
     // Runs the command line through the command interpreter and waits; the exit status, or -1.
     virtual int run(const char* commandLine) = 0;
+    // True when the command interpreter finds a program of that name on the search path.
+    virtual bool findsCommand(const char* name) = 0;
     // Sets "NAME=value" in this process's environment, inherited by children; 0 or -1.
     virtual int setEnvironment(const char* assignment) = 0;
     // The variable's value, or nullptr when it is not set.

@@ -4,9 +4,13 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
-./scripts/setup.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)"
+./scripts/setup.sh demo
+# Only what the demo runs: the program, the inspector and the two fixture tools. A fresh build folder is set up
+# without the test suite (so GoogleTest is not needed); one set up by the test script keeps it.
+if [ ! -f build/CMakeCache.txt ]; then
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZANTEX_TESTS=OFF >/dev/null
+fi
+cmake --build build -j "$(nproc)" --target zantex zantex-inspect mkusers mkexport
 
 out="$root/build/demo"
 rm -rf "$out"

@@ -10,7 +10,7 @@ if ! command -v valgrind >/dev/null; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq valgrind
 fi
 build=build-valgrind
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZANTEX_WERROR=ON >/dev/null
 cmake --build "$build" -j "$(nproc)" --target zantex zantex-inspect zantex_unit_tests mkusers mkexport >/dev/null
 
 memcheck=(valgrind --quiet --error-exitcode=1 --leak-check=full --show-leak-kinds=definite,indirect,possible

@@ -23,10 +23,12 @@ class FakeLogFile : public plat::LogFileServices {
 public:
     bool append(const char* path, const char* bytes, size_t length) override;
     void warn(const char* text) override { warnings.emplace_back(text); }
+    void notice(const char* line) override { notices.emplace_back(line); }
 
     std::map<std::string, std::string> files;  // path -> everything appended
     std::set<std::string> failing;             // paths whose appends fail
     std::vector<std::string> warnings;
+    std::vector<std::string> notices;
     int appends = 0;
 };
 

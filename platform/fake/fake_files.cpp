@@ -196,6 +196,7 @@ FakeFileServices::Injected FakeFileServices::inject(FileOp op, const std::string
         }
         if (!hit) return Injected::None;
         const Fault& f = hit->fault;
+        if (!f.reason.empty()) reason_ = f.reason;
         switch (f.kind) {
         case FaultKind::Error:
             fail(f.error);
@@ -214,6 +215,13 @@ FakeFileServices::Injected FakeFileServices::inject(FileOp op, const std::string
         }
         return Injected::None;
     }
+}
+
+bool FakeFileServices::takeReason(std::string& text) {
+    if (reason_.empty()) return false;
+    text.swap(reason_);
+    reason_.clear();
+    return true;
 }
 
 int64_t FakeFileServices::fail(const plat::ExtendedError& error) {

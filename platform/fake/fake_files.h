@@ -51,6 +51,7 @@ struct Fault {
     uint8_t deviceError = 0;
     uint8_t deviceFlags = kDeviceRetryAllowed;
     uint32_t fitBytes = 0;
+    std::string reason;  // the host's words for it, handed out by takeReason ("" none)
 };
 
 // Shorthands for the usual faults; adjust fields (skip, times, untilTime) on the result.
@@ -130,6 +131,7 @@ public:
     void keepIfInterrupted(int handle) override;
     void scratchIfInterrupted(const char* path) override;
     plat::ExtendedError lastError() override { return lastError_; }
+    bool takeReason(std::string& text) override;
     plat::CriticalErrorHandler setCriticalErrorHandler(plat::CriticalErrorHandler handler) override;
 
 private:
@@ -172,6 +174,7 @@ private:
     std::string interruptScratch_;
     std::set<std::string> madeNew_;  // files that create made where there was none
     plat::ExtendedError lastError_{};
+    std::string reason_;  // noted by the last fault that names one, until taken
     plat::CriticalErrorHandler critical_ = nullptr;
     FakeClock* clock_ = nullptr;
     uint64_t capacity_ = UINT64_MAX;

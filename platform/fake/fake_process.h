@@ -2,6 +2,7 @@
 #pragma once
 #include <deque>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@ namespace fake {
 class FakeProcess : public plat::Process {
 public:
     int run(const char* commandLine) override;
+    bool findsCommand(const char* name) override { return commandsOnPath.count(name) != 0; }
     int setEnvironment(const char* assignment) override;
     const char* environment(const char* name) override;
     void atExit(void (*fn)()) override { exitFunctions.push_back(fn); }
@@ -20,6 +22,7 @@ public:
     std::vector<std::string> commands;      // every run() command line
     std::vector<std::string> assignments;   // every setEnvironment() text
     std::deque<int> runResults;             // answers of run(), in order; none left: 0
+    std::set<std::string> commandsOnPath;   // names findsCommand() finds
     // Called inside run(), e.g. to leave the file a child would write; may be empty.
     void (*onRun)(const char* commandLine) = nullptr;
     int setEnvironmentResult = 0;

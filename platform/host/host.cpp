@@ -64,7 +64,7 @@ void openClosedStandardDescriptors() {
 
 }  // namespace
 
-void hostStart() {
+void hostStart(Screen screen) {
     if (started) return;
     started = true;
     openClosedStandardDescriptors();
@@ -83,7 +83,7 @@ void hostStart() {
     services.video = &video;
     services.directories = &directories;
     services.logFile = &logFile;
-    if (terminalStart(video, services)) {
+    if (screen == Screen::TerminalWhenInteractive && terminalStart(video, services)) {
         setChildHooks(terminalSuspend, terminalResume);
     } else {
         services.keyboard = &plainKeyboard;

@@ -3,7 +3,9 @@
 
 namespace host {
 
-void hostStart();
+enum class Screen { TerminalWhenInteractive, Plain };
+
+void hostStart(Screen screen = Screen::TerminalWhenInteractive);
 void hostStop();
 
 }  // namespace host

@@ -49,8 +49,10 @@ bool HostLogFile::append(const char* path, const char* bytes, size_t length) {
     return written && closed;
 }
 
-void HostLogFile::warn(const char* text) {
-    std::string line = std::string("ZANTEX: ") + text + "\n";
+void HostLogFile::warn(const char* text) { notice((std::string("ZANTEX: ") + text).c_str()); }
+
+void HostLogFile::notice(const char* text) {
+    const std::string line = std::string(text) + "\n";
     if (terminalActive() && isatty(STDERR_FILENO)) {
         if (deferredWarnings().empty()) std::atexit(writeDeferred);
         deferredWarnings() += line;

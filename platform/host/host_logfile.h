@@ -12,6 +12,8 @@ public:
     // Written at once, unless the full-screen terminal owns the tty that standard error goes
     // to; then it is written when the program ends, after the terminal has been given back.
     void warn(const char* text) override;
+    // Held and written the same way.
+    void notice(const char* line) override;
 };
 
 }  // namespace host

@@ -39,6 +39,10 @@ constexpr uint8_t kAttrReadOnly = 0x01;
 constexpr uint8_t kAttrDirectory = 0x10;
 constexpr uint8_t kAttrArchive = 0x20;
 
+// The operator's words where this layer refuses a call the host itself would allow.
+constexpr const char* kReasonReadOnly = "marked read-only (no write permission bits)";
+constexpr const char* kReasonHeld = "held by another program";
+
 bool deniesOthers(uint8_t sharing) { return sharing != kSharingDenyNone && sharing != kSharingCompat; }
 
 // Applies the sharing mode of an open; false (errno EAGAIN) on a sharing conflict.
@@ -70,6 +74,7 @@ std::string parentOf(const char* path) {
 
 void PosixFiles::fail(int errnoValue, const char* path) {
     last_ = extendedErrorFor(errnoValue);
+    noteReason(std::strerror(errnoValue));
     // A missing directory on the way to the file is "Path not found", not "File not found".
     if (errnoValue == ENOENT && path != nullptr && path[0] != '\0') {
         struct stat info {};
@@ -94,6 +99,7 @@ bool PosixFiles::askCritical(int errnoValue, FileOp op, const char* path) {
     }
     if (critical_ != nullptr && critical_(device.deviceError, device.flags) == plat::CriticalAnswer::Retry)
         return true;
+    noteReason(std::strerror(errnoValue));
     failOnDevice();
     return false;
 }
@@ -123,6 +129,7 @@ int PosixFiles::open(const char* path, uint8_t mode) {
                         (access != kAccessWrite && !S_ISREG(info.st_mode)))) {
             ::close(fd);
             fail(EACCES);
+            noteReason(S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : kReasonReadOnly);
             return -1;
         }
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);  // reads and writes wait as ever
@@ -130,6 +137,7 @@ int PosixFiles::open(const char* path, uint8_t mode) {
         if (!applySharing(fd, access, sharing, shutOut)) {
             ::close(fd);
             fail(EAGAIN);
+            noteReason(kReasonHeld);
             return -1;
         }
         // Every opener that keeps to the sharing locks is shut out of such a file, as SHARE
@@ -151,6 +159,7 @@ int PosixFiles::create(const char* path, uint8_t attributes) {
     struct stat existing {};
     if (stat(path, &existing) == 0 && readOnlyFile(existing.st_mode)) {
         fail(EACCES);
+        noteReason(kReasonReadOnly);
         return -1;
     }
     for (;;) {
@@ -171,6 +180,7 @@ int PosixFiles::create(const char* path, uint8_t attributes) {
         if (othersHoldLock(fd, kExclusiveByte) || othersHoldLock(fd, kOpenByte)) {
             ::close(fd);
             fail(EAGAIN);
+            noteReason(kReasonHeld);
             return -1;
         }
         struct stat info {};
@@ -319,7 +329,10 @@ int32_t PosixFiles::writeDirect(int handle, const void* buffer, uint32_t count) 
         if (put < 0 && errno == EINTR) continue;
         const int saved = put < 0 ? errno : ENOSPC;
         // Running out of room is a short write, as it always was.
-        if (saved == ENOSPC || saved == EDQUOT || saved == EFBIG) break;
+        if (saved == ENOSPC || saved == EDQUOT || saved == EFBIG) {
+            noteReason(std::strerror(saved));
+            break;
+        }
         if (askCritical(saved, FileOp::Write)) continue;
         putBack(handle, done);
         return -1;
@@ -391,8 +404,12 @@ int PosixFiles::probe(const char* path) {
     if (hasWildcard(text)) return probeWildcard(text);
     struct stat info {};
     if (stat(path, &info) != 0) {
+        const int saved = errno;
         // A link to nothing is still something there: never create through it.
         if (lstat(path, &info) == 0) return kAttrArchive;
+        // Nothing there is no failure; what else stops the look (a folder that cannot be
+        // searched) is the operator's to know.
+        if (saved != ENOENT && saved != ENOTDIR) noteReason(std::strerror(saved));
         return -1;
     }
     int attributes = S_ISDIR(info.st_mode) ? kAttrDirectory : kAttrArchive;
@@ -476,6 +493,13 @@ void PosixFiles::keepIfInterrupted(int handle) {
 void PosixFiles::scratchIfInterrupted(const char* path) { interruptionSetScratch(path); }
 
 plat::ExtendedError PosixFiles::lastError() { return last_; }
+
+bool PosixFiles::takeReason(std::string& text) {
+    if (reason_.empty()) return false;
+    text.swap(reason_);
+    reason_.clear();
+    return true;
+}
 
 plat::CriticalErrorHandler PosixFiles::setCriticalErrorHandler(plat::CriticalErrorHandler handler) {
     const plat::CriticalErrorHandler previous = critical_;

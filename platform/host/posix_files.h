@@ -30,6 +30,7 @@ public:
     void keepIfInterrupted(int handle) override;
     void scratchIfInterrupted(const char* path) override;
     plat::ExtendedError lastError() override;
+    bool takeReason(std::string& text) override;
     plat::CriticalErrorHandler setCriticalErrorHandler(plat::CriticalErrorHandler handler) override;
 
 private:
@@ -56,11 +57,14 @@ private:
     int probeWildcard(const std::string& path);
     bool refuseWildcards(const char* path, int errnoValue);
     void fail(int errnoValue, const char* path = nullptr);
+    // Keeps the host's words for a failure or short write until the system takes them.
+    void noteReason(const char* text) { reason_ = text; }
     void failOnDevice();
     // True when the operation is to be repeated after a device error; false: failed.
     bool askCritical(int errnoValue, FileOp op, const char* path = nullptr);
 
     plat::ExtendedError last_{};
+    std::string reason_;
     plat::CriticalErrorHandler critical_ = nullptr;
     std::vector<std::unique_ptr<HeldFile>> held_;  // indexed by handle
     struct Guarded {

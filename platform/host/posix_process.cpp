@@ -79,6 +79,21 @@ int waitForChild(pid_t child) {
 
 }  // namespace
 
+bool onSearchPath(const char* name) {
+    const char* path = std::getenv("PATH");
+    const std::string folders = path ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= folders.size()) {
+        size_t end = folders.find(':', start);
+        if (end == std::string::npos) end = folders.size();
+        const std::string folder = end > start ? folders.substr(start, end - start) : ".";
+        const std::string candidate = folder + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 void setChildHooks(void (*before)(), void (*after)()) {
     beforeChild = before;
     afterChild = after;

@@ -6,9 +6,14 @@
 
 namespace host {
 
+// True when an executable file of that name stands in one of PATH's folders (an empty entry is
+// the current folder, as the shell reads it).
+bool onSearchPath(const char* name);
+
 class PosixProcess : public plat::Process {
 public:
     int run(const char* commandLine) override;
+    bool findsCommand(const char* name) override { return onSearchPath(name); }
     int setEnvironment(const char* assignment) override;
     const char* environment(const char* name) override;
     void atExit(void (*fn)()) override;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/host/posix_process.h"
 #include "platform/host/sharing_locks.h"
 #include "platform/platform.h"
 
@@ -84,19 +85,7 @@ private:
     FILE* pipe_;
 };
 
-bool spoolerPresent() {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= dirs.size()) {
-        size_t end = dirs.find(':', start);
-        if (end == std::string::npos) end = dirs.size();
-        const std::string candidate = dirs.substr(start, end - start) + "/lpr";
-        if (access(candidate.c_str(), X_OK) == 0) return true;
-        start = end + 1;
-    }
-    return false;
-}
+bool spoolerPresent() { return onSearchPath("lpr"); }
 
 }  // namespace
 

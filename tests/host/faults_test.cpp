@@ -68,6 +68,14 @@ protected:
 
     std::string path(const std::string& name) const { return scratch / name; }
 
+    // A word in single quotes for the shell; built by appending, as g++ 12 warns falsely
+    // (-Wrestrict) on "'" + a temporary string.
+    static std::string quoted(const std::string& word) {
+        std::string text(1, '\'');
+        text.append(word).append(1, '\'');
+        return text;
+    }
+
     void tool(const std::string& name, const std::string& arguments) {
         const std::string command = std::string(ZANTEX_TOOLS_DIR) + "/" + name + " " + arguments;
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
@@ -76,14 +84,15 @@ protected:
     // A Wildcat! user file from a table (tools/mkusers).
     void makeUsers(const std::string& name, const std::string& table) {
         writeFile(path(name + ".txt"), table);
-        tool("mkusers", "'" + path(name + ".txt") + "' '" + path(name) + "'");
+        tool("mkusers", quoted(path(name + ".txt")) + " " + quoted(path(name)));
     }
 
     // A Wildcat! home with one conference the export tool stand-in can export.
     void makeConference(const std::string& home, int number, const std::string& description) {
         std::filesystem::create_directories(path(home + "/export"));
         writeFile(path(home + ".desc"), description);
-        tool("mkexport", "'" + path(home + ".desc") + "' '" + path(home + "/export/conf" + std::to_string(number) + ".txt") + "'");
+        const std::string exportPath = path(home + "/export/conf" + std::to_string(number) + ".txt");
+        tool("mkexport", quoted(path(home + ".desc")) + " " + quoted(exportPath));
     }
 
     // Runs the program in the scratch directory with the export tool stand-in on the path. The
@@ -308,10 +317,14 @@ TEST_F(Faults, ManySwitchesInOneRunLeakNothing) {
         setrlimit(RLIMIT_NOFILE, &saved);
         EXPECT_EQ(r.out, expected);
         for (int i = 0; i < count; ++i) {
-            EXPECT_EQ(readFile(path("U" + std::to_string(i))), users) << i;
-            EXPECT_EQ(readFile(path("M" + std::to_string(i))), base) << i;
-            std::filesystem::remove(path("U" + std::to_string(i)));
-            std::filesystem::remove(path("M" + std::to_string(i)));
+            // Appended, not "U" + ...: g++ 12 warns falsely (-Wrestrict) on that.
+            const std::string number = std::to_string(i);
+            const std::string usersPath = path(std::string("U").append(number));
+            const std::string basePath = path(std::string("M").append(number));
+            EXPECT_EQ(readFile(usersPath), users) << i;
+            EXPECT_EQ(readFile(basePath), base) << i;
+            std::filesystem::remove(usersPath);
+            std::filesystem::remove(basePath);
         }
         return r.maxResidentKb;
     };

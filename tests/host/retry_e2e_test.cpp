@@ -158,7 +158,7 @@ TEST_F(RetryEndToEnd, EscapeDuringTheCountdownGivesUp) {
     options.workDir = dir.path();
     options.pathPrepend = {ZANTEX_SOURCE_DIR "/tools"};
     options.environment = {"ZANTEX_EXPORT_LINK=1"};
-    options.input = "\x1B";
+    options.input.assign(1, '\x1B');  // not = "\x1B": g++ 12 warns falsely (-Wrestrict) on that
     const testhost::RunResult result = testhost::runZantex({argument()}, options);
 
     EXPECT_EQ(result.exitCode, 0);

@@ -45,13 +45,13 @@ RunningProgram::RunningProgram(const std::string& binary, const std::vector<std:
         errno = 0;
         if (options.niceIncrement != 0 && nice(options.niceIncrement) == -1 && errno != 0) _exit(126);
         std::vector<char*> argv;
-        std::string program = binary;
-        argv.push_back(program.data());
-        std::vector<std::string> copies = arguments;
+        std::vector<std::string> copies = options.launcher;
+        copies.push_back(binary);
+        copies.insert(copies.end(), arguments.begin(), arguments.end());
         for (auto& a : copies) argv.push_back(a.data());
         argv.push_back(nullptr);
         for (int fd : options.closedDescriptors) close(fd);
-        execv(program.c_str(), argv.data());
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     close(in[0]);

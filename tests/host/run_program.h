@@ -19,6 +19,7 @@ struct RunOptions {
     std::function<void(pid_t)> whileRunning;          // called with the child's pid once it runs;
                                                       // its output is read only afterwards
     std::vector<int> closedDescriptors;               // standard descriptors closed at the start
+    std::vector<std::string> launcher;                // a command that starts the program (setpriv ...)
 };
 
 struct RunResult {

@@ -141,7 +141,10 @@ TmuxScenario::~TmuxScenario() {
 
 std::string TmuxScenario::tmux(const std::vector<std::string>& arguments) {
     std::string command = "LANG=C.UTF-8 tmux -L " + shellQuote(server_) + " -f /dev/null";
-    for (const auto& a : arguments) command += " " + (a == ";" ? std::string("\\;") : shellQuote(a));
+    for (const auto& a : arguments) {
+        command += ' ';
+        command += a == ";" ? std::string("\\;") : shellQuote(a);
+    }
     return runCommand(command + " 2>/dev/null");
 }
 

@@ -42,6 +42,7 @@ struct RunOptions {
     std::string input;               // standard input (the report answer)
     long fileSizeLimit = -1;         // RLIMIT_FSIZE for the child, -1 for none
     const char* password = nullptr;  // ZANTEX_SYSOP_PASSWORD, nullptr to leave it unset
+    std::string err{};               // standard error expected: the host's reasons, if any
 };
 
 // ---- the expected target records, written out from the record layout ----
@@ -222,7 +223,7 @@ protected:
         for (size_t i = 0; i < sources.size(); ++i)
             EXPECT_EQ(readFile(path(sources[i])), before[i]) << sources[i] << " was changed";
         EXPECT_EQ(result.exitCode, 0);
-        EXPECT_EQ(result.err, "") << "nothing goes to standard error";
+        EXPECT_EQ(result.err, options.err) << "standard error holds the host's reasons only";
         return result;
     }
 
@@ -313,7 +314,10 @@ TEST_F(UsersRun, UnopenableSources) {
     const char* sources[] = {"ADIR", "EMPTY", "TINY", "LEN0", "LEN13", "LEN4855", "LIAR"};
     for (const char* source : sources) {
         const std::string target = std::string("T_") + source;
-        const testhost::RunResult r = run({"/USERS;" + std::string(source) + ";" + target}, {.input = "X\n"},
+        const bool folder = std::string(source) == "ADIR";
+        // Only the folder has a reason from the host; the damaged files are this program's verdict.
+        const testhost::RunResult r = run({"/USERS;" + std::string(source) + ";" + target},
+                                {.input = "X\n", .err = folder ? "zantex: cannot open ADIR: Is a directory\n" : ""},
                                 std::string(source) == "ADIR" ? std::vector<std::string>{}
                                                               : std::vector<std::string>{source});
         EXPECT_EQ(r.out, kBanner + "Unable to initialize file...\n") << source;
@@ -324,7 +328,9 @@ TEST_F(UsersRun, UnopenableSources) {
 
     // A target that cannot be created: the same message, nothing left behind.
     makeUsers("SRC", "Ann|Dallas|TX\n");
-    const testhost::RunResult r = run({"/USERS;SRC;NODIR/OUT"}, {.input = "X\n"}, {"SRC"});
+    const testhost::RunResult r = run({"/USERS;SRC;NODIR/OUT"},
+                                      {.input = "X\n", .err = "zantex: cannot create NODIR/OUT: No such file or directory\n"},
+                                      {"SRC"});
     EXPECT_EQ(r.out, kBanner + "Unable to initialize file...\n");
     EXPECT_FALSE(exists(path("NODIR")));
 }
@@ -367,7 +373,9 @@ TEST_F(UsersRun, OnlyBlankNamesLeaveTheFirstRecord) {
 // it stay whole, the part written stays behind, and the report is still written.
 TEST_F(UsersRun, FullDiskInTheMiddle) {
     makeUsers("SRC", "Ann|Dallas|TX|||||||||||||||\nBea|Waco|TX||||GOLD\nCy|Ames|IA||||GOLD\nDee|Rome|GA\nEd|Troy|NY\n");
-    const testhost::RunResult r = run({"/USERS;SRC;OUT"}, {.input = "REP\n", .fileSizeLimit = 1300}, {"SRC"});
+    const testhost::RunResult r = run({"/USERS;SRC;OUT"},
+                                      {.input = "REP\n", .fileSizeLimit = 1300, .err = "zantex: cannot write OUT: File too large\n"},
+                                      {"SRC"});
     EXPECT_EQ(r.out, kBanner + "Processing . . . 3\nUnable to add record to (OUT), aborting...\nFinished!\n\n" +
                          kReportPrompt + "REP\n\n");
     const Record first = sysopRecord();
@@ -388,7 +396,9 @@ TEST_F(UsersRun, FullDiskInTheMiddle) {
 
 TEST_F(UsersRun, FullDiskAtTheFirstRecord) {
     makeUsers("SRC", "Ann|Dallas|TX\n");
-    const testhost::RunResult r = run({"/USERS;SRC;OUT"}, {.input = "REP\n", .fileSizeLimit = 300}, {"SRC"});
+    const testhost::RunResult r = run({"/USERS;SRC;OUT"},
+                                      {.input = "REP\n", .fileSizeLimit = 300, .err = "zantex: cannot write OUT: File too large\n"},
+                                      {"SRC"});
     EXPECT_EQ(r.out, kBanner + "Unable to add record to (OUT), aborting...\n");
     EXPECT_EQ(readFile(path("OUT")), sysopRecord().substr(0, 300));
     EXPECT_FALSE(exists(path("REP")));

@@ -274,7 +274,8 @@ TEST_F(UsersMapping, ProfileNodesKeepElevenBytesAsFirstMet) {
 
 TEST_F(UsersMapping, LevelsStopAt254) {
     for (int i = 0; i < 300; ++i) {
-        const std::string name = "P" + std::to_string(i);
+        std::string name = "P";  // appended, not "P" + ...: g++ 12 warns falsely (-Wrestrict) on that
+        name += std::to_string(i);
         const int expected = i < 254 ? i + 1 : 254;
         ASSERT_EQ(levelForProfile(reinterpret_cast<const uint8_t*>(name.data()), static_cast<uint16_t>(name.size())),
                   expected)

@@ -228,7 +228,11 @@ TEST_F(UsersReport, LinesAndFormFeed) {
 }
 
 TEST_F(UsersReport, LevelsOfThreeDigits) {
-    for (int i = 0; i < 300; ++i) addProfile("P" + std::to_string(i));
+    for (int i = 0; i < 300; ++i) {
+        std::string name = "P";  // appended, not "P" + ...: g++ 12 warns falsely (-Wrestrict) on that
+        name += std::to_string(i);
+        addProfile(name);
+    }
     console.keyboard.pushText("R");
     console.keyboard.pushKey(fake::kKeyEnter);
     writeLevelReport();

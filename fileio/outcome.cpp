@@ -1,0 +1,61 @@
+#include "fileio/outcome.h"
+
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace {
+
+struct Reason {
+    std::string path;
+    std::string line;
+};
+
+struct Outcome {
+    bool failed = false;
+    std::vector<Reason> reasons;  // in the order the paths first failed
+};
+
+Outcome& outcome() {
+    static Outcome o;
+    return o;
+}
+
+constexpr const char* kNoticePrefix = "zantex: ";
+
+}  // namespace
+
+void outcomeBegin() { outcome() = Outcome{}; }
+
+void outcomeFailed() { outcome().failed = true; }
+
+bool outcomeHasFailed() { return outcome().failed; }
+
+void outcomeReason(const char* verb, const std::string& path, const std::string& text) {
+    std::string line = std::string("cannot ") + verb + " " + path + ": " + text;
+    for (Reason& held : outcome().reasons)
+        if (held.path == path) {
+            held.line = std::move(line);
+            return;
+        }
+    outcome().reasons.push_back(Reason{path, std::move(line)});
+}
+
+void outcomeRecovered(const char* path) {
+    auto& reasons = outcome().reasons;
+    if (reasons.empty()) return;  // the usual case, on every read and write
+    for (auto it = reasons.begin(); it != reasons.end(); ++it)
+        if (it->path == path) {
+            reasons.erase(it);
+            return;
+        }
+}
+
+void outcomeNotice(const std::string& text) { plat::logFile().notice((kNoticePrefix + text).c_str()); }
+
+void outcomeEnd() {
+    Outcome& o = outcome();
+    for (const Reason& reason : o.reasons) outcomeNotice(reason.line);
+    if (!o.reasons.empty()) o.failed = true;
+    o.reasons.clear();
+}

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix and checks what lands there: exactly the files of
+# installed_files.txt, programs that run, manual pages that render cleanly and cover what an
+# operator looks up, and never the export tool stand-in of the tests.
+# Usage: install_test.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+build=$1
+source=$2
+. "$source/tests/install/common.sh"
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+
+installed=$(cd "$prefix" && find . ! -type d | sed 's|^\./||' | sort)
+if [ "$installed" != "$(expected_files)" ]; then
+    fail "installed files differ from the table:"
+    diff <(expected_files) <(echo "$installed") >&2 || true
+fi
+
+for program in "$prefix"/bin/*; do
+    [ -x "$program" ] || fail "$program is not executable"
+    # The stand-in answers for UTIEXPRT in the tests; an operator must never get it.
+    cmp -s "$program" "$source/tools/UTIEXPRT" && fail "$program is the export tool stand-in"
+done
+version=$("$prefix/bin/zantex" --version) || fail "the installed zantex --version failed"
+[ "$version" = "$("$build/zantex" --version)" ] || fail "the installed zantex is not the built one: $version"
+
+for page in "$prefix"/share/man/man1/*.1; do check_man_page "$page"; done
+
+# zantex(1) has the sections an operator looks for, and every setting the program reads: those
+# of the README's settings table and every ZANTEX_ name in the program's own code.
+page="$prefix/share/man/man1/zantex.1"
+rendered=$(MANWIDTH=80 man -l "$page" 2>/dev/null)
+for section in NAME SYNOPSIS SWITCHES OPTIONS MODES ENVIRONMENT "EXIT STATUS" FILES EXAMPLES; do
+    grep -qx "$section" <<<"$rendered" || fail "zantex(1) has no $section section"
+done
+environment=$(sed -n '/^ENVIRONMENT$/,/^EXIT STATUS$/p' <<<"$rendered")
+settings=$( (sed -n '/^## Settings$/,/^##/s/^| `\([A-Z_]*\)` |.*/\1/p' "$source/README.md"
+             grep -rhoE '"ZANTEX_[A-Z_]+"' "$source"/{app,console,fileio,msgs,users,dosbox} | tr -d '"') | sort -u)
+[ -n "$settings" ] || fail "no settings found in the README and the code"
+for setting in $settings; do
+    grep -qE "^ {7}$setting( |\$)" <<<"$environment" || fail "zantex(1) does not describe $setting"
+done
+finish

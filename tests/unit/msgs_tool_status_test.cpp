@@ -1,0 +1,48 @@
+// The export tool's exit status: anything but 0 is told on standard error and fails the switch.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fileio/outcome.h"
+#include "msgs/tool.h"
+#include "platform/fake/fake_console.h"
+#include "platform/fake/fake_directories.h"
+
+namespace {
+
+TEST(ToolStatus, EveryStatusButZeroIsToldAndFailsTheSwitch) {
+    fake::FakeConsole console;
+    fake::FakeLogFile log;
+    plat::Services s = plat::services();
+    s.logFile = &log;
+    plat::install(s);
+    struct Case {
+        int status;
+        bool onPath;
+        std::vector<std::string> told;
+    } cases[] = {
+        {0, true, {}},
+        {1, true, {"zantex: UTIEXPRT exited with status 1"}},
+        {126, true, {"zantex: UTIEXPRT exited with status 126"}},
+        {127, false, {"zantex: UTIEXPRT not found on PATH"}},  // the shell's answer for a missing command
+        {127, true, {"zantex: UTIEXPRT exited with status 127"}},  // the tool's own answer
+        {130, true, {"zantex: UTIEXPRT exited with status 130"}},
+        {-1, true, {"zantex: UTIEXPRT could not be started"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        log.notices.clear();
+        console.process.runResults = {c.status};
+        console.process.commandsOnPath.clear();
+        if (c.onPath) console.process.commandsOnPath.insert("UTIEXPRT");
+        outcomeBegin();
+        runExportTool("C:\\WC30", 7);
+        outcomeEnd();
+        EXPECT_EQ(console.process.commands.back(), "UTIEXPRT 7 0 utimsgs.txt");
+        EXPECT_EQ(log.notices, c.told);
+        EXPECT_EQ(outcomeHasFailed(), c.status != 0);
+    }
+}
+
+}  // namespace
