@@ -69,7 +69,8 @@ bool dosRelative(const std::string& root, const std::string& path, std::string* 
         if (end == std::string::npos) end = path.size();
         const std::string name = path.substr(at, end - at);
         if (!isDosName(name) || findIgnoringCase(folder, name, nullptr) != Lookup::Found) return false;
-        out += "\\" + dosUpper(name);
+        out += '\\';
+        out += dosUpper(name);
         folder = path.substr(0, end);
         at = end + 1;
     }

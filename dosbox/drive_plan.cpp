@@ -179,7 +179,9 @@ bool planDrives(const BridgeSettings& settings, const std::string& hostHome, con
     if (!isRunnableName(name)) {
         // A name DOS cannot show as it is: the program runs from a copy in the private folder.
         plan->programCopy = program;
-        plan->dosProgram = driveRoot(plan->workLetter, "\\" + copyNameFor(program));
+        std::string copyName(1, '\\');
+        copyName += copyNameFor(program);
+        plan->dosProgram = driveRoot(plan->workLetter, copyName);
         return true;
     }
     std::string folder;
