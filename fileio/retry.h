@@ -1,4 +1,5 @@
-// Retry policy for failed file operations, with the pop-up error window.
+// Retry policy for failed file operations: which failures are retried quietly, when the operator
+// is asked through the error window (drawn by console/error_window.h), and what the answer means.
 #pragma once
 #include <cstdint>
 
