@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "program_texts.h"
 #include "run_program.h"
 
 namespace {
@@ -19,9 +20,7 @@ using testhost::runZantex;
 using testhost::ScratchDir;
 using testhost::writeFile;
 
-const std::string kBanner =
-    "ZANTEX 1.02 -> Wildcat! 3.5 to Corvane 14.5a conversion\n"
-    "               utility for user files and message bases\n\n";
+using testhost::kBanner;
 
 const char kUsers[] =
     "Ann Lee|Dallas|TX|Secret1|(214)555-0101|(214)555-0102|SYSOP|1992-01-01|08:15:00\n"

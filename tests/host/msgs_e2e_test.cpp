@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "encode/fields.h"
+#include "program_texts.h"
 #include "run_program.h"
 
 namespace {
@@ -20,9 +21,7 @@ using testhost::runZantex;
 using testhost::ScratchDir;
 using testhost::writeFile;
 
-const std::string kBanner =
-    "ZANTEX 1.02 -> Wildcat! 3.5 to Corvane 14.5a conversion\n"
-    "               utility for user files and message bases\n\n";
+using testhost::kBanner;
 
 const std::string kCreatedHeader = std::string(16, '\0') + std::string(112, ' ');
 

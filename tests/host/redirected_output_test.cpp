@@ -5,6 +5,7 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "program_texts.h"
 #include "run_program.h"
 #include "tmux_harness.h"
 
@@ -12,9 +13,7 @@ namespace {
 
 using testhost::shellQuote;
 
-const std::string kBanner =
-    "ZANTEX 1.02 -> Wildcat! 3.5 to Corvane 14.5a conversion\n"
-    "               utility for user files and message bases\n\n";
+using testhost::kBanner;
 const std::string kPrompt = "File or device to write report to:  ";
 
 TEST(RedirectedOutput, KeysAsTypedPromptOnTheTerminalTranscriptExact) {

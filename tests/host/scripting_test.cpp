@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "program_texts.h"
 #include "run_program.h"
 #include "tmux_harness.h"
 
@@ -23,11 +24,10 @@ using testhost::runZantex;
 using testhost::shellQuote;
 using testhost::writeFile;
 
-const std::string kBannerFirstLine = "ZANTEX 1.02 -> Wildcat! 3.5 to Corvane 14.5a conversion\n";
-const std::string kBanner = kBannerFirstLine + "               utility for user files and message bases\n\n";
+using testhost::kBanner;
+using testhost::kBannerFirstLine;
 const std::string kUsageFirstLine = "Usage:  ZANTEX /PARAMETER[;SUBPARAMETER[...]]\n";
-const std::string kExportRecord =
-    "alice\r\nBob\r\nhello\r\n7\r\n0\r\n01/02/93\r\n10:20:30\r\nPUBLIC\r\nY\r\nN\r\nTEXT:\r\nLine one\r\n\xFF\r\n";
+using testhost::kExportRecord;
 // The unprivileged user of the permission cases: root passes every permission check.
 const std::vector<std::string> kAsNobody = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
 

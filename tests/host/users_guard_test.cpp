@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "program_texts.h"
 #include "run_program.h"
 
 namespace {
@@ -15,9 +16,7 @@ using testhost::readFile;
 using testhost::runZantex;
 using testhost::ScratchDir;
 
-const std::string kBanner =
-    "ZANTEX 1.02 -> Wildcat! 3.5 to Corvane 14.5a conversion\n"
-    "               utility for user files and message bases\n\n";
+using testhost::kBanner;
 
 std::string makeSource(const ScratchDir& dir) {
     const std::string table = dir / "users.txt";

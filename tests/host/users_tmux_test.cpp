@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "program_texts.h"
 #include "run_program.h"
 #include "tmux_harness.h"
 
@@ -12,11 +13,7 @@ namespace {
 
 const std::string kPrompt = "File or device to write report to:  ";
 
-std::string reportLine(const std::string& name, int level) {
-    char line[96];
-    std::snprintf(line, sizeof line, "                              %-10.10s  -    %3d\r\n", name.c_str(), level);
-    return line;
-}
+using testhost::reportLine;
 
 TEST(UsersFullScreen, CountPromptEditingAndReport) {
     testhost::ScratchDir dir;
