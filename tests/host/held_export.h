@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "platform/host/posix_files.h"
+#include "run_program.h"
+#include "tmux_harness.h"
 
 namespace testhost {
 
@@ -39,5 +41,16 @@ private:
 // A shell command that converts conference 1 of home into target, the export tool stand-in
 // first on the path.
 std::string msgsCommand(const std::string& home, const std::string& target);
+
+// That conversion of dir/wc into dir/OUT.MSG started in a terminal of the given size while the
+// export file is held; tail follows the program on the shell's command line.
+class HeldExportTerminal {
+public:
+    HeldExportTerminal(int columns, int rows, const std::string& tail = "");
+
+    ScratchDir dir;
+    HeldExport held;
+    TmuxScenario terminal;
+};
 
 }  // namespace testhost

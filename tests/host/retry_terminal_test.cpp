@@ -40,14 +40,9 @@ std::string rowText(const Screen& screen, int row, int col, int len) {
 }
 
 TEST(RetryTerminal, CountdownWindowOverTheScreenThenTheRetrySucceeds) {
-    testhost::ScratchDir dir;
-    testhost::HeldExport held(dir / "wc");
-    ASSERT_TRUE(held.held());
-
-    TmuxOptions options;
-    options.workDir = dir.path();
-    options.environment = {testhost::kLinkExport};
-    TmuxScenario t(testhost::msgsCommand(dir / "wc", dir / "OUT.MSG"), options);
+    testhost::HeldExportTerminal run(80, 25);
+    ASSERT_TRUE(run.held.held());
+    TmuxScenario& t = run.terminal;
     ASSERT_TRUE(t.started());
     ASSERT_TRUE(t.waitForText("Automatic retry in 10 seconds.  Press ESC to cancel.", 20000)) << t.screenText();
 
@@ -78,7 +73,7 @@ TEST(RetryTerminal, CountdownWindowOverTheScreenThenTheRetrySucceeds) {
     EXPECT_EQ(cellAt(later, 24, 4).fg, 6);  // cyan
     // Break keys are only keys here, and keys other than ESC are dropped.
     t.sendKeys({"C-c", "C-\\", "C-z"});
-    held.release();
+    run.held.release();
 
     ASSERT_TRUE(t.waitForText("Finished!", 20000)) << t.screenText();
     EXPECT_EQ(t.waitForExit(), 0);
@@ -86,7 +81,7 @@ TEST(RetryTerminal, CountdownWindowOverTheScreenThenTheRetrySucceeds) {
     EXPECT_NE(text.find("Processing . . . 2"), std::string::npos) << text;
     EXPECT_EQ(text.find("Error Opening"), std::string::npos) << text;  // the window is gone
     EXPECT_EQ(text.find("\u250C"), std::string::npos) << text;
-    EXPECT_EQ(testhost::readFile(dir / "OUT.MSG").size(), 3u * 128u);
+    EXPECT_EQ(testhost::readFile(run.dir / "OUT.MSG").size(), 3u * 128u);
 }
 
 // The window without countdown beeps once it is shown: in what the terminal receives, the bell

@@ -102,16 +102,9 @@ bool holdsLines(const std::vector<std::string>& lines, const std::vector<std::st
 // The countdown window, 57 columns wide, at 60x20: its three lines shown whole; at 80x25 the
 // framed window with its countdown; at 80x12 its text again, and the retry still comes.
 TEST(SmallTerminal, CountdownWindowInSightAtEverySize) {
-    testhost::ScratchDir dir;
-    testhost::HeldExport held(dir / "wc");
-    ASSERT_TRUE(held.held());
-
-    TmuxOptions options;
-    options.workDir = dir.path();
-    options.columns = 60;
-    options.rows = 20;
-    options.environment = {testhost::kLinkExport};
-    TmuxScenario t(testhost::msgsCommand(dir / "wc", dir / "OUT.MSG") + "; echo \"exit=$?\"; read line", options);
+    testhost::HeldExportTerminal run(60, 20, "; echo \"exit=$?\"; read line");
+    ASSERT_TRUE(run.held.held());
+    TmuxScenario& t = run.terminal;
     ASSERT_TRUE(t.started());
     ASSERT_TRUE(t.waitForText(kWindowLines[2], 20000)) << t.screenText();
     EXPECT_TRUE(holdsLines(t.lines(), kWindowLines)) << t.screenText();
@@ -135,10 +128,10 @@ TEST(SmallTerminal, CountdownWindowInSightAtEverySize) {
         inSight = lines.size() == 12 && holdsLines(lines, {kWindowLines[0], kWindowLines[1], "Press ESC to cancel."});
     }
     EXPECT_TRUE(inSight) << t.screenText();
-    held.release();
+    run.held.release();
     ASSERT_TRUE(t.waitForText("exit=0", 30000)) << t.screenText();
     EXPECT_NE(t.screenText().find("Finished!"), std::string::npos) << t.screenText();
-    EXPECT_EQ(testhost::readFile(dir / "OUT.MSG").size(), 3u * 128u);
+    EXPECT_EQ(testhost::readFile(run.dir / "OUT.MSG").size(), 3u * 128u);
 }
 
 }  // namespace

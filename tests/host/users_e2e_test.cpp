@@ -18,13 +18,7 @@
 
 namespace {
 
-using testhost::exists;
-using testhost::kBanner;
-using testhost::kReportPrompt;
-using testhost::kReportTitle;
-using testhost::readFile;
-using testhost::reportLine;
-using testhost::writeFile;
+using namespace testhost;  // the host tests' helpers and the program's texts
 
 struct RunOptions {
     std::string input;               // standard input (the report answer)
