@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "host_fixture.h"
 #include "run_program.h"
 #include "tmux_harness.h"
 
@@ -56,9 +57,7 @@ std::string bridgeFolder() { return fs::path(ZANTEX_BRIDGE).parent_path().string
 std::string sampleExport() {
     static const std::string bytes = [] {
         ScratchDir scratch;
-        const std::string command = std::string("'" ZANTEX_TOOLS_DIR "/mkexport' '" ZANTEX_SOURCE_DIR
-                                                "/sample/conference.desc' '") + scratch.path() + "/conf.txt'";
-        return std::system(command.c_str()) == 0 ? readFile(scratch / "conf.txt") : std::string();
+        return testhost::makeSampleExport(scratch / "conf.txt") ? readFile(scratch / "conf.txt") : std::string();
     }();
     return bytes;
 }

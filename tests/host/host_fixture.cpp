@@ -8,8 +8,7 @@
 namespace testhost {
 
 void HostFixture::tool(const std::string& name, const std::string& arguments) {
-    const std::string command = std::string(ZANTEX_TOOLS_DIR) + "/" + name + " " + arguments;
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    ASSERT_TRUE(runTool(name, arguments)) << name << " " << arguments;
 }
 
 void HostFixture::makeUsers(const std::string& name, const std::string& table, const std::string& toolOptions) {
@@ -41,6 +40,20 @@ RunOptions HostFixture::linkedRun(const std::string& input, std::vector<std::str
     options.environment = std::move(environment);
     options.environment.push_back(kLinkExport);
     return inScratch(options);
+}
+
+bool runTool(const std::string& name, const std::string& arguments) {
+    const std::string command = shellQuote(std::string(ZANTEX_TOOLS_DIR) + "/" + name) + " " + arguments;
+    return std::system(command.c_str()) == 0;
+}
+
+bool makeSampleUsers(const std::string& target) {
+    return runTool("mkusers", shellQuote(std::string(ZANTEX_SOURCE_DIR) + "/sample/users.txt") + " " + shellQuote(target));
+}
+
+bool makeSampleExport(const std::string& target) {
+    return runTool("mkexport", shellQuote(std::string(ZANTEX_SOURCE_DIR) + "/sample/conference.desc") + " " +
+                                   shellQuote(target));
 }
 
 // The preload library in a sanitizer build comes before the sanitizer's runtime; that is fine.

@@ -41,6 +41,14 @@ protected:
     ScratchDir scratch;
 };
 
+// Runs one of the fixture tools (tools/mk*) with arguments as the shell reads them; true when it
+// succeeds.
+bool runTool(const std::string& name, const std::string& arguments);
+// The bundled sample user table (sample/users.txt) as a Wildcat! user file at target.
+bool makeSampleUsers(const std::string& target);
+// The bundled sample conference (sample/conference.desc) as an export file at target.
+bool makeSampleExport(const std::string& target);
+
 // The environment that makes the fault library act on one named file, with its settings.
 std::vector<std::string> faultEnvironment(const std::string& file, const std::vector<std::string>& settings);
 

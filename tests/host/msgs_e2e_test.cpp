@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "encode/fields.h"
+#include "host_fixture.h"
 #include "program_texts.h"
 #include "run_program.h"
 
@@ -163,10 +164,7 @@ TEST_F(MsgsRun, ConferenceBecomesAByteExactBase) {
 
 TEST_F(MsgsRun, SampleConferenceThroughMkexport) {
     std::filesystem::create_directories(home() + "/export");
-    const std::string command = std::string("'" ZANTEX_TOOLS_DIR "/mkexport' '" ZANTEX_SOURCE_DIR
-                                            "/sample/conference.desc' '") +
-                                home() + "/export/conf1.txt'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_TRUE(testhost::makeSampleExport(home() + "/export/conf1.txt"));
     const auto result = run(home() + ";1;base.msg");
     EXPECT_EQ(result.out, kBanner + "Processing . . . 13\nFinished!\n\n");
     const std::string base = readFile(dir / "base.msg");

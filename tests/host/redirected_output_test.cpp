@@ -5,6 +5,7 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "host_fixture.h"
 #include "program_texts.h"
 #include "run_program.h"
 #include "tmux_harness.h"
@@ -18,10 +19,7 @@ const std::string kPrompt = "File or device to write report to:  ";
 
 TEST(RedirectedOutput, KeysAsTypedPromptOnTheTerminalTranscriptExact) {
     testhost::ScratchDir dir;
-    const std::string make = shellQuote(std::string(ZANTEX_TOOLS_DIR) + "/mkusers") + " " +
-                             shellQuote(std::string(ZANTEX_SOURCE_DIR) + "/sample/users.txt") + " " +
-                             shellQuote(dir / "WC");
-    ASSERT_EQ(std::system(make.c_str()), 0);
+    ASSERT_TRUE(testhost::makeSampleUsers(dir / "WC"));
     ASSERT_EQ(::mkdir((dir / "wc").c_str(), 0755), 0);  // a home without an export: a window first
     testhost::TmuxOptions options;
     options.workDir = dir.path();
@@ -54,10 +52,7 @@ TEST(RedirectedOutput, KeysAsTypedPromptOnTheTerminalTranscriptExact) {
 TEST(RedirectedOutput, EndingSignalsPutTheTerminalModesBack) {
     for (const char* sig : {"TERM", "HUP"}) {
         testhost::ScratchDir dir;
-        const std::string make = shellQuote(std::string(ZANTEX_TOOLS_DIR) + "/mkusers") + " " +
-                                 shellQuote(std::string(ZANTEX_SOURCE_DIR) + "/sample/users.txt") + " " +
-                                 shellQuote(dir / "WC");
-        ASSERT_EQ(std::system(make.c_str()), 0);
+        ASSERT_TRUE(testhost::makeSampleUsers(dir / "WC"));
         testhost::TmuxOptions options;
         options.workDir = dir.path();
         // Started in the background to learn its process id, the keyboard still the terminal.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host_fixture.h"
 #include "program_texts.h"
 #include "run_program.h"
 #include "tmux_harness.h"
@@ -74,9 +75,7 @@ protected:
         std::filesystem::create_directories(dir / "wc/export");
         writeFile(dir / "wc/export/conf1.txt", kExportRecord + kExportRecord);
         writeFile(dir / "users.txt", "Ann|Dallas|TX\nBea|Waco|TX||||GOLD\n");
-        const std::string command = std::string(ZANTEX_TOOLS_DIR) + "/mkusers " + shellQuote(dir / "users.txt") + " " +
-                                    shellQuote(dir / "USERS");
-        ASSERT_EQ(std::system(command.c_str()), 0);
+        ASSERT_TRUE(testhost::runTool("mkusers", shellQuote(dir / "users.txt") + " " + shellQuote(dir / "USERS")));
         // The source is opened for reading and writing, shut to others, as the DOS program did.
         ASSERT_EQ(::chmod((dir / "USERS").c_str(), 0666), 0);
         ::unsetenv("ZANTEX_SYSOP_PASSWORD");

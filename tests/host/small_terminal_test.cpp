@@ -37,10 +37,7 @@ bool waitForBarePrompt(TmuxScenario& t) {
 // and a name typed in UTF-8 is shown and names the file as typed.
 TEST(SmallTerminal, PromptsStayInSightAndResizingKeepsWorking) {
     testhost::ScratchDir dir;
-    const std::string make = shellQuote(std::string(ZANTEX_TOOLS_DIR) + "/mkusers") + " " +
-                             shellQuote(std::string(ZANTEX_SOURCE_DIR) + "/sample/users.txt") + " " +
-                             shellQuote(dir / "WC");
-    ASSERT_EQ(std::system(make.c_str()), 0);
+    ASSERT_TRUE(testhost::makeSampleUsers(dir / "WC"));
     TmuxOptions options;
     options.workDir = dir.path();
     options.columns = 60;

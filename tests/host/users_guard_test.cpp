@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "host_fixture.h"
 #include "program_texts.h"
 #include "run_program.h"
+#include "tmux_harness.h"
 
 namespace {
 
@@ -22,8 +24,7 @@ std::string makeSource(const ScratchDir& dir) {
     const std::string table = dir / "users.txt";
     testhost::writeFile(table, "ALICE|Dallas|TX|pw|||NORMAL\nBOB|Austin|TX|pw|||GUEST\n");
     const std::string source = dir / "WC";
-    const std::string command = std::string(ZANTEX_TOOLS_DIR) + "/mkusers '" + table + "' '" + source + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_TRUE(testhost::runTool("mkusers", testhost::shellQuote(table) + " " + testhost::shellQuote(source)));
     return source;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host_fixture.h"
 #include "program_texts.h"
 #include "run_program.h"
 #include "tmux_harness.h"
@@ -17,11 +18,7 @@ using testhost::reportLine;
 
 TEST(UsersFullScreen, CountPromptEditingAndReport) {
     testhost::ScratchDir dir;
-    const std::string tool = std::string(ZANTEX_TOOLS_DIR) + "/mkusers";
-    const std::string make = testhost::shellQuote(tool) + " " +
-                             testhost::shellQuote(std::string(ZANTEX_SOURCE_DIR) + "/sample/users.txt") + " " +
-                             testhost::shellQuote(dir / "WCUSERS");
-    ASSERT_EQ(std::system(make.c_str()), 0);
+    ASSERT_TRUE(testhost::makeSampleUsers(dir / "WCUSERS"));
     const std::string source = testhost::readFile(dir / "WCUSERS");
 
     testhost::TmuxOptions options;
