@@ -192,7 +192,7 @@ Reference referenceRun(const std::string& exportBytes) {
     writeFile(scratch / ("home/export/conf" + std::to_string(kConference) + ".txt"), exportBytes);
     RunOptions o;
     o.workDir = scratch.path();
-    o.pathPrepend = {ZANTEX_SOURCE_DIR "/tools"};
+    o.pathPrepend = {testhost::kToolsFolder};
     const RunResult result = testhost::runZantex({"/MSGS;" + scratch / "home" + ";" + std::to_string(kConference) + ";base.msg"}, o);
     return {result.out, readFile(scratch / "base.msg")};
 }

@@ -48,12 +48,13 @@ bool runTool(const std::string& name, const std::string& arguments) {
 }
 
 bool makeSampleUsers(const std::string& target) {
-    return runTool("mkusers", shellQuote(std::string(ZANTEX_SOURCE_DIR) + "/sample/users.txt") + " " + shellQuote(target));
+    const std::string sample = std::string(ZANTEX_SOURCE_DIR) + "/sample/users.txt";
+    return runTool("mkusers", shellQuote(sample) + " " + shellQuote(target));
 }
 
 bool makeSampleExport(const std::string& target) {
-    return runTool("mkexport", shellQuote(std::string(ZANTEX_SOURCE_DIR) + "/sample/conference.desc") + " " +
-                                   shellQuote(target));
+    const std::string sample = std::string(ZANTEX_SOURCE_DIR) + "/sample/conference.desc";
+    return runTool("mkexport", shellQuote(sample) + " " + shellQuote(target));
 }
 
 // The preload library in a sanitizer build comes before the sanitizer's runtime; that is fine.

@@ -147,10 +147,11 @@ TEST_F(Interruption, SlowExportToolIsEnded) {
     for (const bool ignoresTerm : {false, true}) {
         SCOPED_TRACE(ignoresTerm ? "tool ignores SIGTERM" : "tool ends on SIGTERM");
         for (const char* name : {"tool.pid", "sleep.pid"}) std::filesystem::remove(path(name));
-        testhost::writeScript(path("bin/UTIEXPRT"), std::string(ignoresTerm ? "trap '' TERM\n" : "") +
-                                                        "printf 'message\\r\\n' > utimsgs.txt\n"
-                                                        "echo $$ > tool.pid.new\nmv tool.pid.new tool.pid\n"
-                                                        "sleep 300 &\necho $! > sleep.pid.new\nmv sleep.pid.new sleep.pid\nwait\n");
+        testhost::writeScript(path("bin/UTIEXPRT"),
+                              std::string(ignoresTerm ? "trap '' TERM\n" : "") +
+                                  "printf 'message\\r\\n' > utimsgs.txt\n"
+                                  "echo $$ > tool.pid.new\nmv tool.pid.new tool.pid\n"
+                                  "sleep 300 &\necho $! > sleep.pid.new\nmv sleep.pid.new sleep.pid\nwait\n");
         testhost::RunningZantex run({"/MSGS;WC;1;BASE"}, options({}, path("bin")));
         ASSERT_TRUE(waitForFile(path("sleep.pid")));
         const pid_t toolPid = std::atoi(readFile(path("tool.pid")).c_str());

@@ -122,9 +122,9 @@ protected:
     testhost::RunResult run(const std::string& parameters, long fileSizeLimit = -1, bool link = false) {
         testhost::RunOptions options;
         options.workDir = dir.path();
-        options.pathPrepend = {ZANTEX_SOURCE_DIR "/tools"};
+        options.pathPrepend = {testhost::kToolsFolder};
         options.fileSizeLimit = fileSizeLimit;
-        if (link) options.environment.push_back("ZANTEX_EXPORT_LINK=1");
+        if (link) options.environment.push_back(testhost::kLinkExport);
         return runZantex({"/MSGS;" + parameters}, options);
     }
     std::vector<std::string> listing() const {
@@ -269,7 +269,7 @@ TEST_F(MsgsRun, SecondSwitchRunsAgainAndExistingTargetIsRefused) {
     addExport(1, exportText({{{"a", "b", "c", "9", "0", "d", "t", "PUBLIC", "N", "N"}, {"one"}}}));
     testhost::RunOptions options;
     options.workDir = dir.path();
-    options.pathPrepend = {ZANTEX_SOURCE_DIR "/tools"};
+    options.pathPrepend = {testhost::kToolsFolder};
     const auto result = runZantex({"/msgs;" + home() + ";1;a.msg", "/MSGS;" + home() + ";1;a.msg",
                                    "/MSGS;" + home() + ";1;b.msg"},
                                   options);

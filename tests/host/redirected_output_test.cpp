@@ -23,7 +23,7 @@ TEST(RedirectedOutput, KeysAsTypedPromptOnTheTerminalTranscriptExact) {
     ASSERT_EQ(::mkdir((dir / "wc").c_str(), 0755), 0);  // a home without an export: a window first
     testhost::TmuxOptions options;
     options.workDir = dir.path();
-    const std::string command = "stty -g > stty-before; PATH=" + shellQuote(ZANTEX_SOURCE_DIR "/tools") + ":\"$PATH\" " +
+    const std::string command = "stty -g > stty-before; PATH=" + shellQuote(testhost::kToolsFolder) + ":\"$PATH\" " +
                                 shellQuote(ZANTEX_BINARY) + " " + shellQuote("/MSGS;" + (dir / "wc") + ";1;OUT") +
                                 " '/USERS;WC;CVN' > log; code=$?; stty -g > stty-after; echo \"exit=$code\"; read line";
     testhost::TmuxScenario t(command, options);

@@ -44,7 +44,7 @@ public:
             if (chdir(workDir.c_str()) != 0) _exit(126);
             setenv("ZANTEX_EXPORT_LINK", "1", 1);
             const char* old = getenv("PATH");
-            const std::string path = std::string(ZANTEX_SOURCE_DIR "/tools:") + (old ? old : "/usr/bin:/bin");
+            const std::string path = testhost::kToolsFolder + ":" + (old ? old : "/usr/bin:/bin");
             setenv("PATH", path.c_str(), 1);
             std::vector<std::string> copies = arguments;
             std::vector<char*> argv{const_cast<char*>(ZANTEX_BINARY)};

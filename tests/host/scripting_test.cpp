@@ -86,7 +86,7 @@ protected:
         RunOptions options;
         options.workDir = dir.path();
         options.environment = std::move(environment);
-        if (standIn) options.pathPrepend = {ZANTEX_SOURCE_DIR "/tools"};
+        if (standIn) options.pathPrepend = {testhost::kToolsFolder};
         options.launcher = launcher;
         options.input = "NUL\n";
         return runZantex(arguments, options);

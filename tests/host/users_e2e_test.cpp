@@ -468,7 +468,7 @@ TEST_F(UsersRun, KeyWaitsLeaveTheInputForTheReportPrompt) {
     ASSERT_EQ(::mkdir(path("wc").c_str(), 0755), 0);  // a home without an export: file not found
     testhost::RunOptions options;
     options.workDir = scratch.path();
-    options.pathPrepend = {ZANTEX_SOURCE_DIR "/tools"};
+    options.pathPrepend = {testhost::kToolsFolder};
     options.input = "ANSWER\n";
     const std::string msgs = "/MSGS;" + path("wc") + ";1;" + path("OUT.MSG");
     const testhost::RunResult r = testhost::runZantex({msgs, "/USERS;SRC;CVN"}, options);
