@@ -1,5 +1,6 @@
 #include "held_export.h"
 
+#include <cstdint>
 #include <filesystem>
 
 #include "host_fixture.h"

@@ -3,7 +3,6 @@
 // conversion's open of it (the export tool stand-in links this very file into place) waits in
 // the error window.
 #pragma once
-#include <cstdint>
 #include <string>
 #include <vector>
 

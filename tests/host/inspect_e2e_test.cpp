@@ -12,6 +12,7 @@
 
 #include "host_fixture.h"
 #include "run_program.h"
+#include "tmux_harness.h"
 
 namespace {
 
@@ -74,7 +75,8 @@ protected:
     }
     std::string convertExport(const std::string& exportName) {
         std::filesystem::create_directories(path("wc/export"));
-        tool("mkexport", "'" + path(exportName + ".desc") + "' '" + path("wc/export/conf1.txt") + "'");
+        tool("mkexport",
+             testhost::shellQuote(path(exportName + ".desc")) + " " + testhost::shellQuote(path("wc/export/conf1.txt")));
         testhost::RunOptions options;
         options.environment = {"ZANTEX_LOG=" + path("msgs.log")};
         const testhost::RunResult run = testhost::runZantex({"/MSGS;wc;1;CMSGS"}, inScratch(options));
