@@ -5,43 +5,24 @@
 
 #include <cerrno>
 #include <csignal>
-#include <unistd.h>
-
 #include <cstdlib>
 
-#include "platform/host/emulated_video.h"
-#include "platform/host/host_directories.h"
-#include "platform/host/host_logfile.h"
-#include "platform/host/host_clock.h"
+#include "platform/host/host_devices.h"
 #include "platform/host/interruption.h"
-#include "platform/host/plain_console.h"
-#include "platform/host/posix_files.h"
 #include "platform/host/posix_process.h"
 #include "platform/host/terminal.h"
 #include "platform/host/terminal_keyboard.h"
 #include "platform/host/terminal_line_input.h"
-#include "platform/host/text_output.h"
 #include "platform/platform.h"
 
 namespace host {
 
 namespace {
 
-PosixFiles files;
-EmulatedVideo video;
-HostClock clock;
-PosixProcess process;
-PosixBreaks breaks;
-HostTextOutput textOutput;
-PlainStream plainStream;
-PlainKeyboard plainKeyboard(plainStream);
-PlainMultitasker plainMultitasker(plainKeyboard);
-TerminalLineKeyboard terminalLineKeyboard(plainStream);
+HostDevices devices;
+TerminalLineKeyboard terminalLineKeyboard(devices.plainStream);
 TerminalMultitasker terminalLineMultitasker(terminalLineKeyboard.keys());
 bool terminalLineInput = false;
-SilentSpeaker silentSpeaker;
-HostDirectories directories;
-HostLogFile logFile;
 bool started = false;
 
 void flushBeforeChild() { plat::stream().flush(); }
@@ -74,20 +55,11 @@ void hostStart(Screen screen) {
     std::signal(SIGXFSZ, SIG_IGN);
     std::signal(SIGPIPE, SIG_IGN);
 
-    plat::Services services;
-    services.files = &files;
-    services.clock = &clock;
-    services.process = &process;
-    services.breaks = &breaks;
-    services.textOutput = &textOutput;
-    services.video = &video;
-    services.directories = &directories;
-    services.logFile = &logFile;
-    if (screen == Screen::TerminalWhenInteractive && terminalStart(video, services)) {
+    plat::Services services = devices.withoutConsole();
+    if (screen == Screen::TerminalWhenInteractive && terminalStart(devices.video, services)) {
         setChildHooks(terminalSuspend, terminalResume);
     } else {
-        services.keyboard = &plainKeyboard;
-        services.multitasker = &plainMultitasker;
+        services = devices.withPlainConsole();
         if (isatty(STDIN_FILENO)) {
             // The operator is at the terminal (output redirected, or a terminal that cannot
             // show the screen): keys as typed.
@@ -96,8 +68,6 @@ void hostStart(Screen screen) {
             services.multitasker = &terminalLineMultitasker;
             terminalLineInput = true;
         }
-        services.stream = &plainStream;
-        services.speaker = &silentSpeaker;
         setChildHooks(flushBeforeChild, nullptr);
         setChildQuiet(true);
     }

@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "host_fixture.h"
+#include "program_texts.h"
 #include "run_program.h"
+#include "tmux_harness.h"
 
 namespace {
 
@@ -19,9 +22,7 @@ using testhost::runZantex;
 using testhost::ScratchDir;
 using testhost::writeFile;
 
-const std::string kBanner =
-    "ZANTEX 1.02 -> Wildcat! 3.5 to Corvane 14.5a conversion\n"
-    "               utility for user files and message bases\n\n";
+using testhost::kBanner;
 
 const char kUsers[] =
     "Ann Lee|Dallas|TX|Secret1|(214)555-0101|(214)555-0102|SYSOP|1992-01-01|08:15:00\n"
@@ -54,9 +55,8 @@ protected:
         for (const char* d : {"c", "c/Wc30", "c/CVN", "c/Dup", "c/dup", "bin"})
             ASSERT_EQ(::mkdir(path(d).c_str(), 0755), 0) << d;
         writeFile(path("c/Wc30/users.txt"), kUsers);
-        const std::string command = std::string(ZANTEX_TOOLS_DIR) + "/mkusers --tail 100 '" +
-                                    path("c/Wc30/users.txt") + "' '" + path("c/Wc30/Users.dat") + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0);
+        ASSERT_TRUE(testhost::runTool("mkusers", "--tail 100 " + testhost::shellQuote(path("c/Wc30/users.txt")) + " " +
+                                                     testhost::shellQuote(path("c/Wc30/Users.dat"))));
         writeFile(path("bin/UTIEXPRT"), kTool);
         ASSERT_EQ(::chmod(path("bin/UTIEXPRT").c_str(), 0755), 0);
 

@@ -10,27 +10,18 @@
 #include <string>
 #include <vector>
 
+#include "host_fixture.h"
+#include "program_texts.h"
 #include "run_program.h"
 
 namespace {
 
 using testhost::exists;
+using testhost::faultEnvironment;
+using testhost::kBanner;
 using testhost::readFile;
-using testhost::RunOptions;
 using testhost::RunResult;
 using testhost::writeFile;
-
-const std::string kBanner =
-    "ZANTEX 1.02 -> Wildcat! 3.5 to Corvane 14.5a conversion\n"
-    "               utility for user files and message bases\n\n";
-
-// The preload library in a sanitizer build comes before the sanitizer's runtime; that is fine.
-std::vector<std::string> faultEnvironment(const std::string& file, const std::vector<std::string>& settings) {
-    std::vector<std::string> environment = {std::string("LD_PRELOAD=") + ZANTEX_FAULT_LIBRARY,
-                                            "ASAN_OPTIONS=verify_asan_link_order=0", "ZANTEX_FAULT_FILE=" + file};
-    environment.insert(environment.end(), settings.begin(), settings.end());
-    return environment;
-}
 
 std::string capture(const std::string& command) {
     std::string out;
@@ -43,15 +34,8 @@ std::string capture(const std::string& command) {
     return out;
 }
 
-class DeviceErrors : public ::testing::Test {
+class DeviceErrors : public testhost::HostFixture {
 protected:
-    std::string path(const std::string& name) const { return scratch / name; }
-
-    void tool(const std::string& name, const std::string& arguments) {
-        const std::string command = std::string(ZANTEX_TOOLS_DIR) + "/" + name + " " + arguments;
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    }
-
     // The file layer driven step by step under the injected device.
     std::vector<std::string> steps(const std::vector<std::string>& environment, const std::string& arguments) {
         std::string command = "cd " + scratch.path() + " && env";
@@ -69,7 +53,7 @@ protected:
     }
 
     // A conference of count messages, each with a few text lines.
-    void makeConference(const std::string& home, int count) {
+    void makeCountedConference(const std::string& home, int count) {
         std::string description;
         for (int i = 1; i <= count; ++i) {
             description += "message\ntext1: Sender " + std::to_string(i) + "\ntext2: All\ntext3: Subject " +
@@ -78,23 +62,13 @@ protected:
             for (int line = 0; line < 4; ++line) description += "Line " + std::to_string(line) + " of message " + std::to_string(i) + "\n";
             description += ".end\n";
         }
-        std::filesystem::create_directories(path(home + "/export"));
-        writeFile(path(home + ".desc"), description);
-        tool("mkexport", "'" + path(home + ".desc") + "' '" + path(home + "/export/conf1.txt") + "'");
+        makeConference(home, 1, description);
     }
 
     RunResult run(const std::vector<std::string>& args, const std::string& input,
                   const std::vector<std::string>& environment) {
-        RunOptions options;
-        options.input = input;
-        options.workDir = scratch.path();
-        options.pathPrepend = {std::string(ZANTEX_SOURCE_DIR) + "/tools"};
-        options.environment = environment;
-        options.environment.push_back("ZANTEX_EXPORT_LINK=1");
-        return testhost::runZantex(args, options);
+        return testhost::runZantex(args, linkedRun(input, environment));
     }
-
-    testhost::ScratchDir scratch;
 };
 
 // Reads and writes that meet the failing device after part of their bytes: the whole operation
@@ -158,7 +132,7 @@ TEST_F(DeviceErrors, OpenFailsAsAGeneralFailure) {
 // twice. When it does not, the countdown window appears (on standard error), and ESC gives up:
 // the messages read before stay, with their counts, under the normal end.
 TEST_F(DeviceErrors, ExportReadFailuresGoThroughTheRetryPolicy) {
-    makeConference("WC", 40);
+    makeCountedConference("WC", 40);
     const RunResult clean = run({"/MSGS;WC;1;REF"}, "", {});
     ASSERT_EQ(clean.exitCode, 0);
     const std::string reference = readFile(path("REF"));
@@ -205,7 +179,7 @@ TEST_F(DeviceErrors, ExportReadFailuresGoThroughTheRetryPolicy) {
 // The export file's open failing on the device: the countdown window shows a general failure
 // (not a read or write fault), ESC gives up, and the run reports that the file cannot be opened.
 TEST_F(DeviceErrors, ExportOpenFailureIsAGeneralFailure) {
-    makeConference("WC", 2);
+    makeCountedConference("WC", 2);
     const RunResult r = run({"/MSGS;WC;1;BASE"}, "\x1b", faultEnvironment("utimsgs.txt", {"ZANTEX_FAULT_OPEN=1"}));
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, kBanner + "Unable to initialize file...\n");
@@ -219,8 +193,7 @@ TEST_F(DeviceErrors, ExportOpenFailureIsAGeneralFailure) {
 TEST_F(DeviceErrors, SourceReadFailureIsSaidNotTakenForTheEnd) {
     std::string table;
     for (int i = 0; i < 200; ++i) table += "User" + std::to_string(i) + "|Dallas|TX||||GOLD\n";
-    writeFile(path("users.txt"), table);
-    tool("mkusers", "'" + path("users.txt") + "' '" + path("SRC") + "'");
+    makeUsers("SRC", table);
     const std::string source = readFile(path("SRC"));
     const size_t recordLength = static_cast<uint8_t>(source[12]) | static_cast<uint8_t>(source[13]) << 8;
     ASSERT_EQ(source.size(), 200 * recordLength);

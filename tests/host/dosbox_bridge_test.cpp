@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "host_fixture.h"
 #include "run_program.h"
 #include "tmux_harness.h"
 
@@ -56,9 +57,7 @@ std::string bridgeFolder() { return fs::path(ZANTEX_BRIDGE).parent_path().string
 std::string sampleExport() {
     static const std::string bytes = [] {
         ScratchDir scratch;
-        const std::string command = std::string("'" ZANTEX_TOOLS_DIR "/mkexport' '" ZANTEX_SOURCE_DIR
-                                                "/sample/conference.desc' '") + scratch.path() + "/conf.txt'";
-        return std::system(command.c_str()) == 0 ? readFile(scratch / "conf.txt") : std::string();
+        return testhost::makeSampleExport(scratch / "conf.txt") ? readFile(scratch / "conf.txt") : std::string();
     }();
     return bytes;
 }
@@ -193,7 +192,7 @@ Reference referenceRun(const std::string& exportBytes) {
     writeFile(scratch / ("home/export/conf" + std::to_string(kConference) + ".txt"), exportBytes);
     RunOptions o;
     o.workDir = scratch.path();
-    o.pathPrepend = {ZANTEX_SOURCE_DIR "/tools"};
+    o.pathPrepend = {testhost::kToolsFolder};
     const RunResult result = testhost::runZantex({"/MSGS;" + scratch / "home" + ";" + std::to_string(kConference) + ";base.msg"}, o);
     return {result.out, readFile(scratch / "base.msg")};
 }

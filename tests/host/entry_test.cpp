@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "program_texts.h"
 #include "run_program.h"
 
 namespace {
 
 using testhost::runZantex;
 
-const char* const kBanner =
-    "ZANTEX 1.02 -> Wildcat! 3.5 to Corvane 14.5a conversion\n"
-    "               utility for user files and message bases\n\n";
+using testhost::kBanner;
 
 const char* const kUsage =
     "Usage:  ZANTEX /PARAMETER[;SUBPARAMETER[...]]\n\n"

@@ -17,35 +17,24 @@
 #include <vector>
 
 #include "encode/fields.h"
+#include "host_fixture.h"
+#include "program_texts.h"
 #include "run_program.h"
 #include "tmux_harness.h"
 
 namespace {
 
 using testhost::exists;
+using testhost::kBanner;
+using testhost::kReportPrompt;
+using testhost::kReportTitle;
 using testhost::readFile;
+using testhost::reportLine;
 using testhost::writeFile;
 
-const std::string kBanner =
-    "ZANTEX 1.02 -> Wildcat! 3.5 to Corvane 14.5a conversion\n"
-    "               utility for user files and message bases\n\n";
-const std::string kPrompt =
-    "Ready to write security profile -> security level report.\n"
-    "File or device to write report to:  ";
-const std::string kTitle =
-    "                ZANTEX Security Profile -> Security Level Report\r\n"
-    "                ================================================\r\n\r\n"
-    "                              Name        -  Level\r\n"
-    "                              --------------------\r\n";
 const std::string kAddFailed = "Unable to add record to (OUT), aborting...\n";
 const std::string kWriteFailed = "\n\nUnable to write message...\n";
 const std::string kEmptyBaseHeader = std::string(16, '\0') + std::string(112, ' ');
-
-std::string reportLine(const std::string& name, int level) {
-    char line[96];
-    std::snprintf(line, sizeof line, "                              %-10.10s  -    %3d\r\n", name.c_str(), level);
-    return line;
-}
 
 // Four users, three profiles: targets of 400 x 5 bytes.
 const char* const kUsers = "Ann|Dallas|TX||||GOLD\nBea|Waco|TX||||SILVER\nCy|Ames|IA||||GOLD\nDee|Rome|GA||||TIN\n";
@@ -59,40 +48,11 @@ const char* const kConference =
     "message\ntext1: Cy\ntext2: All\ntext3: Three\nnumber: 3\nsecond: 0\ndate: 01-04-93\ntime: 12:00\n"
     "status: PUBLIC\nflag: N\necho: Y\ntext\nlast\n.end\n";
 
-class Faults : public ::testing::Test {
+class Faults : public testhost::HostFixture {
 protected:
     void SetUp() override {
         ASSERT_FALSE(scratch.path().empty());
         ::unsetenv("ZANTEX_SYSOP_PASSWORD");
-    }
-
-    std::string path(const std::string& name) const { return scratch / name; }
-
-    // A word in single quotes for the shell; built by appending, as g++ 12 warns falsely
-    // (-Wrestrict) on "'" + a temporary string.
-    static std::string quoted(const std::string& word) {
-        std::string text(1, '\'');
-        text.append(word).append(1, '\'');
-        return text;
-    }
-
-    void tool(const std::string& name, const std::string& arguments) {
-        const std::string command = std::string(ZANTEX_TOOLS_DIR) + "/" + name + " " + arguments;
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    }
-
-    // A Wildcat! user file from a table (tools/mkusers).
-    void makeUsers(const std::string& name, const std::string& table) {
-        writeFile(path(name + ".txt"), table);
-        tool("mkusers", quoted(path(name + ".txt")) + " " + quoted(path(name)));
-    }
-
-    // A Wildcat! home with one conference the export tool stand-in can export.
-    void makeConference(const std::string& home, int number, const std::string& description) {
-        std::filesystem::create_directories(path(home + "/export"));
-        writeFile(path(home + ".desc"), description);
-        const std::string exportPath = path(home + "/export/conf" + std::to_string(number) + ".txt");
-        tool("mkexport", quoted(path(home + ".desc")) + " " + quoted(exportPath));
     }
 
     // Runs the program in the scratch directory with the export tool stand-in on the path. The
@@ -102,12 +62,8 @@ protected:
                             const std::vector<std::string>& sources = {}) {
         std::vector<std::string> before;
         for (const auto& s : sources) before.push_back(readFile(path(s)));
-        testhost::RunOptions options;
-        options.input = input;
-        options.workDir = scratch.path();
+        testhost::RunOptions options = linkedRun(input);
         options.fileSizeLimit = limit;
-        options.pathPrepend = {std::string(ZANTEX_SOURCE_DIR) + "/tools"};
-        options.environment = {"ZANTEX_EXPORT_LINK=1"};
         testhost::RunResult result = testhost::runZantex(args, options);
         EXPECT_EQ(result.exitCode, 0);
         for (size_t i = 0; i < sources.size(); ++i)
@@ -124,8 +80,6 @@ protected:
         std::filesystem::remove(path("REF-REP"));
         return bytes;
     }
-
-    testhost::ScratchDir scratch;
 };
 
 // A size limit at the first record, inside the first record, right behind it and in the middle
@@ -146,12 +100,12 @@ TEST_F(Faults, UserTargetMeetsASizeLimit) {
     const Case cases[] = {
         {0, kAddFailed, ""},
         {300, kAddFailed, ""},
-        {400, "Processing . . . 1\n" + kAddFailed + "Finished!\n\n" + kPrompt + "REP\n\n",
-         kTitle + reportLine("GOLD", 1) + "\f"},
-        {1000, "Processing . . . 2\n" + kAddFailed + "Finished!\n\n" + kPrompt + "REP\n\n",
-         kTitle + reportLine("GOLD", 1) + reportLine("SILVER", 2) + "\f"},
-        {1999, "Processing . . . 4\n" + kAddFailed + "Finished!\n\n" + kPrompt + "REP\n\n",
-         kTitle + reportLine("GOLD", 1) + reportLine("SILVER", 2) + reportLine("TIN", 3) + "\f"},
+        {400, "Processing . . . 1\n" + kAddFailed + "Finished!\n\n" + kReportPrompt + "REP\n\n",
+         kReportTitle + reportLine("GOLD", 1) + "\f"},
+        {1000, "Processing . . . 2\n" + kAddFailed + "Finished!\n\n" + kReportPrompt + "REP\n\n",
+         kReportTitle + reportLine("GOLD", 1) + reportLine("SILVER", 2) + "\f"},
+        {1999, "Processing . . . 4\n" + kAddFailed + "Finished!\n\n" + kReportPrompt + "REP\n\n",
+         kReportTitle + reportLine("GOLD", 1) + reportLine("SILVER", 2) + reportLine("TIN", 3) + "\f"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("limit " + std::to_string(c.limit));
@@ -223,7 +177,7 @@ TEST_F(Faults, ReportDeviceIsFull) {
     makeConference("WC", 1, kConference);
     const std::string full = reference("/USERS;SRC;OUT", "REF-REP\n", "OUT");
     const testhost::RunResult r = run({"/USERS;SRC;OUT", "/MSGS;WC;1;BASE"}, "/dev/full\n", -1, {"SRC"});
-    EXPECT_EQ(r.out, kBanner + "Processing . . . 4\nFinished!\n\n" + kPrompt + "/dev/full\n\n" +
+    EXPECT_EQ(r.out, kBanner + "Processing . . . 4\nFinished!\n\n" + kReportPrompt + "/dev/full\n\n" +
                          "Processing . . . 4\nFinished!\n\n");
     EXPECT_EQ(readFile(path("OUT")), full);
     EXPECT_EQ(readFile(path("BASE")).size(), 1024u);
@@ -291,7 +245,7 @@ TEST_F(Faults, ManySwitchesInOneRunLeakNothing) {
     makeConference("WC", 1, kConference);
     const std::string users = reference("/USERS;SRC;OUT", "\n", "OUT");
     const std::string base = reference("/MSGS;WC;1;BASE", "", "BASE");
-    const std::string usersOut = "Processing . . . 4\nFinished!\n\n" + kPrompt + "\n\n";
+    const std::string usersOut = "Processing . . . 4\nFinished!\n\n" + kReportPrompt + "\n\n";
     const std::string msgsOut = "Processing . . . 4\nFinished!\n\n";
 
     // Descriptors for the files of one conversion and the export tool's shell, with a few to
@@ -353,11 +307,7 @@ TEST_F(Faults, TerminateAndHangupMidConversionInFullScreen) {
         // whether the terminal's modes are those from before, then waits.
         const std::string program = "echo $$ > pid; exec " + testhost::shellQuote(ZANTEX_BINARY) +
                                     " '/USERS;SRC;FIRST' '/USERS;SRC;OUT'";
-        testhost::TmuxScenario t("stty -g > before; sh -c " + testhost::shellQuote(program) +
-                                     "; code=$?; stty -g > after; "
-                                     "if cmp -s before after; then echo \"after $code modes kept\"; "
-                                     "else echo \"after $code modes changed\"; fi; read line",
-                                 options);
+        testhost::TmuxScenario t(testhost::checkingTerminalModes(program), options);
         ASSERT_TRUE(t.started());
         ASSERT_TRUE(t.waitForText("File or device to write report to:"));
         t.sendText("FIRST-REP");
@@ -386,7 +336,7 @@ TEST_F(Faults, TerminateAndHangupMidConversionInFullScreen) {
 
         EXPECT_EQ(readFile(path("FIRST")), full);
         EXPECT_EQ(readFile(path("OUT")), full);
-        EXPECT_EQ(readFile(path("FIRST-REP")), kTitle + reportLine("GOLD", 1) + reportLine("SILVER", 2) +
+        EXPECT_EQ(readFile(path("FIRST-REP")), kReportTitle + reportLine("GOLD", 1) + reportLine("SILVER", 2) +
                                                    reportLine("TIN", 3) + "\f");
         EXPECT_FALSE(exists(path("REP")));
         t.sendKeys({"Enter"});

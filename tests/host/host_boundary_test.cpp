@@ -12,58 +12,38 @@
 #include <string>
 #include <vector>
 
+#include "host_fixture.h"
+#include "program_texts.h"
 #include "run_program.h"
 
 namespace {
 
 using testhost::exists;
+using testhost::kBanner;
+using testhost::kLinkExport;
+using testhost::kReportPrompt;
+using testhost::kReportTitle;
 using testhost::readFile;
 using testhost::RunOptions;
 using testhost::RunResult;
-using testhost::writeFile;
 
-const std::string kBanner =
-    "ZANTEX 1.02 -> Wildcat! 3.5 to Corvane 14.5a conversion\n"
-    "               utility for user files and message bases\n\n";
-const std::string kPrompt =
-    "Ready to write security profile -> security level report.\n"
-    "File or device to write report to:  ";
-const std::string kTitle =
-    "                ZANTEX Security Profile -> Security Level Report\r\n"
-    "                ================================================\r\n\r\n"
-    "                              Name        -  Level\r\n"
-    "                              --------------------\r\n";
-
-class HostBoundary : public ::testing::Test {
+class HostBoundary : public testhost::HostFixture {
 protected:
     void SetUp() override {
-        writeFile(path("users.txt"), "Ann|Dallas|TX||||GOLD\nBea|Waco|TX||||SILVER\n");
-        tool("mkusers", "'" + path("users.txt") + "' '" + path("SRC") + "'");
-        std::filesystem::create_directories(path("WC/export"));
-        writeFile(path("conf.desc"),
-                  "message\ntext1: Ann\ntext2: All\ntext3: One\nnumber: 1\nsecond: 0\ndate: 01-02-93\n"
-                  "time: 10:00\nstatus: PUBLIC\nflag: N\necho: N\ntext\nshort\n.end\n");
-        tool("mkexport", "'" + path("conf.desc") + "' '" + path("WC/export/conf1.txt") + "'");
+        makeUsers("SRC", "Ann|Dallas|TX||||GOLD\nBea|Waco|TX||||SILVER\n");
+        makeConference("WC", 1,
+                       "message\ntext1: Ann\ntext2: All\ntext3: One\nnumber: 1\nsecond: 0\ndate: 01-02-93\n"
+                       "time: 10:00\nstatus: PUBLIC\nflag: N\necho: N\ntext\nshort\n.end\n");
         source = readFile(path("SRC"));
         alarm(60);  // a regression would wait for ever: end the test run instead
     }
     void TearDown() override { alarm(0); }
 
-    std::string path(const std::string& name) const { return scratch / name; }
-
-    void tool(const std::string& name, const std::string& arguments) {
-        const std::string command = std::string(ZANTEX_TOOLS_DIR) + "/" + name + " " + arguments;
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    }
-
     RunResult run(const std::vector<std::string>& args, const std::string& input, RunOptions options = {}) {
         options.input = input;
-        options.workDir = scratch.path();
-        if (options.pathPrepend.empty()) options.pathPrepend = {std::string(ZANTEX_SOURCE_DIR) + "/tools"};
-        return testhost::runZantex(args, options);
+        return testhost::runZantex(args, inScratch(options));
     }
 
-    testhost::ScratchDir scratch;
     std::string source;
 };
 
@@ -78,7 +58,7 @@ TEST_F(HostBoundary, ClosedStandardDescriptorsActAsDevNull) {
         SCOPED_TRACE("closed " + name);
         RunOptions options;
         options.closedDescriptors = closed;
-        options.environment = {"ZANTEX_EXPORT_LINK=1"};
+        options.environment = {kLinkExport};
         // With standard input closed the prompt's answer is empty: no report is asked for.
         const bool inputOpen = closed.front() != 0;
         const RunResult r = run({"/USERS;SRC;OUT" + name, "/USERS;SRC;SECOND" + name, "/MSGS;WC;1;BASE" + name},
@@ -91,7 +71,7 @@ TEST_F(HostBoundary, ClosedStandardDescriptorsActAsDevNull) {
         EXPECT_FALSE(exists(path("utimsgs.txt")));
         EXPECT_EQ(exists(path("REP" + name)), inputOpen);
         if (inputOpen) {
-            EXPECT_EQ(readFile(path("REP" + name)).substr(0, kTitle.size()), kTitle);
+            EXPECT_EQ(readFile(path("REP" + name)).substr(0, kReportTitle.size()), kReportTitle);
             EXPECT_EQ(readFile(path("REP" + name)).find("Processing"), std::string::npos);
         }
         if (closed.front() == 2) {
@@ -120,8 +100,7 @@ TEST_F(HostBoundary, NonRegularSourceIsRefusedAtOnce) {
 // its first block, and the FIFO is removed as the export file always is.
 TEST_F(HostBoundary, ExportFileThatIsAFifoIsRefused) {
     std::filesystem::create_directories(path("bin"));
-    writeFile(path("bin/UTIEXPRT"), "#!/bin/sh\nmkfifo utimsgs.txt\n");
-    std::filesystem::permissions(path("bin/UTIEXPRT"), std::filesystem::perms::owner_all);
+    testhost::writeScript(path("bin/UTIEXPRT"), "mkfifo utimsgs.txt\n");
     RunOptions options;
     options.pathPrepend = {path("bin")};
     const RunResult r = run({"/MSGS;WC;1;BASE"}, "", options);
@@ -140,20 +119,20 @@ TEST_F(HostBoundary, ReportFifoIsWrittenOnlyToAWaitingReader) {
     ASSERT_EQ(mkfifo(path("REP").c_str(), 0666), 0);
     const RunResult alone = run({"/USERS;SRC;OUT"}, "REP\n");
     EXPECT_EQ(alone.exitCode, 0);
-    EXPECT_EQ(alone.out, kBanner + "Processing . . . 2\nFinished!\n\n" + kPrompt + "REP\n\n");
+    EXPECT_EQ(alone.out, kBanner + "Processing . . . 2\nFinished!\n\n" + kReportPrompt + "REP\n\n");
     EXPECT_EQ(readFile(path("OUT")).size(), 3u * 400);
 
     const int reader = ::open(path("REP").c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
     const RunResult read = run({"/USERS;SRC;OUT2"}, "REP\n");
     EXPECT_EQ(read.exitCode, 0);
-    EXPECT_EQ(read.out, kBanner + "Processing . . . 2\nFinished!\n\n" + kPrompt + "REP\n\n");
+    EXPECT_EQ(read.out, kBanner + "Processing . . . 2\nFinished!\n\n" + kReportPrompt + "REP\n\n");
     std::string report;
     char chunk[4096];
     ssize_t got = 0;
     while ((got = ::read(reader, chunk, sizeof chunk)) > 0) report.append(chunk, static_cast<size_t>(got));
     ::close(reader);
-    EXPECT_EQ(report.substr(0, kTitle.size()), kTitle);
+    EXPECT_EQ(report.substr(0, kReportTitle.size()), kReportTitle);
     EXPECT_NE(report.find("GOLD"), std::string::npos);
     EXPECT_EQ(report.back(), '\f');
 }

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "host_fixture.h"
 #include "run_program.h"
+#include "tmux_harness.h"
 
 namespace {
 
@@ -47,33 +49,24 @@ std::vector<std::string> linesOf(const std::string& text) {
     return lines;
 }
 
-class Inspect : public ::testing::Test {
+class Inspect : public testhost::HostFixture {
 protected:
-    std::string path(const std::string& name) const { return dir / name; }
-
-    void tool(const std::string& name, const std::string& arguments) {
-        const std::string command = std::string(ZANTEX_TOOLS_DIR) + "/" + name + " " + arguments;
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    }
-    void makeUsers(const std::string& name, const std::string& table, const std::string& options = "") {
-        writeFile(path(name + ".txt"), table);
-        tool("mkusers", options + " '" + path(name + ".txt") + "' '" + path(name) + "'");
-    }
-    void makeExport(const std::string& name, const std::string& description) {
-        writeFile(path(name + ".desc"), description);
-        tool("mkexport", "'" + path(name + ".desc") + "' '" + path(name) + "'");
-    }
-
     testhost::RunResult inspect(const std::vector<std::string>& arguments) {
         testhost::RunOptions options;
-        options.workDir = dir.path();
+        options.workDir = scratch.path();
         return testhost::runProgram(ZANTEX_INSPECT_BINARY, arguments, options);
+    }
+    // A listing that succeeds: its standard output.
+    std::string listing(const std::string& kind, const std::string& file) {
+        const testhost::RunResult run = inspect({kind, file});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        return run.out;
     }
 
     // The real conversions, with the conversion log on: users into CUSERS, the export into CMSGS.
     std::string convertUsers(const std::string& source) {
         testhost::RunOptions options;
-        options.workDir = dir.path();
+        options.workDir = scratch.path();
         options.input = "NUL\n";
         options.environment = {"ZANTEX_LOG=" + path("users.log")};
         const testhost::RunResult run = testhost::runZantex({"/USERS;" + source + ";CUSERS"}, options);
@@ -82,12 +75,11 @@ protected:
     }
     std::string convertExport(const std::string& exportName) {
         std::filesystem::create_directories(path("wc/export"));
-        tool("mkexport", "'" + path(exportName + ".desc") + "' '" + path("wc/export/conf1.txt") + "'");
+        tool("mkexport",
+             testhost::shellQuote(path(exportName + ".desc")) + " " + testhost::shellQuote(path("wc/export/conf1.txt")));
         testhost::RunOptions options;
-        options.workDir = dir.path();
         options.environment = {"ZANTEX_LOG=" + path("msgs.log")};
-        options.pathPrepend = {std::string(ZANTEX_SOURCE_DIR) + "/tools"};
-        const testhost::RunResult run = testhost::runZantex({"/MSGS;wc;1;CMSGS"}, options);
+        const testhost::RunResult run = testhost::runZantex({"/MSGS;wc;1;CMSGS"}, inScratch(options));
         EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
         return readFile(path("msgs.log"));
     }
@@ -99,15 +91,11 @@ protected:
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
         return readFile(path("jq.out"));
     }
-
-    testhost::ScratchDir dir;
 };
 
 TEST_F(Inspect, UserFileListingWithTheConversionsDecisions) {
     makeUsers("WCUSERS", kUserTable);
-    const testhost::RunResult run = inspect({"wcusers", "WCUSERS"});
-    EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out,
+    EXPECT_EQ(listing("wcusers", "WCUSERS"),
               "  Record Name                      Profile     Converted as\n"
               "       0 Ann Lee                   NORMAL      target record 1, level 1\n"
               "       1 A Name Longer Than Twenty SYSOP       target record 2, level 2\n"
@@ -200,9 +188,7 @@ TEST_F(Inspect, ConvertedUsersAsJsonMatchTheTargetBytes) {
 
 TEST_F(Inspect, ExportListingWithTheConversionsDecisions) {
     makeExport("EXPORT", kExportDescription);
-    const testhost::RunResult run = inspect({"wcexport", "EXPORT"});
-    EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out,
+    EXPECT_EQ(listing("wcexport", "EXPORT"),
               "  Record     Msg# S To                From              Subject           Blk\n"
               "       1        7 + All               Ann Lee           A subject much lo   3\n"
               "         split: text line 2 after 127 characters\n"

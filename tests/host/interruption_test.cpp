@@ -15,20 +15,19 @@
 #include <thread>
 #include <vector>
 
+#include "host_fixture.h"
+#include "program_texts.h"
 #include "run_program.h"
 #include "tmux_harness.h"
 
 namespace {
 
 using testhost::exists;
+using testhost::kBanner;
 using testhost::readFile;
 using testhost::RunOptions;
 using testhost::RunResult;
 using testhost::writeFile;
-
-const std::string kBanner =
-    "ZANTEX 1.02 -> Wildcat! 3.5 to Corvane 14.5a conversion\n"
-    "               utility for user files and message bases\n\n";
 
 // Polls for a file; false after the safety net's time (not a timing).
 bool waitForFile(const std::string& path, int seconds = 60) {
@@ -47,21 +46,13 @@ bool ended(pid_t pid) {
     return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
 }
 
-class Interruption : public ::testing::Test {
+class Interruption : public testhost::HostFixture {
 protected:
-    std::string path(const std::string& name) const { return scratch / name; }
-
-    void tool(const std::string& name, const std::string& arguments) {
-        const std::string command = std::string(ZANTEX_TOOLS_DIR) + "/" + name + " " + arguments;
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    }
-
     // 5,000 users: a source of some 5 MB, stalled half-way through.
     void makeLargeSource() {
         std::string table;
         for (int i = 0; i < 5000; ++i) table += "User" + std::to_string(i) + "|Dallas|TX||||P" + std::to_string(i % 7) + "\n";
-        writeFile(path("users.txt"), table);
-        tool("mkusers", "'" + path("users.txt") + "' '" + path("SRC") + "'");
+        makeUsers("SRC", table);
     }
 
     // 3,000 messages: an export file of some 800 KB.
@@ -72,27 +63,19 @@ protected:
                            "\nsecond: 0\ndate: 01-02-93\ntime: 10:00\nstatus: PUBLIC\nflag: N\necho: N\ntext\n"
                            "A line of text\nAnother line of text\n.end\n";
         }
-        std::filesystem::create_directories(path("WC/export"));
-        writeFile(path("conf.desc"), description);
-        tool("mkexport", "'" + path("conf.desc") + "' '" + path("WC/export/conf1.txt") + "'");
+        makeConference("WC", 1, description);
     }
 
     std::vector<std::string> stallEnvironment(const std::string& file, uintmax_t from) {
-        return {std::string("LD_PRELOAD=") + ZANTEX_FAULT_LIBRARY, "ASAN_OPTIONS=verify_asan_link_order=0",
-                "ZANTEX_FAULT_FILE=" + file, "ZANTEX_FAULT_STALL_FROM=" + std::to_string(from),
-                "ZANTEX_FAULT_STALL_NOTE=" + path("stalled")};
+        return testhost::faultEnvironment(
+            file, {"ZANTEX_FAULT_STALL_FROM=" + std::to_string(from), "ZANTEX_FAULT_STALL_NOTE=" + path("stalled")});
     }
 
     RunOptions options(const std::vector<std::string>& environment, const std::string& tools = "") {
-        RunOptions o;
-        o.workDir = scratch.path();
-        o.pathPrepend = {tools.empty() ? std::string(ZANTEX_SOURCE_DIR) + "/tools" : tools};
-        o.environment = environment;
-        o.environment.push_back("ZANTEX_EXPORT_LINK=1");
+        RunOptions o = linkedRun("", environment);
+        if (!tools.empty()) o.pathPrepend = {tools};
         return o;
     }
-
-    testhost::ScratchDir scratch;
 };
 
 // In the middle of the user conversion: the break keys change nothing, the signal ends the run,
@@ -164,11 +147,11 @@ TEST_F(Interruption, SlowExportToolIsEnded) {
     for (const bool ignoresTerm : {false, true}) {
         SCOPED_TRACE(ignoresTerm ? "tool ignores SIGTERM" : "tool ends on SIGTERM");
         for (const char* name : {"tool.pid", "sleep.pid"}) std::filesystem::remove(path(name));
-        writeFile(path("bin/UTIEXPRT"), std::string("#!/bin/sh\n") + (ignoresTerm ? "trap '' TERM\n" : "") +
-                                             "printf 'message\\r\\n' > utimsgs.txt\n"
-                                             "echo $$ > tool.pid.new\nmv tool.pid.new tool.pid\n"
-                                             "sleep 300 &\necho $! > sleep.pid.new\nmv sleep.pid.new sleep.pid\nwait\n");
-        std::filesystem::permissions(path("bin/UTIEXPRT"), std::filesystem::perms::owner_all);
+        testhost::writeScript(path("bin/UTIEXPRT"),
+                              std::string(ignoresTerm ? "trap '' TERM\n" : "") +
+                                  "printf 'message\\r\\n' > utimsgs.txt\n"
+                                  "echo $$ > tool.pid.new\nmv tool.pid.new tool.pid\n"
+                                  "sleep 300 &\necho $! > sleep.pid.new\nmv sleep.pid.new sleep.pid\nwait\n");
         testhost::RunningZantex run({"/MSGS;WC;1;BASE"}, options({}, path("bin")));
         ASSERT_TRUE(waitForFile(path("sleep.pid")));
         const pid_t toolPid = std::atoi(readFile(path("tool.pid")).c_str());
@@ -200,11 +183,7 @@ TEST_F(Interruption, UserConversionInFullScreen) {
         tmuxOptions.workDir = scratch.path();
         tmuxOptions.environment = stallEnvironment("SRC", source.size() / 2);
         const std::string program = "echo $$ > pid; exec " + testhost::shellQuote(ZANTEX_BINARY) + " '/USERS;SRC;OUT'";
-        testhost::TmuxScenario t("stty -g > before; sh -c " + testhost::shellQuote(program) +
-                                     "; code=$?; stty -g > after; "
-                                     "if cmp -s before after; then echo \"after $code modes kept\"; "
-                                     "else echo \"after $code modes changed\"; fi; read line",
-                                 tmuxOptions);
+        testhost::TmuxScenario t(testhost::checkingTerminalModes(program), tmuxOptions);
         ASSERT_TRUE(t.started());
         // (What the run drew last may not be on the terminal yet: drawing is coalesced, and the
         // run is held inside a read.)
@@ -230,20 +209,15 @@ TEST_F(Interruption, UserConversionInFullScreen) {
 TEST_F(Interruption, ExportToolInFullScreen) {
     std::filesystem::create_directories(path("WC"));
     std::filesystem::create_directories(path("bin"));
-    writeFile(path("bin/UTIEXPRT"),
-              "#!/bin/sh\nstty -echo -isig\n: > ready\nIFS= read -r answer\necho \"$answer\" > answer.txt\n"
-              "printf 'message\\r\\n' > utimsgs.txt\n"
-              "sleep 300 &\necho $! > sleep.pid.new\nmv sleep.pid.new sleep.pid\nwait\n");
-    std::filesystem::permissions(path("bin/UTIEXPRT"), std::filesystem::perms::owner_all);
+    testhost::writeScript(path("bin/UTIEXPRT"),
+                          "stty -echo -isig\n: > ready\nIFS= read -r answer\necho \"$answer\" > answer.txt\n"
+                          "printf 'message\\r\\n' > utimsgs.txt\n"
+                          "sleep 300 &\necho $! > sleep.pid.new\nmv sleep.pid.new sleep.pid\nwait\n");
     testhost::TmuxOptions tmuxOptions;
     tmuxOptions.workDir = scratch.path();
     const std::string program = "PATH=" + testhost::shellQuote(path("bin")) + ":$PATH; echo $$ > pid; exec " +
                                 testhost::shellQuote(ZANTEX_BINARY) + " '/MSGS;WC;1;BASE'";
-    testhost::TmuxScenario t("stty -g > before; sh -c " + testhost::shellQuote(program) +
-                                 "; code=$?; stty -g > after; "
-                                 "if cmp -s before after; then echo \"after $code modes kept\"; "
-                                 "else echo \"after $code modes changed\"; fi; read line",
-                             tmuxOptions);
+    testhost::TmuxScenario t(testhost::checkingTerminalModes(program), tmuxOptions);
     ASSERT_TRUE(t.started());
     ASSERT_TRUE(waitForFile(path("ready"), 15)) << t.screenText();
     t.sendText("hello");
@@ -270,9 +244,8 @@ TEST_F(Interruption, ExportToolInFullScreen) {
 TEST_F(Interruption, HangupWhileTheToolHoldsTheTerminal) {
     std::filesystem::create_directories(path("WC"));
     std::filesystem::create_directories(path("bin"));
-    writeFile(path("bin/UTIEXPRT"),
-              "#!/bin/sh\nprintf 'message\\r\\n' > utimsgs.txt\n: > ready\nIFS= read -r answer\n");
-    std::filesystem::permissions(path("bin/UTIEXPRT"), std::filesystem::perms::owner_all);
+    testhost::writeScript(path("bin/UTIEXPRT"),
+                          "printf 'message\\r\\n' > utimsgs.txt\n: > ready\nIFS= read -r answer\n");
     testhost::TmuxOptions tmuxOptions;
     tmuxOptions.workDir = scratch.path();
     const std::string program = "PATH=" + testhost::shellQuote(path("bin")) + ":$PATH; echo $$ > pid; exec " +

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "encode/fields.h"
+#include "host_fixture.h"
+#include "program_texts.h"
 #include "run_program.h"
 
 namespace {
@@ -20,9 +22,7 @@ using testhost::runZantex;
 using testhost::ScratchDir;
 using testhost::writeFile;
 
-const std::string kBanner =
-    "ZANTEX 1.02 -> Wildcat! 3.5 to Corvane 14.5a conversion\n"
-    "               utility for user files and message bases\n\n";
+using testhost::kBanner;
 
 const std::string kCreatedHeader = std::string(16, '\0') + std::string(112, ' ');
 
@@ -122,9 +122,9 @@ protected:
     testhost::RunResult run(const std::string& parameters, long fileSizeLimit = -1, bool link = false) {
         testhost::RunOptions options;
         options.workDir = dir.path();
-        options.pathPrepend = {ZANTEX_SOURCE_DIR "/tools"};
+        options.pathPrepend = {testhost::kToolsFolder};
         options.fileSizeLimit = fileSizeLimit;
-        if (link) options.environment.push_back("ZANTEX_EXPORT_LINK=1");
+        if (link) options.environment.push_back(testhost::kLinkExport);
         return runZantex({"/MSGS;" + parameters}, options);
     }
     std::vector<std::string> listing() const {
@@ -164,10 +164,7 @@ TEST_F(MsgsRun, ConferenceBecomesAByteExactBase) {
 
 TEST_F(MsgsRun, SampleConferenceThroughMkexport) {
     std::filesystem::create_directories(home() + "/export");
-    const std::string command = std::string("'" ZANTEX_TOOLS_DIR "/mkexport' '" ZANTEX_SOURCE_DIR
-                                            "/sample/conference.desc' '") +
-                                home() + "/export/conf1.txt'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_TRUE(testhost::makeSampleExport(home() + "/export/conf1.txt"));
     const auto result = run(home() + ";1;base.msg");
     EXPECT_EQ(result.out, kBanner + "Processing . . . 13\nFinished!\n\n");
     const std::string base = readFile(dir / "base.msg");
@@ -272,7 +269,7 @@ TEST_F(MsgsRun, SecondSwitchRunsAgainAndExistingTargetIsRefused) {
     addExport(1, exportText({{{"a", "b", "c", "9", "0", "d", "t", "PUBLIC", "N", "N"}, {"one"}}}));
     testhost::RunOptions options;
     options.workDir = dir.path();
-    options.pathPrepend = {ZANTEX_SOURCE_DIR "/tools"};
+    options.pathPrepend = {testhost::kToolsFolder};
     const auto result = runZantex({"/msgs;" + home() + ";1;a.msg", "/MSGS;" + home() + ";1;a.msg",
                                    "/MSGS;" + home() + ";1;b.msg"},
                                   options);

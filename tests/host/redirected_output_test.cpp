@@ -5,6 +5,8 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "host_fixture.h"
+#include "program_texts.h"
 #include "run_program.h"
 #include "tmux_harness.h"
 
@@ -12,21 +14,16 @@ namespace {
 
 using testhost::shellQuote;
 
-const std::string kBanner =
-    "ZANTEX 1.02 -> Wildcat! 3.5 to Corvane 14.5a conversion\n"
-    "               utility for user files and message bases\n\n";
+using testhost::kBanner;
 const std::string kPrompt = "File or device to write report to:  ";
 
 TEST(RedirectedOutput, KeysAsTypedPromptOnTheTerminalTranscriptExact) {
     testhost::ScratchDir dir;
-    const std::string make = shellQuote(std::string(ZANTEX_TOOLS_DIR) + "/mkusers") + " " +
-                             shellQuote(std::string(ZANTEX_SOURCE_DIR) + "/sample/users.txt") + " " +
-                             shellQuote(dir / "WC");
-    ASSERT_EQ(std::system(make.c_str()), 0);
+    ASSERT_TRUE(testhost::makeSampleUsers(dir / "WC"));
     ASSERT_EQ(::mkdir((dir / "wc").c_str(), 0755), 0);  // a home without an export: a window first
     testhost::TmuxOptions options;
     options.workDir = dir.path();
-    const std::string command = "stty -g > stty-before; PATH=" + shellQuote(ZANTEX_SOURCE_DIR "/tools") + ":\"$PATH\" " +
+    const std::string command = "stty -g > stty-before; PATH=" + shellQuote(testhost::kToolsFolder) + ":\"$PATH\" " +
                                 shellQuote(ZANTEX_BINARY) + " " + shellQuote("/MSGS;" + (dir / "wc") + ";1;OUT") +
                                 " '/USERS;WC;CVN' > log; code=$?; stty -g > stty-after; echo \"exit=$code\"; read line";
     testhost::TmuxScenario t(command, options);
@@ -55,10 +52,7 @@ TEST(RedirectedOutput, KeysAsTypedPromptOnTheTerminalTranscriptExact) {
 TEST(RedirectedOutput, EndingSignalsPutTheTerminalModesBack) {
     for (const char* sig : {"TERM", "HUP"}) {
         testhost::ScratchDir dir;
-        const std::string make = shellQuote(std::string(ZANTEX_TOOLS_DIR) + "/mkusers") + " " +
-                                 shellQuote(std::string(ZANTEX_SOURCE_DIR) + "/sample/users.txt") + " " +
-                                 shellQuote(dir / "WC");
-        ASSERT_EQ(std::system(make.c_str()), 0);
+        ASSERT_TRUE(testhost::makeSampleUsers(dir / "WC"));
         testhost::TmuxOptions options;
         options.workDir = dir.path();
         // Started in the background to learn its process id, the keyboard still the terminal.

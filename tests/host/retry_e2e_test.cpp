@@ -15,27 +15,19 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/posix_files.h"
+#include "held_export.h"
+#include "host_fixture.h"
+#include "program_texts.h"
 #include "run_program.h"
 
 namespace {
 
+using testhost::kBanner;
 using testhost::readFile;
 using testhost::ScratchDir;
-using testhost::writeFile;
 
-const std::string kBanner =
-    "ZANTEX 1.02 -> Wildcat! 3.5 to Corvane 14.5a conversion\n"
-    "               utility for user files and message bases\n\n";
-const std::string kWindowLines =
-    "(32:2) Error Opening File - Sharing violation\n"
-    "utimsgs.txt\n"
-    "Automatic retry in 10 seconds.  Press ESC to cancel.\n";
-// One export record: ten header lines, the text marker, one text line, the end mark.
-const std::string kExport =
-    "alice\r\nBob\r\nhello\r\n7\r\n0\r\n01/02/93\r\n10:20:30\r\nPUBLIC\r\nY\r\nN\r\nTEXT:\r\nLine one\r\n\xFF\r\n";
-// Read and write, others denied, not inherited: the program started from here must not get a copy.
-constexpr uint8_t kHolderMode = 0x92;
+const std::string kWindowLines = testhost::kSharingViolationWindow[0] + "\n" + testhost::kSharingViolationWindow[1] +
+                                 "\n" + testhost::kSharingViolationWindow[2] + "\n";
 
 // The program started on pipes, fed and read while it runs.
 class LiveRun {
@@ -52,7 +44,7 @@ public:
             if (chdir(workDir.c_str()) != 0) _exit(126);
             setenv("ZANTEX_EXPORT_LINK", "1", 1);
             const char* old = getenv("PATH");
-            const std::string path = std::string(ZANTEX_SOURCE_DIR "/tools:") + (old ? old : "/usr/bin:/bin");
+            const std::string path = testhost::kToolsFolder + ":" + (old ? old : "/usr/bin:/bin");
             setenv("PATH", path.c_str(), 1);
             std::vector<std::string> copies = arguments;
             std::vector<char*> argv{const_cast<char*>(ZANTEX_BINARY)};
@@ -133,31 +125,22 @@ private:
 
 class RetryEndToEnd : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::filesystem::create_directories(home() + "/export");
-        writeFile(exportPath(), kExport);
-        // The export tool hard-links this file as utimsgs.txt, so this holder is the other
-        // program keeping the very file open with reading and writing denied to others.
-        held = holder.open(exportPath().c_str(), kHolderMode);
-        ASSERT_GE(held, 0);
-    }
-    void TearDown() override {
-        if (held >= 0) holder.close(held);
-    }
+    // The export tool hard-links the held file as utimsgs.txt, so the holder is the other
+    // program keeping the very file open with reading and writing denied to others.
+    void SetUp() override { ASSERT_TRUE(held.held()); }
     std::string home() const { return dir / "wc"; }
-    std::string exportPath() const { return home() + "/export/conf1.txt"; }
+    std::string exportPath() const { return held.exportPath(); }
     std::string argument() const { return "/MSGS;" + home() + ";1;" + (dir / "OUT.MSG"); }
 
     ScratchDir dir;
-    host::PosixFiles holder;
-    int held = -1;
+    testhost::HeldExport held{dir / "wc"};
 };
 
 TEST_F(RetryEndToEnd, EscapeDuringTheCountdownGivesUp) {
     testhost::RunOptions options;
     options.workDir = dir.path();
-    options.pathPrepend = {ZANTEX_SOURCE_DIR "/tools"};
-    options.environment = {"ZANTEX_EXPORT_LINK=1"};
+    options.pathPrepend = {testhost::kToolsFolder};
+    options.environment = {testhost::kLinkExport};
     options.input.assign(1, '\x1B');  // not = "\x1B": g++ 12 warns falsely (-Wrestrict) on that
     const testhost::RunResult result = testhost::runZantex({argument()}, options);
 
@@ -165,7 +148,7 @@ TEST_F(RetryEndToEnd, EscapeDuringTheCountdownGivesUp) {
     EXPECT_EQ(result.out, kBanner + "Unable to initialize file...\n");
     EXPECT_NE(result.err.find(kWindowLines), std::string::npos) << result.err;
     EXPECT_FALSE(testhost::exists(dir / "utimsgs.txt"));
-    EXPECT_EQ(readFile(exportPath()), kExport);
+    EXPECT_EQ(readFile(exportPath()), testhost::kExportRecord);
 }
 
 TEST_F(RetryEndToEnd, BreakKeysDoNotStopTheWaitAndTheRetrySucceedsOnceReleased) {
@@ -174,8 +157,7 @@ TEST_F(RetryEndToEnd, BreakKeysDoNotStopTheWaitAndTheRetrySucceedsOnceReleased) 
 
     run.signal(SIGINT);
     run.signal(SIGQUIT);
-    holder.close(held);  // the other program lets go; the countdown's retry gets the file
-    held = -1;
+    held.release();  // the other program lets go; the countdown's retry gets the file
 
     EXPECT_EQ(run.finish(30), 0) << run.out << run.err;
     EXPECT_EQ(run.out, kBanner + "Processing . . . 2\nFinished!\n\n");
@@ -196,8 +178,7 @@ TEST_F(RetryEndToEnd, CountdownLeavesOtherInputForThePromptAndIdles) {
     LiveRun run({argument(), "/USERS;SRC;CVN"}, dir.path());
     run.send("ANSWER\n");
     ASSERT_TRUE(run.waitForError(kWindowLines, 30)) << run.err;
-    holder.close(held);
-    held = -1;
+    held.release();
 
     EXPECT_EQ(run.finish(30), 0) << run.out << run.err;
     EXPECT_NE(run.out.find("File or device to write report to:  ANSWER\n\n"), std::string::npos) << run.out;

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/posix_files.h"
+#include "held_export.h"
+#include "host_fixture.h"
 #include "run_program.h"
 #include "tmux_harness.h"
 
@@ -19,10 +20,7 @@ using testhost::StyledCell;
 using testhost::TmuxOptions;
 using testhost::TmuxScenario;
 
-const std::string kExport =
-    "alice\r\nBob\r\nhello\r\n7\r\n0\r\n01/02/93\r\n10:20:30\r\nPUBLIC\r\nY\r\nN\r\nTEXT:\r\nLine one\r\n\xFF\r\n";
-constexpr uint8_t kHolderMode = 0x92;  // read/write, others denied, not inherited
-const std::string kLine = "(32:2) Error Opening File - Sharing violation";  // 45 characters
+const std::string kLine = testhost::kSharingViolationWindow[0];  // 45 characters
 constexpr int kLeft = 11, kRight = 67, kTop = 14, kBottom = 22;
 
 using Screen = std::vector<std::vector<StyledCell>>;
@@ -42,21 +40,9 @@ std::string rowText(const Screen& screen, int row, int col, int len) {
 }
 
 TEST(RetryTerminal, CountdownWindowOverTheScreenThenTheRetrySucceeds) {
-    testhost::ScratchDir dir;
-    const std::string home = dir / "wc";
-    std::filesystem::create_directories(home + "/export");
-    testhost::writeFile(home + "/export/conf1.txt", kExport);
-    host::PosixFiles holder;
-    int held = holder.open((home + "/export/conf1.txt").c_str(), kHolderMode);
-    ASSERT_GE(held, 0);
-
-    TmuxOptions options;
-    options.workDir = dir.path();
-    options.environment = {"ZANTEX_EXPORT_LINK=1"};
-    const std::string command = "PATH=" + shellQuote(ZANTEX_SOURCE_DIR "/tools") + ":\"$PATH\" " +
-                                shellQuote(ZANTEX_BINARY) + " " +
-                                shellQuote("/MSGS;" + home + ";1;" + (dir / "OUT.MSG"));
-    TmuxScenario t(command, options);
+    testhost::HeldExportTerminal run(80, 25);
+    ASSERT_TRUE(run.held.held());
+    TmuxScenario& t = run.terminal;
     ASSERT_TRUE(t.started());
     ASSERT_TRUE(t.waitForText("Automatic retry in 10 seconds.  Press ESC to cancel.", 20000)) << t.screenText();
 
@@ -87,7 +73,7 @@ TEST(RetryTerminal, CountdownWindowOverTheScreenThenTheRetrySucceeds) {
     EXPECT_EQ(cellAt(later, 24, 4).fg, 6);  // cyan
     // Break keys are only keys here, and keys other than ESC are dropped.
     t.sendKeys({"C-c", "C-\\", "C-z"});
-    holder.close(held);
+    run.held.release();
 
     ASSERT_TRUE(t.waitForText("Finished!", 20000)) << t.screenText();
     EXPECT_EQ(t.waitForExit(), 0);
@@ -95,7 +81,7 @@ TEST(RetryTerminal, CountdownWindowOverTheScreenThenTheRetrySucceeds) {
     EXPECT_NE(text.find("Processing . . . 2"), std::string::npos) << text;
     EXPECT_EQ(text.find("Error Opening"), std::string::npos) << text;  // the window is gone
     EXPECT_EQ(text.find("\u250C"), std::string::npos) << text;
-    EXPECT_EQ(testhost::readFile(dir / "OUT.MSG").size(), 3u * 128u);
+    EXPECT_EQ(testhost::readFile(run.dir / "OUT.MSG").size(), 3u * 128u);
 }
 
 // The window without countdown beeps once it is shown: in what the terminal receives, the bell
@@ -105,8 +91,7 @@ TEST(RetryTerminal, BellFollowsTheWindow) {
     std::filesystem::create_directories(dir / "wc");  // no export: the file is not found
     TmuxOptions options;
     options.workDir = dir.path();
-    const std::string run = "PATH=" + shellQuote(ZANTEX_SOURCE_DIR "/tools") + ":\"$PATH\" " + shellQuote(ZANTEX_BINARY) +
-                            " " + shellQuote("/MSGS;" + (dir / "wc") + ";1;" + (dir / "OUT.MSG"));
+    const std::string run = testhost::msgsCommand(dir / "wc", dir / "OUT.MSG");
     // script keeps a copy of everything written to the terminal.
     TmuxScenario t("script -qfc " + shellQuote(run) + " terminal.log; echo \"exit=$?\"; read line", options);
     ASSERT_TRUE(t.started());

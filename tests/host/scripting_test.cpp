@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "host_fixture.h"
+#include "program_texts.h"
 #include "run_program.h"
 #include "tmux_harness.h"
 
@@ -23,11 +25,10 @@ using testhost::runZantex;
 using testhost::shellQuote;
 using testhost::writeFile;
 
-const std::string kBannerFirstLine = "ZANTEX 1.02 -> Wildcat! 3.5 to Corvane 14.5a conversion\n";
-const std::string kBanner = kBannerFirstLine + "               utility for user files and message bases\n\n";
+using testhost::kBanner;
+using testhost::kBannerFirstLine;
 const std::string kUsageFirstLine = "Usage:  ZANTEX /PARAMETER[;SUBPARAMETER[...]]\n";
-const std::string kExportRecord =
-    "alice\r\nBob\r\nhello\r\n7\r\n0\r\n01/02/93\r\n10:20:30\r\nPUBLIC\r\nY\r\nN\r\nTEXT:\r\nLine one\r\n\xFF\r\n";
+using testhost::kExportRecord;
 // The unprivileged user of the permission cases: root passes every permission check.
 const std::vector<std::string> kAsNobody = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
 
@@ -74,9 +75,7 @@ protected:
         std::filesystem::create_directories(dir / "wc/export");
         writeFile(dir / "wc/export/conf1.txt", kExportRecord + kExportRecord);
         writeFile(dir / "users.txt", "Ann|Dallas|TX\nBea|Waco|TX||||GOLD\n");
-        const std::string command = std::string(ZANTEX_TOOLS_DIR) + "/mkusers " + shellQuote(dir / "users.txt") + " " +
-                                    shellQuote(dir / "USERS");
-        ASSERT_EQ(std::system(command.c_str()), 0);
+        ASSERT_TRUE(testhost::runTool("mkusers", shellQuote(dir / "users.txt") + " " + shellQuote(dir / "USERS")));
         // The source is opened for reading and writing, shut to others, as the DOS program did.
         ASSERT_EQ(::chmod((dir / "USERS").c_str(), 0666), 0);
         ::unsetenv("ZANTEX_SYSOP_PASSWORD");
@@ -87,7 +86,7 @@ protected:
         RunOptions options;
         options.workDir = dir.path();
         options.environment = std::move(environment);
-        if (standIn) options.pathPrepend = {ZANTEX_SOURCE_DIR "/tools"};
+        if (standIn) options.pathPrepend = {testhost::kToolsFolder};
         options.launcher = launcher;
         options.input = "NUL\n";
         return runZantex(arguments, options);

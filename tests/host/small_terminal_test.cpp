@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/posix_files.h"
+#include "held_export.h"
+#include "host_fixture.h"
 #include "run_program.h"
 #include "tmux_harness.h"
 
@@ -36,10 +37,7 @@ bool waitForBarePrompt(TmuxScenario& t) {
 // and a name typed in UTF-8 is shown and names the file as typed.
 TEST(SmallTerminal, PromptsStayInSightAndResizingKeepsWorking) {
     testhost::ScratchDir dir;
-    const std::string make = shellQuote(std::string(ZANTEX_TOOLS_DIR) + "/mkusers") + " " +
-                             shellQuote(std::string(ZANTEX_SOURCE_DIR) + "/sample/users.txt") + " " +
-                             shellQuote(dir / "WC");
-    ASSERT_EQ(std::system(make.c_str()), 0);
+    ASSERT_TRUE(testhost::makeSampleUsers(dir / "WC"));
     TmuxOptions options;
     options.workDir = dir.path();
     options.columns = 60;
@@ -87,14 +85,7 @@ TEST(SmallTerminal, PromptsStayInSightAndResizingKeepsWorking) {
     for (const char* target : {"C1", "C2", "C3", "C4"}) EXPECT_EQ(testhost::readFile(dir / target).size(), 400u * 12);
 }
 
-const std::string kExport =
-    "alice\r\nBob\r\nhello\r\n7\r\n0\r\n01/02/93\r\n10:20:30\r\nPUBLIC\r\nY\r\nN\r\nTEXT:\r\nLine one\r\n\xFF\r\n";
-constexpr uint8_t kHolderMode = 0x92;  // read/write, others denied, not inherited
-const std::vector<std::string> kWindowLines = {
-    "(32:2) Error Opening File - Sharing violation",
-    "utimsgs.txt",
-    "Automatic retry in 10 seconds.  Press ESC to cancel.",
-};
+const std::vector<std::string>& kWindowLines = testhost::kSharingViolationWindow;
 
 bool holdsLines(const std::vector<std::string>& lines, const std::vector<std::string>& wanted) {
     for (const std::string& w : wanted) {
@@ -108,23 +99,9 @@ bool holdsLines(const std::vector<std::string>& lines, const std::vector<std::st
 // The countdown window, 57 columns wide, at 60x20: its three lines shown whole; at 80x25 the
 // framed window with its countdown; at 80x12 its text again, and the retry still comes.
 TEST(SmallTerminal, CountdownWindowInSightAtEverySize) {
-    testhost::ScratchDir dir;
-    const std::string home = dir / "wc";
-    std::filesystem::create_directories(home + "/export");
-    testhost::writeFile(home + "/export/conf1.txt", kExport);
-    host::PosixFiles holder;
-    int held = holder.open((home + "/export/conf1.txt").c_str(), kHolderMode);
-    ASSERT_GE(held, 0);
-
-    TmuxOptions options;
-    options.workDir = dir.path();
-    options.columns = 60;
-    options.rows = 20;
-    options.environment = {"ZANTEX_EXPORT_LINK=1"};
-    const std::string command = "PATH=" + shellQuote(ZANTEX_SOURCE_DIR "/tools") + ":\"$PATH\" " +
-                                shellQuote(ZANTEX_BINARY) + " " + shellQuote("/MSGS;" + home + ";1;" + (dir / "OUT.MSG")) +
-                                "; echo \"exit=$?\"; read line";
-    TmuxScenario t(command, options);
+    testhost::HeldExportTerminal run(60, 20, "; echo \"exit=$?\"; read line");
+    ASSERT_TRUE(run.held.held());
+    TmuxScenario& t = run.terminal;
     ASSERT_TRUE(t.started());
     ASSERT_TRUE(t.waitForText(kWindowLines[2], 20000)) << t.screenText();
     EXPECT_TRUE(holdsLines(t.lines(), kWindowLines)) << t.screenText();
@@ -148,10 +125,10 @@ TEST(SmallTerminal, CountdownWindowInSightAtEverySize) {
         inSight = lines.size() == 12 && holdsLines(lines, {kWindowLines[0], kWindowLines[1], "Press ESC to cancel."});
     }
     EXPECT_TRUE(inSight) << t.screenText();
-    holder.close(held);
+    run.held.release();
     ASSERT_TRUE(t.waitForText("exit=0", 30000)) << t.screenText();
     EXPECT_NE(t.screenText().find("Finished!"), std::string::npos) << t.screenText();
-    EXPECT_EQ(testhost::readFile(dir / "OUT.MSG").size(), 3u * 128u);
+    EXPECT_EQ(testhost::readFile(run.dir / "OUT.MSG").size(), 3u * 128u);
 }
 
 }  // namespace

@@ -12,31 +12,13 @@
 #include <vector>
 
 #include "encode/fields.h"
+#include "host_fixture.h"
+#include "program_texts.h"
 #include "run_program.h"
 
 namespace {
 
-const std::string kBanner =
-    "ZANTEX 1.02 -> Wildcat! 3.5 to Corvane 14.5a conversion\n"
-    "               utility for user files and message bases\n\n";
-const std::string kReportPrompt =
-    "Ready to write security profile -> security level report.\n"
-    "File or device to write report to:  ";
-const std::string kReportTitle =
-    "                ZANTEX Security Profile -> Security Level Report\r\n"
-    "                ================================================\r\n\r\n"
-    "                              Name        -  Level\r\n"
-    "                              --------------------\r\n";
-
-std::string reportLine(const std::string& name, int level) {
-    char line[96];
-    std::snprintf(line, sizeof line, "                              %-10.10s  -    %3d\r\n", name.c_str(), level);
-    return line;
-}
-
-using testhost::exists;
-using testhost::readFile;
-using testhost::writeFile;
+using namespace testhost;  // the host tests' helpers and the program's texts
 
 struct RunOptions {
     std::string input;               // standard input (the report answer)
@@ -191,22 +173,11 @@ void expectTargetFile(const std::string& actual, const std::vector<Record>& expe
 
 // ---- fixtures ----
 
-class UsersRun : public ::testing::Test {
+class UsersRun : public testhost::HostFixture {
 protected:
     void SetUp() override {
         ASSERT_FALSE(scratch.path().empty());
-        dir = scratch.path();
         ::unsetenv("ZANTEX_SYSOP_PASSWORD");  // the default unless a case sets it
-    }
-
-    std::string path(const std::string& name) const { return dir + "/" + name; }
-
-    // Writes a Wildcat! user file from a table with mkusers; options as mkusers takes them.
-    void makeUsers(const std::string& name, const std::string& table, const std::string& options = "") {
-        writeFile(path(name + ".txt"), table);
-        const std::string command = std::string(ZANTEX_TOOLS_DIR) + "/mkusers " + options + " '" +
-                                    path(name + ".txt") + "' '" + path(name) + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
 
     // Runs the program; every file named in sources must come out unchanged.
@@ -216,7 +187,7 @@ protected:
         for (const auto& s : sources) before.push_back(readFile(path(s)));
         testhost::RunOptions childOptions;
         childOptions.input = options.input;
-        childOptions.workDir = dir;
+        childOptions.workDir = scratch.path();
         childOptions.fileSizeLimit = options.fileSizeLimit;
         if (options.password) childOptions.environment.push_back(std::string("ZANTEX_SYSOP_PASSWORD=") + options.password);
         testhost::RunResult result = testhost::runZantex(args, childOptions);
@@ -226,9 +197,6 @@ protected:
         EXPECT_EQ(result.err, options.err) << "standard error holds the host's reasons only";
         return result;
     }
-
-    testhost::ScratchDir scratch;
-    std::string dir;
 };
 
 // The bundled sample: every field of every record, the count, the prompt and the report.
@@ -499,8 +467,8 @@ TEST_F(UsersRun, KeyWaitsLeaveTheInputForTheReportPrompt) {
     makeUsers("SRC", "Ann|Dallas|TX||||Sysop\n");
     ASSERT_EQ(::mkdir(path("wc").c_str(), 0755), 0);  // a home without an export: file not found
     testhost::RunOptions options;
-    options.workDir = dir;
-    options.pathPrepend = {ZANTEX_SOURCE_DIR "/tools"};
+    options.workDir = scratch.path();
+    options.pathPrepend = {testhost::kToolsFolder};
     options.input = "ANSWER\n";
     const std::string msgs = "/MSGS;" + path("wc") + ";1;" + path("OUT.MSG");
     const testhost::RunResult r = testhost::runZantex({msgs, "/USERS;SRC;CVN"}, options);

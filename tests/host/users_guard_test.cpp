@@ -7,7 +7,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "host_fixture.h"
+#include "program_texts.h"
 #include "run_program.h"
+#include "tmux_harness.h"
 
 namespace {
 
@@ -15,16 +18,13 @@ using testhost::readFile;
 using testhost::runZantex;
 using testhost::ScratchDir;
 
-const std::string kBanner =
-    "ZANTEX 1.02 -> Wildcat! 3.5 to Corvane 14.5a conversion\n"
-    "               utility for user files and message bases\n\n";
+using testhost::kBanner;
 
 std::string makeSource(const ScratchDir& dir) {
     const std::string table = dir / "users.txt";
     testhost::writeFile(table, "ALICE|Dallas|TX|pw|||NORMAL\nBOB|Austin|TX|pw|||GUEST\n");
     const std::string source = dir / "WC";
-    const std::string command = std::string(ZANTEX_TOOLS_DIR) + "/mkusers '" + table + "' '" + source + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_TRUE(testhost::runTool("mkusers", testhost::shellQuote(table) + " " + testhost::shellQuote(source)));
     return source;
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "host_fixture.h"
+#include "program_texts.h"
 #include "run_program.h"
 #include "tmux_harness.h"
 
@@ -12,19 +14,11 @@ namespace {
 
 const std::string kPrompt = "File or device to write report to:  ";
 
-std::string reportLine(const std::string& name, int level) {
-    char line[96];
-    std::snprintf(line, sizeof line, "                              %-10.10s  -    %3d\r\n", name.c_str(), level);
-    return line;
-}
+using testhost::reportLine;
 
 TEST(UsersFullScreen, CountPromptEditingAndReport) {
     testhost::ScratchDir dir;
-    const std::string tool = std::string(ZANTEX_TOOLS_DIR) + "/mkusers";
-    const std::string make = testhost::shellQuote(tool) + " " +
-                             testhost::shellQuote(std::string(ZANTEX_SOURCE_DIR) + "/sample/users.txt") + " " +
-                             testhost::shellQuote(dir / "WCUSERS");
-    ASSERT_EQ(std::system(make.c_str()), 0);
+    ASSERT_TRUE(testhost::makeSampleUsers(dir / "WCUSERS"));
     const std::string source = testhost::readFile(dir / "WCUSERS");
 
     testhost::TmuxOptions options;

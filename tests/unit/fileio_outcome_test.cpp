@@ -5,28 +5,19 @@
 
 #include "fileio/outcome.h"
 #include "fileio/retry.h"
-#include "platform/fake/fake_directories.h"
-#include "retry_fixture.h"
+#include "export_block_fixture.h"
 
 namespace retrytest {
 namespace {
 
 using fake::FileOp;
 
-constexpr char kExport[] = "utimsgs.txt";
-constexpr uint16_t kBlock = 128;
 constexpr char kLocked[] = "Resource temporarily unavailable";
 
-class Outcome : public RetryTest {
+class Outcome : public ExportBlockTest {
 protected:
     void SetUp() override {
-        RetryTest::SetUp();
-        plat::Services s = plat::services();
-        s.logFile = &log;
-        plat::install(s);
-        files.addFile(kExport, std::string(kBlock, 'm'));
-        handle = openThroughLayer(kExport, kModeReadDenyNone);
-        ASSERT_GE(handle, 0);
+        ExportBlockTest::SetUp();
         outcomeBegin();
     }
 
@@ -35,10 +26,6 @@ protected:
         if (withReason) lock.reason = kLocked;
         return lock;
     }
-
-    fake::FakeLogFile log;
-    FileHandle handle = -1;
-    uint8_t buffer[kBlock] = {};
 };
 
 TEST_F(Outcome, WindowThatGivesUpFailsTheSwitchAndTellsTheReason) {

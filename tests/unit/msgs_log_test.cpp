@@ -5,14 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "fileio/convlog.h"
 #include "fileio/textreader.h"
+#include "log_fixture.h"
 #include "msgs/base.h"
 #include "msgs/export.h"
 #include "msgs/msg_log.h"
-#include "platform/fake/fake_console.h"
-#include "platform/fake/fake_directories.h"
-#include "platform/fake/fake_files.h"
 
 namespace {
 
@@ -26,20 +23,8 @@ std::string record(const std::string& tag, const std::vector<std::string>& text,
     return out;
 }
 
-class MsgLogTest : public ::testing::Test {
+class MsgLogTest : public LogFixture {
 protected:
-    void SetUp() override {
-        plat::Services s = plat::services();
-        s.files = &files;
-        s.logFile = &log;
-        plat::install(s);
-        convlogSet("log");
-    }
-    void TearDown() override {
-        convlogSet(nullptr);
-        plat::install(plat::Services{});
-    }
-
     // Reads every record of data as the run does and returns the log lines without their stamps.
     std::string readAll(const std::string& data) {
         files.addFile("utimsgs.txt", data);
@@ -62,10 +47,6 @@ protected:
         }
         return lines;
     }
-
-    fake::FakeConsole console;
-    fake::FakeFileServices files;
-    fake::FakeLogFile log;
 };
 
 TEST_F(MsgLogTest, WhereAndWhyTheRecordsEnded) {

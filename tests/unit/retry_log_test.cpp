@@ -3,37 +3,23 @@
 
 #include "fileio/convlog.h"
 #include "fileio/retry.h"
-#include "platform/fake/fake_directories.h"
-#include "retry_fixture.h"
+#include "export_block_fixture.h"
 
 namespace retrytest {
 namespace {
 
 using fake::FileOp;
 
-constexpr char kExport[] = "utimsgs.txt";
-constexpr uint16_t kBlock = 128;
-
-class RetryLog : public RetryTest {
+class RetryLog : public ExportBlockTest {
 protected:
     void SetUp() override {
-        RetryTest::SetUp();
-        plat::Services s = plat::services();
-        s.logFile = &log;
-        plat::install(s);
+        ExportBlockTest::SetUp();
         convlogSet("log");
-        files.addFile(kExport, std::string(kBlock, 'm'));
-        handle = openThroughLayer(kExport, kModeReadDenyNone);
-        ASSERT_GE(handle, 0);
     }
     void TearDown() override {
         convlogSet(nullptr);
-        RetryTest::TearDown();
+        ExportBlockTest::TearDown();
     }
-
-    fake::FakeLogFile log;
-    FileHandle handle = -1;
-    uint8_t buffer[kBlock] = {};
 };
 
 TEST_F(RetryLog, WindowTextAndOutcomeLogged) {

@@ -4,10 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "fileio/convlog.h"
-#include "platform/fake/fake_console.h"
-#include "platform/fake/fake_directories.h"
-#include "platform/fake/fake_files.h"
+#include "log_fixture.h"
 #include "users/convert.h"
 #include "users/profiles.h"
 
@@ -29,18 +26,14 @@ std::string sourceFile() {
     return file;
 }
 
-class UsersLog : public ::testing::Test {
+class UsersLog : public LogFixture {
 protected:
     void SetUp() override {
-        plat::Services s = plat::services();
-        s.files = &files;
-        s.logFile = &log;
-        plat::install(s);
+        LogFixture::SetUp();
         clearProfiles();
-        convlogSet("log");
     }
     void TearDown() override {
-        convlogSet(nullptr);
+        LogFixture::TearDown();
         clearProfiles();
     }
     std::string run() {
@@ -50,10 +43,6 @@ protected:
         convlogEnd();
         return log.files["log"];
     }
-
-    fake::FakeConsole console;
-    fake::FakeFileServices files;
-    fake::FakeLogFile log;
 };
 
 TEST_F(UsersLog, WhyReadingStopped) {

@@ -129,13 +129,5 @@ int open(const char* path, int flags, ...) {
     return next_open(path, flags, mode);
 }
 
-int open64(const char* path, int flags, ...) {
-    mode_t mode = 0;
-    if (flags & (O_CREAT | O_TMPFILE)) {
-        va_list arguments;
-        va_start(arguments, flags);
-        mode = (mode_t)va_arg(arguments, int);
-        va_end(arguments);
-    }
-    return open(path, flags, mode);
-}
+// The same function under its large-file name: its arguments are open's, mode and all.
+int open64(const char* path, int flags, ...) __attribute__((alias("open")));
