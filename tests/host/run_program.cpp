@@ -20,10 +20,14 @@ namespace testhost {
 RunningProgram::RunningProgram(const std::string& binary, const std::vector<std::string>& arguments,
                                const RunOptions& options)
     : input_(options.input) {
+    // A program that ends without reading all of its input must not take the test down with
+    // SIGPIPE when the rest is fed to it; the program itself gets the default back.
+    signal(SIGPIPE, SIG_IGN);
     int in[2], out[2], err[2];
     if (pipe(in) || pipe(out) || pipe(err)) return;
     const pid_t child = fork();
     if (child == 0) {
+        signal(SIGPIPE, SIG_DFL);
         dup2(in[0], 0);
         dup2(out[1], 1);
         dup2(err[1], 2);
