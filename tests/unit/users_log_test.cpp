@@ -9,7 +9,6 @@
 #include "platform/fake/fake_directories.h"
 #include "platform/fake/fake_files.h"
 #include "users/convert.h"
-#include "users/profiles.h"
 
 namespace {
 
@@ -36,12 +35,10 @@ protected:
         s.files = &files;
         s.logFile = &log;
         plat::install(s);
-        clearProfiles();
         convlogSet("log");
     }
     void TearDown() override {
         convlogSet(nullptr);
-        clearProfiles();
     }
     std::string run() {
         console.keyboard.pushKey(fake::kKeyEnter);
