@@ -1,4 +1,5 @@
-// The Corvane user record: 400 bytes, offsets and widths of every field.
+// The Corvane user record: 400 bytes, offsets and widths of every field. Their encodings, what
+// each is made from and the first record's values are rows of the user field table (user_fields.h).
 #pragma once
 #include <cstdint>
 
