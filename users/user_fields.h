@@ -34,7 +34,7 @@ enum class Conversion : uint8_t {
     ProfileLevel,          // levelForProfile of the counted profile name
     CopyByte,              // the byte as it is
     CopyWord,              // the 16-bit number as it is
-    KilobytesToMbfDouble,  // the count × 1024, formed in 64 bits, as an MbfDouble
+    KilobytesToMbfDouble,  // the count times 1024, formed in 64 bits, as an MbfDouble
 };
 
 // What the first record holds: the text of a text field (a null text: the setting
@@ -47,12 +47,12 @@ struct FirstValue {
 inline constexpr FirstValue kSysopPasswordSetting = {};
 
 struct UserField {
-    const char* name;        // the target field's name; nullptr for a source-only row
+    const char* name;        // the target field's name (the inspector's JSON key); nullptr for a source-only row
     uint16_t target;         // target offset
     uint16_t width;          // target width in bytes
     FieldKind kind;          // target encoding
     Conversion conversion;
-    const char* sourceName;  // nullptr when no source field feeds it
+    const char* sourceName;  // the source field's name (its JSON key); nullptr when no source field feeds it
     uint16_t source;         // source offset
     SourceKind sourceKind;
     FirstValue first;
