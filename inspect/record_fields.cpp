@@ -1,59 +1,34 @@
 #include "inspect/record_fields.h"
 
+#include <algorithm>
+#include <array>
+
 #include "inspect/field_forms.h"
 #include "inspect/mbf_value.h"
 #include "msgs/base.h"
 #include "users/record_bytes.h"
-#include "users/target_record.h"
+#include "users/user_fields.h"
 
 namespace {
 
 using K = FieldKind;
 constexpr uint16_t kSingle = 4;
 constexpr uint16_t kOne = 1;
-constexpr uint16_t kWord = 2;
 constexpr size_t kDash1 = 2;
 constexpr size_t kDash2 = 5;
 
 constexpr auto w(int16_t width) { return static_cast<uint16_t>(width); }
 constexpr auto at(size_t offset) { return static_cast<uint16_t>(offset); }
 
-constexpr FieldSpec kCvnUser[] = {
-    {"userName", tgt::kUserName, w(tgt::kUserNameWidth), K::Text},
-    {"city", tgt::kCity, w(tgt::kCityWidth), K::Text},
-    {"password", tgt::kPassword, w(tgt::kPasswordWidth), K::Text},
-    {"phone1", tgt::kPhone1, w(tgt::kPhoneWidth), K::Text},
-    {"phone2", tgt::kPhone2, w(tgt::kPhoneWidth), K::Text},
-    {"date1", tgt::kDate1, w(tgt::kDateWidth), K::Date},
-    {"time1", tgt::kTime1, w(tgt::kTimeWidth), K::Time},
-    {"yesNo1", tgt::kYesNo1, kOne, K::YesNo},
-    {"yesNo2", tgt::kYesNo2, kOne, K::YesNo},
-    {"byte1", tgt::kByte1, kOne, K::Byte},
-    {"date2", tgt::kDate2, w(tgt::kDateWidth), K::Date},
-    {"securityLevel", tgt::kSecurityLevel, kOne, K::Byte},
-    {"number1", tgt::kNumber1, kWord, K::Word},
-    {"byte2", tgt::kByte2, kOne, K::Byte},
-    {"number2", tgt::kNumber2, kWord, K::Word},
-    {"number3", tgt::kNumber3, kWord, K::Word},
-    {"byteCount1", tgt::kByteCount1, tgt::kMbfDoubleSize, K::MbfDouble},
-    {"text1", tgt::kText1, w(tgt::kTextWidth), K::Text},
-    {"text2", tgt::kText2, w(tgt::kTextWidth), K::Text},
-    {"number4", tgt::kNumber4, kWord, K::Word},
-    {"date3", tgt::kDate3, w(tgt::kDateWidth), K::Date},
-    {"byte3", tgt::kByte3, kOne, K::Byte},
-    {"byte4", tgt::kByte4, kOne, K::Byte},
-    {"flagSet1", tgt::kFlagSet1, tgt::kFlagSetSize, K::Bytes},
-    {"flagSet2", tgt::kFlagSet2, tgt::kFlagSetSize, K::Bytes},
-    {"flagSet3", tgt::kFlagSet3, tgt::kFlagSetSize, K::Bytes},
-    {"byteCount2", tgt::kByteCount2, tgt::kMbfDoubleSize, K::MbfDouble},
-    {"byteCount3", tgt::kByteCount3, tgt::kMbfDoubleSize, K::MbfDouble},
-    {"yesNo3", tgt::kYesNo3, kOne, K::YesNo},
-    {"msgNumbers", tgt::kMsgNumbers, tgt::kMsgNumberCount * tgt::kMbfSingleSize, K::MbfSingles},
-    {"number5", tgt::kNumber5, kWord, K::Word},
-    {"number6", tgt::kNumber6, kWord, K::Word},
-    {"zeroBytes", tgt::kZeroBytes, tgt::kZeroBytesSize, K::Bytes},
-    {"number7", tgt::kNumber7, kWord, K::Word},
-};
+// The Corvane user record: the target side of the user field table.
+constexpr auto kCvnUser = [] {
+    constexpr size_t count = static_cast<size_t>(std::count_if(kUserFields.begin(), kUserFields.end(), hasTarget));
+    std::array<FieldSpec, count> specs{};
+    size_t i = 0;
+    for (const UserField& f : kUserFields)
+        if (hasTarget(f)) specs[i++] = {f.name, f.target, f.width, f.kind};
+    return specs;
+}();
 
 constexpr FieldSpec kBaseHeader[] = {
     {"highMessageNumber", at(kBaseHighMessageNumber), kSingle, K::MbfSingle},

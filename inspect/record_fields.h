@@ -4,24 +4,11 @@
 #include <cstdint>
 #include <span>
 
+#include "encode/field_kind.h"
 #include "inspect/findings.h"
 #include "inspect/json_line.h"
 
-enum class FieldKind : uint8_t {
-    Text,        // a FixedField: given without its trailing spaces
-    Date,        // YYMMDD text
-    Time,        // HH:MM text
-    DashedDate,  // 8 characters, '-' as the 3rd and 6th
-    YesNo,       // one character, N or Y
-    Mark,        // one character
-    Byte,        // 8-bit unsigned
-    Word,        // 16-bit, least significant byte first
-    MbfSingle,
-    MbfDouble,
-    MbfSingles,  // width / 4 reals in a list
-    Bytes,       // a list of byte values
-};
-
+// Texts (Text) are given without their trailing spaces; the other fixed texts as they stand.
 struct FieldSpec {
     const char* name;
     uint16_t offset;

@@ -15,6 +15,7 @@
 #include "users/source_record.h"
 #include "users/target_file.h"
 #include "users/target_record.h"
+#include "users/user_fields.h"
 
 namespace {
 
@@ -24,54 +25,37 @@ constexpr uint8_t kLengthUnusable = 0x80;
 constexpr int32_t kSecondsPerDay = 86400;
 constexpr uint64_t kReachableOffset = 0x7FFFFFFF;  // the conversion seeks with 32-bit signed offsets
 
-struct Text {
-    const char* name;
-    uint16_t offset;
-};
-constexpr Text kTexts[] = {
-    {"userName", src::kUserName}, {"password", src::kPassword}, {"phone2", src::kPhone2},
-    {"phone1", src::kPhone1},     {"profileName", src::kProfileName}, {"city", src::kCity},
-    {"state", src::kState},       {"text1", src::kText1},       {"text2", src::kText2},
-};
-
-struct Number {
-    const char* name;
-    uint16_t offset;
-    uint8_t size;  // 1, 2 or 4 bytes
-    bool isSigned;
-};
-constexpr Number kNumbers[] = {
-    {"byte2", src::kByte2, 1, false},       {"date1", src::kDate1, 2, false},
-    {"time1", src::kTime1, 4, true},        {"date2", src::kDate2, 2, false},
-    {"date3", src::kDate3, 2, false},       {"number2", src::kNumber2, 2, false},
-    {"number3", src::kNumber3, 2, false},   {"number1", src::kNumber1, 2, false},
-    {"kbCount1", src::kKbCount1, 4, true},  {"kbCount3", src::kKbCount3, 4, true},
-    {"kbCount2", src::kKbCount2, 4, true},
-};
-
-long long numberAt(const uint8_t* record, const Number& n) {
-    if (n.size == 1) return record[n.offset];
-    if (n.size == 2) return readWord(record, n.offset);
-    const uint32_t bits = readDword(record, n.offset);
-    return n.isSigned ? static_cast<long long>(static_cast<int32_t>(bits)) : static_cast<long long>(bits);
+// The number a source field holds; 32-bit fields are signed.
+long long numberAt(const uint8_t* record, const UserField& f) {
+    switch (sourceSize(f.sourceKind)) {
+    case 1: return record[f.source];
+    case 2: return readWord(record, f.source);
+    default: return static_cast<int32_t>(readDword(record, f.source));
+    }
 }
 
 void putJson(Writer& out, uint64_t n, const uint8_t* record, uint16_t recordLength) {
     JsonLine json(out);
     json.integer("record", static_cast<long long>(n));
-    for (const Text& t : kTexts)
-        json.text(t.name, record + t.offset + 1, textLength(record, recordLength, t.offset, kAnyLength));
-    for (const Number& number : kNumbers) json.integer(number.name, numberAt(record, number));
+    // The texts lie before the numbers, so the source order gives the texts first.
+    for (const UserField& f : kSourceFields) {
+        if (f.sourceKind == SourceKind::CountedText)
+            json.text(f.sourceName, record + f.source + 1, textLength(record, recordLength, f.source, kAnyLength));
+        else
+            json.integer(f.sourceName, numberAt(record, f));
+    }
 }
 
 void noteRecord(Findings& findings, const Where& where, uint64_t offset, const uint8_t* record, uint16_t recordLength) {
-    for (const Text& t : kTexts) {
-        if (t.offset >= recordLength) continue;
-        const unsigned length = record[t.offset];
+    for (const UserField& t : kSourceFields) {
+        if (t.sourceKind != SourceKind::CountedText || t.source >= recordLength) continue;
+        const unsigned length = record[t.source];
         if (length >= kLengthUnusable) {
-            findings.note(where, offset + t.offset, "%s has length byte %u (128 or more: left blank)", t.name, length);
-        } else if (length > recordLength - t.offset - 1u) {
-            findings.note(where, offset + t.offset, "%s has length %u, past the end of the record", t.name, length);
+            findings.note(where, offset + t.source, "%s has length byte %u (128 or more: left blank)", t.sourceName,
+                          length);
+        } else if (length > recordLength - t.source - 1u) {
+            findings.note(where, offset + t.source, "%s has length %u, past the end of the record", t.sourceName,
+                          length);
         }
     }
     const uint16_t nameLength = textLength(record, recordLength, src::kUserName, kAnyLength);
@@ -92,6 +76,7 @@ struct Preview {
     uint8_t target[tgt::kRecordSize];
     unsigned long converted = 0;
     unsigned long skipped = 0;
+    ProfileList profiles;
     Preview() { setSysopDefaults(target); }
 };
 
@@ -117,7 +102,7 @@ void listRecord(Writer& out, Preview& preview, uint64_t n, const uint8_t* record
     out.put(' ');
     putShown(out, record + src::kProfileName + 1,
              textLength(record, recordLength, src::kProfileName, kProfileColumn), kProfileColumn);
-    if (!mapUser(preview.target, record, recordLength)) {
+    if (!mapUser(preview.target, record, recordLength, preview.profiles)) {
         ++preview.skipped;
         out.format(" skipped: %s\n", skipReasonText(skipReason(record, recordLength)));
         return;
@@ -132,11 +117,11 @@ void listRecord(Writer& out, Preview& preview, uint64_t n, const uint8_t* record
 
 void listEnd(Writer& out, const Preview& preview, uint64_t records, uint16_t recordLength) {
     unsigned profiles = 0;
-    for (const ProfileNode* node = profileList(); node != nullptr; node = node->next) ++profiles;
+    for (const ProfileNode* node = preview.profiles.first; node != nullptr; node = node->next) ++profiles;
     out.format("%llu record%s of %u bytes: %lu to convert, %lu skipped, %u profile%s\n",
                static_cast<unsigned long long>(records), records == 1 ? "" : "s", unsigned{recordLength},
                preview.converted, preview.skipped, profiles, profiles == 1 ? "" : "s");
-    for (const ProfileNode* node = profileList(); node != nullptr; node = node->next) {
+    for (const ProfileNode* node = preview.profiles.first; node != nullptr; node = node->next) {
         out.format("  level %3u: ", unsigned{node->level});
         putShown(out, node->name, strnlen(reinterpret_cast<const char*>(node->name), kProfileNameSize));
         out.put('\n');
@@ -167,7 +152,6 @@ void lookAtWcUsers(ByteReader& file, Look& look) {
         look.out.format("%8s %-25s %-11s %s\n", "Record", "Name", "Profile", "Converted as");
 
     Preview preview;
-    clearProfiles();
     uint64_t n = 0;
     for (uint32_t have = start;; ++n, have = 0) {
         const uint64_t offset = n * recordLength;
@@ -190,5 +174,4 @@ void lookAtWcUsers(ByteReader& file, Look& look) {
     }
     if (file.failed()) findings.error({"file"}, file.offset(), "a read failed (code %u)", unsigned{file.errorCode()});
     if (look.mode == Mode::List) listEnd(look.out, preview, n, recordLength);
-    clearProfiles();
 }

@@ -16,6 +16,7 @@
 //                  It is written last, over whatever the first user's name holds there
 //                  (the name's 8th and 9th characters), as in real files.
 // --tail N         adds N zero bytes of an incomplete record at the end
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -25,20 +26,34 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "users/user_fields.h"
 
 namespace {
 
-enum Column {
-    kName, kCity, kState, kPassword, kPhone1, kPhone2, kProfile, kDate1, kTime1, kDate2, kDate3,
-    kNumber1, kNumber2, kNumber3, kByte2, kKb1, kKb2, kKb3, kText1, kText2, kColumnCount
+// The table's columns, by the source field each one fills; the fields' places and encodings come
+// from the user field table.
+constexpr const char* kColumns[] = {
+    "userName", "city",    "state",   "password", "phone1",  "phone2",   "profileName",
+    "date1",    "time1",   "date2",   "date3",    "number1", "number2",  "number3",
+    "byte2",    "kbCount1", "kbCount2", "kbCount3", "text1",  "text2",
 };
+constexpr size_t kColumnCount = std::size(kColumns);
 
-struct TextField { Column column; int offset; };
-constexpr TextField kTexts[] = {
-    {kName, 4},     {kPassword, 61}, {kPhone2, 76}, {kPhone1, 92}, {kProfile, 124},
-    {kCity, 228},   {kState, 259},   {kText1, 345}, {kText2, 376},
-};
+constexpr bool same(const char* a, const char* b) { return std::string_view(a) == std::string_view(b); }
+
+constexpr size_t columnOf(const UserField& field) {
+    for (size_t i = 0; i < kColumnCount; ++i)
+        if (same(kColumns[i], field.sourceName)) return i;
+    return kColumnCount;
+}
+
+static_assert(std::all_of(kSourceFields.begin(), kSourceFields.end(),
+                          [](const UserField& f) { return columnOf(f) < kColumnCount; }),
+              "every source field has a column");
+static_assert(kSourceFields.size() == kColumnCount, "every column fills a source field");
 
 [[noreturn]] void fail(const std::string& message, int line = 0) {
     std::cerr << "mkusers: " << (line ? "line " + std::to_string(line) + ": " : "") << message << "\n";
@@ -119,24 +134,28 @@ std::vector<uint8_t> buildRecord(const std::vector<std::string>& columns, size_t
     std::vector<std::string> c(columns);
     c.resize(kColumnCount);
     std::vector<uint8_t> record(length, 0);
-    for (const TextField& field : kTexts) {
-        const std::string text = unescape(c[field.column], line);
-        if (text.size() > 255) fail("text longer than 255 characters", line);
-        put(record, static_cast<size_t>(field.offset), static_cast<long long>(text.size()), 1);
-        for (size_t i = 0; i < text.size(); ++i)
-            put(record, static_cast<size_t>(field.offset) + 1 + i, static_cast<uint8_t>(text[i]), 1);
+    // In the order of the offsets: a text longer than its room runs into the fields behind it,
+    // which are written over it, as in a real file.
+    for (const UserField& field : kSourceFields) {
+        const std::string& column = c[columnOf(field)];
+        const size_t offset = field.source;
+        const int size = sourceSize(field.sourceKind);
+        switch (field.sourceKind) {
+        case SourceKind::CountedText: {
+            const std::string text = unescape(column, line);
+            if (text.size() > 255) fail("text longer than 255 characters", line);
+            put(record, offset, static_cast<long long>(text.size()), 1);
+            for (size_t i = 0; i < text.size(); ++i) put(record, offset + 1 + i, static_cast<uint8_t>(text[i]), 1);
+            break;
+        }
+        case SourceKind::DayCount: put(record, offset, dayNumber(column, line), size); break;
+        case SourceKind::Seconds: put(record, offset, seconds(column, line), size); break;
+        case SourceKind::Byte:
+        case SourceKind::Word:
+        case SourceKind::Kilobytes: put(record, offset, number(column, line), size); break;
+        case SourceKind::None: break;
+        }
     }
-    put(record, 413, number(c[kByte2], line), 1);
-    put(record, 414, dayNumber(c[kDate1], line), 2);
-    put(record, 416, seconds(c[kTime1], line), 4);
-    put(record, 420, dayNumber(c[kDate2], line), 2);
-    put(record, 804, dayNumber(c[kDate3], line), 2);
-    put(record, 818, number(c[kNumber2], line), 2);
-    put(record, 820, number(c[kNumber3], line), 2);
-    put(record, 822, number(c[kNumber1], line), 2);
-    put(record, 830, number(c[kKb1], line), 4);
-    put(record, 834, number(c[kKb3], line), 4);
-    put(record, 838, number(c[kKb2], line), 4);
     return record;
 }
 
@@ -190,7 +209,7 @@ int main(int argc, char** argv) {
         }
         records.push_back(buildRecord(splitColumns(text), recordLength, line));
     }
-    if (!records.empty()) put(records[0], 12, lengthField >= 0 ? lengthField : static_cast<long long>(recordLength), 2);
+    if (!records.empty()) put(records[0], src::kRecordLengthField, lengthField >= 0 ? lengthField : static_cast<long long>(recordLength), 2);
 
     std::ofstream out(files[1], std::ios::binary | std::ios::trunc);
     if (!out) fail("cannot write " + files[1]);

@@ -24,6 +24,8 @@ void convertRecords(SourceUserFile& source, TargetUserFile& target, const std::s
     conPrintf("Processing . . . ");
     const int countColumn = conWhereX();
     uint32_t counter = 0;
+    // The run's profiles: numbered from 1 for every switch, emptied by the report.
+    ProfileList profiles;
     UserLog log(source);
     while (true) {
         const int read = source.readRecord(counter);
@@ -38,7 +40,7 @@ void convertRecords(SourceUserFile& source, TargetUserFile& target, const std::s
         }
         conGotoXY(countColumn, conWhereY());
         conPrintf("%lu", static_cast<unsigned long>(counter));
-        if (!mapUser(target.record, source.record, source.recordLength)) {
+        if (!mapUser(target.record, source.record, source.recordLength, profiles)) {
             log.skipped(counter - 1, target.record);
             continue;
         }
@@ -52,8 +54,8 @@ void convertRecords(SourceUserFile& source, TargetUserFile& target, const std::s
     // Everything the source gave is in the target: from here on an interruption leaves it.
     fileKeepIfInterrupted(target.handle);
     conPrintf("\nFinished!\n\n");
-    log.finish();
-    writeLevelReport();
+    log.finish(profiles);
+    writeLevelReport(profiles);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "users/counted_text.h"
 #include "users/source_record.h"
 #include "users/target_record.h"
+#include "users/user_fields.h"
 
 namespace {
 
@@ -17,39 +18,34 @@ uint16_t charactersUntilZero(const uint8_t* record, uint16_t recordLength, uint1
     return taken;
 }
 
-struct TextField {
-    const char* name;
-    uint16_t sourceOffset;
-    int16_t width;
-    bool secret;
-};
-
-constexpr TextField kTextFields[] = {
-    {"name", src::kUserName, tgt::kUserNameWidth, false},
-    {"password", src::kPassword, tgt::kPasswordWidth, true},
-    {"phone1", src::kPhone1, tgt::kPhoneWidth, false},
-    {"phone2", src::kPhone2, tgt::kPhoneWidth, false},
-    {"text1", src::kText1, tgt::kTextWidth, false},
-    {"text2", src::kText2, tgt::kTextWidth, false},
-};
+// The log has always called the user name "name"; the other fields go by their target names.
+const char* cutName(const UserField& f) { return f.target == tgt::kUserName ? "name" : f.name; }
+// A password's length is never told.
+bool isSecret(const UserField& f) { return f.target == tgt::kPassword; }
 
 }  // namespace
 
 int findFieldCuts(const uint8_t* record, uint16_t recordLength, FieldCut (&cuts)[kMaxFieldCuts]) {
     int count = 0;
-    for (const TextField& field : kTextFields) {
+    // The texts copied as they are, in table order, then the composed city.
+    for (const UserField& f : kUserFields) {
+        if (f.conversion != Conversion::Text) continue;
+        const auto width = static_cast<int16_t>(f.width);
         CountedString text[kCountedCapacity];
-        boundedText(text, record, recordLength, field.sourceOffset, kAnyLength);
+        boundedText(text, record, recordLength, f.source, kAnyLength);
         if (text[0] >= kLengthUnusable) {
-            cuts[count++] = {field.name, unsigned{text[0]}, field.width, true, field.secret, false};
-        } else if (text[0] > field.width) {
-            cuts[count++] = {field.name, unsigned{text[0]}, field.width, false, field.secret, false};
+            cuts[count++] = {cutName(f), unsigned{text[0]}, width, true, isSecret(f), false};
+        } else if (text[0] > f.width) {
+            cuts[count++] = {cutName(f), unsigned{text[0]}, width, false, isSecret(f), false};
         }
     }
-    const unsigned city = unsigned{charactersUntilZero(record, recordLength, src::kCity, src::kCityRoom)} +
-                          unsigned{kCitySeparatorLength} +
-                          unsigned{charactersUntilZero(record, recordLength, src::kState, kAnyLength)};
-    if (city > static_cast<unsigned>(tgt::kCityWidth)) cuts[count++] = {"city", city, tgt::kCityWidth, false, false, true};
+    for (const UserField& f : kUserFields) {
+        if (f.conversion != Conversion::ComposedCity) continue;
+        const unsigned city = unsigned{charactersUntilZero(record, recordLength, f.source, src::kCityRoom)} +
+                              unsigned{kCitySeparatorLength} +
+                              unsigned{charactersUntilZero(record, recordLength, src::kState, kAnyLength)};
+        if (city > f.width) cuts[count++] = {f.name, city, static_cast<int16_t>(f.width), false, false, true};
+    }
     return count;
 }
 

@@ -1,7 +1,10 @@
 // What the user conversion does to a source record's texts and why it leaves a record out: the
 // conversion log and the inspector's preview both ask here, so they tell the same story.
 #pragma once
+#include <algorithm>
 #include <cstdint>
+
+#include "users/user_fields.h"
 
 // A text that does not arrive whole in its target field.
 struct FieldCut {
@@ -13,7 +16,12 @@ struct FieldCut {
     bool joined;        // the city: the city and state texts joined by ", "
 };
 
-inline constexpr int kMaxFieldCuts = 7;
+// The texts that can be cut: those the mapping copies, and the composed city.
+constexpr bool mayBeCut(const UserField& f) {
+    return f.conversion == Conversion::Text || f.conversion == Conversion::ComposedCity;
+}
+inline constexpr int kMaxFieldCuts =
+    static_cast<int>(std::count_if(kUserFields.begin(), kUserFields.end(), mayBeCut));
 
 // The cuts of the record (recordLength bytes; the buffer zero behind them, as the source file
 // keeps it), in a fixed order; returns how many were stored in cuts.

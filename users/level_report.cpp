@@ -25,7 +25,7 @@ void put(plat::TextOutput* output, const char* text) {
 
 }  // namespace
 
-void writeLevelReport() {
+void writeLevelReport(ProfileList& profiles) {
     conPrintf("Ready to write security profile -> security level report.\n");
     conPrintf("File or device to write report to:  ");
     char destination[conLineRoom(kDestinationMaxChars)] = {};
@@ -36,7 +36,7 @@ void writeLevelReport() {
     plat::TextOutput* output = destination[0] != '\0' ? plat::textOutput().open(destination) : nullptr;
     for (const char* line : kTitleLines) put(output, line);
 
-    while (ProfileNode* node = profileList()) {
+    while (ProfileNode* node = profiles.first) {
         if (output != nullptr) {
             char name[kProfileNameSize + 1] = {};
             std::memcpy(name, node->name, kProfileNameSize);
@@ -45,7 +45,7 @@ void writeLevelReport() {
                           node->level);
             put(output, line);
         }
-        profileList() = node->next;
+        profiles.first = node->next;
         delete node;
     }
 

@@ -1,6 +1,9 @@
 #include "users/map_user.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <utility>
 
 #include "encode/calendar.h"
 #include "users/counted_text.h"
@@ -8,6 +11,7 @@
 #include "users/record_bytes.h"
 #include "users/source_record.h"
 #include "users/target_record.h"
+#include "users/user_fields.h"
 
 namespace {
 
@@ -33,13 +37,6 @@ uint16_t takeUntilZero(uint8_t* dest, const uint8_t* source, uint16_t recordLeng
     return taken;
 }
 
-void copyText(uint8_t* target, uint16_t targetOffset, int16_t width, const uint8_t* source,
-              uint16_t recordLength, uint16_t sourceOffset) {
-    CountedString text[kCountedCapacity];
-    boundedText(text, source, recordLength, sourceOffset, kAnyLength);
-    copyToField(target + targetOffset, text, width);
-}
-
 bool nameIsBlank(const uint8_t* target) {
     for (int16_t i = 0; i < tgt::kUserNameWidth; ++i) {
         const uint8_t c = target[tgt::kUserName + i];
@@ -51,8 +48,59 @@ bool nameIsBlank(const uint8_t* target) {
 
 // Byte counts from kilobytes, formed in 64 bits: a product beyond 32 bits would wrap to a
 // wrong or negative count, while the MBF double holds the exact value.
-void putByteCount(uint8_t* target, uint16_t offset, int32_t kilobytes) {
-    toMbfDoubleWide(target + offset, int64_t{kilobytes} * 1024);
+void putByteCount(uint8_t* field, int32_t kilobytes) {
+    toMbfDoubleWide(field, int64_t{kilobytes} * 1024);
+}
+
+// The rows that set a field of every converted user, the user name first.
+constexpr bool converts(const UserField& f) {
+    return f.conversion != Conversion::Keep && f.conversion != Conversion::CityPart;
+}
+constexpr auto kMappedFields = [] {
+    constexpr size_t count = static_cast<size_t>(std::count_if(kUserFields.begin(), kUserFields.end(), converts));
+    std::array<UserField, count> fields{};
+    std::copy_if(kUserFields.begin(), kUserFields.end(), fields.begin(), converts);
+    return fields;
+}();
+
+// The code for row I, chosen at compile time: each record runs the same straight line of
+// conversions as if it were written out field by field.
+template <size_t I>
+void mapField(uint8_t* target, const uint8_t* source, uint16_t recordLength, ProfileList& profiles) {
+    constexpr UserField f = kMappedFields[I];
+    constexpr auto width = static_cast<int16_t>(f.width);
+    uint8_t* field = target + f.target;
+    if constexpr (f.conversion == Conversion::Text) {
+        CountedString text[kCountedCapacity];
+        boundedText(text, source, recordLength, f.source, kAnyLength);
+        copyToField(field, text, width);
+    } else if constexpr (f.conversion == Conversion::ComposedCity) {
+        CountedString city[kCountedCapacity];
+        composeCity(city, source, recordLength);
+        copyToField(field, city[0] == kSeparatorLength ? kEmptyText : city, width);
+    } else if constexpr (f.conversion == Conversion::DayToDate) {
+        copyToField(field, dayNumberToText(readWord(source, f.source)), width);
+    } else if constexpr (f.conversion == Conversion::SecondsToTime) {
+        // The width keeps HH:MM of HH:MM:SS.
+        copyToField(field, secondsToText(signedDword(source, f.source)), width);
+    } else if constexpr (f.conversion == Conversion::ProfileLevel) {
+        const uint16_t length = textLength(source, recordLength, f.source, kAnyLength);
+        *field = levelForProfile(profiles, source + f.source + 1, length);
+    } else if constexpr (f.conversion == Conversion::CopyByte) {
+        *field = source[f.source];
+    } else if constexpr (f.conversion == Conversion::CopyWord) {
+        putWord(target, f.target, readWord(source, f.source));
+    } else if constexpr (f.conversion == Conversion::KilobytesToMbfDouble) {
+        putByteCount(field, signedDword(source, f.source));
+    } else {
+        static_assert(!converts(f), "a conversion without its code");
+    }
+}
+
+template <size_t... I>
+void mapFields(uint8_t* target, const uint8_t* source, uint16_t recordLength, ProfileList& profiles,
+               std::index_sequence<I...>) {
+    (mapField<I + 1>(target, source, recordLength, profiles), ...);
 }
 
 }  // namespace
@@ -72,35 +120,9 @@ void composeCity(CountedString* dest, const uint8_t* source, uint16_t recordLeng
     std::memcpy(dest + 1, joined, length);
 }
 
-bool mapUser(uint8_t* target, const uint8_t* source, uint16_t recordLength) {
-    copyText(target, tgt::kUserName, tgt::kUserNameWidth, source, recordLength, src::kUserName);
+bool mapUser(uint8_t* target, const uint8_t* source, uint16_t recordLength, ProfileList& profiles) {
+    mapField<0>(target, source, recordLength, profiles);
     if (nameIsBlank(target)) return false;
-
-    CountedString city[kCountedCapacity];
-    composeCity(city, source, recordLength);
-    copyToField(target + tgt::kCity, city[0] == kSeparatorLength ? kEmptyText : city, tgt::kCityWidth);
-
-    copyText(target, tgt::kPassword, tgt::kPasswordWidth, source, recordLength, src::kPassword);
-    copyText(target, tgt::kPhone1, tgt::kPhoneWidth, source, recordLength, src::kPhone1);
-    copyText(target, tgt::kPhone2, tgt::kPhoneWidth, source, recordLength, src::kPhone2);
-
-    copyToField(target + tgt::kDate1, dayNumberToText(readWord(source, src::kDate1)), tgt::kDateWidth);
-    copyToField(target + tgt::kTime1, secondsToText(signedDword(source, src::kTime1)), tgt::kTimeWidth);
-    copyToField(target + tgt::kDate2, dayNumberToText(readWord(source, src::kDate2)), tgt::kDateWidth);
-
-    const uint16_t profileLength = textLength(source, recordLength, src::kProfileName, kAnyLength);
-    target[tgt::kSecurityLevel] = levelForProfile(source + src::kProfileName + 1, profileLength);
-
-    putWord(target, tgt::kNumber1, readWord(source, src::kNumber1));
-    target[tgt::kByte2] = source[src::kByte2];
-    putWord(target, tgt::kNumber2, readWord(source, src::kNumber2));
-    putWord(target, tgt::kNumber3, readWord(source, src::kNumber3));
-
-    putByteCount(target, tgt::kByteCount1, signedDword(source, src::kKbCount1));
-    copyText(target, tgt::kText1, tgt::kTextWidth, source, recordLength, src::kText1);
-    copyText(target, tgt::kText2, tgt::kTextWidth, source, recordLength, src::kText2);
-    copyToField(target + tgt::kDate3, dayNumberToText(readWord(source, src::kDate3)), tgt::kDateWidth);
-    putByteCount(target, tgt::kByteCount2, signedDword(source, src::kKbCount2));
-    putByteCount(target, tgt::kByteCount3, signedDword(source, src::kKbCount3));
+    mapFields(target, source, recordLength, profiles, std::make_index_sequence<kMappedFields.size() - 1>{});
     return true;
 }

@@ -3,11 +3,12 @@
 #include <cstdint>
 
 #include "encode/fields.h"
+#include "users/profiles.h"
 
 // The city and state of a source record joined as "CITY, STATE" (at most the target width).
 void composeCity(CountedString* dest, const uint8_t* source, uint16_t recordLength);
 
 // Stores the source user's name in target; false when the name is blank (nothing else stored).
-// Otherwise stores every mapped field, the security level included, and returns true.
-// Fields the mapping does not set keep what target held.
-bool mapUser(uint8_t* target, const uint8_t* source, uint16_t recordLength);
+// Otherwise stores every mapped field of the user field table, the security level from the
+// run's profiles included, and returns true. Fields the mapping does not set keep what target held.
+bool mapUser(uint8_t* target, const uint8_t* source, uint16_t recordLength, ProfileList& profiles);

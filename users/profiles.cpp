@@ -5,8 +5,6 @@
 
 namespace {
 
-ProfileNode* firstProfile = nullptr;
-
 uint8_t upper(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 'a' + 'A') : c; }
 
 bool sameStart(const uint8_t* stored, const uint8_t* characters, uint16_t length) {
@@ -17,12 +15,12 @@ bool sameStart(const uint8_t* stored, const uint8_t* characters, uint16_t length
 
 }  // namespace
 
-ProfileNode*& profileList() { return firstProfile; }
+ProfileList::~ProfileList() { clearProfiles(*this); }
 
-uint8_t levelForProfile(const uint8_t* characters, uint16_t length) {
+uint8_t levelForProfile(ProfileList& profiles, const uint8_t* characters, uint16_t length) {
     if (length > kProfileNameSize) length = kProfileNameSize;
     ProfileNode* last = nullptr;
-    for (ProfileNode* node = firstProfile; node != nullptr; node = node->next) {
+    for (ProfileNode* node = profiles.first; node != nullptr; node = node->next) {
         if (sameStart(node->name, characters, length)) return node->level;
         last = node;
     }
@@ -31,7 +29,7 @@ uint8_t levelForProfile(const uint8_t* characters, uint16_t length) {
     std::memcpy(node->name, characters, length);
     if (last == nullptr) {
         node->level = 1;
-        firstProfile = node;
+        profiles.first = node;
     } else {
         node->level = last->level >= kHighestLevel ? kHighestLevel : static_cast<uint8_t>(last->level + 1);
         last->next = node;
@@ -39,14 +37,14 @@ uint8_t levelForProfile(const uint8_t* characters, uint16_t length) {
     return node->level;
 }
 
-uint8_t levelForProfile(const CountedString* profileName) {
-    return levelForProfile(profileName + 1, profileName[0]);
+uint8_t levelForProfile(ProfileList& profiles, const CountedString* profileName) {
+    return levelForProfile(profiles, profileName + 1, profileName[0]);
 }
 
-void clearProfiles() {
-    while (firstProfile != nullptr) {
-        ProfileNode* node = firstProfile;
-        firstProfile = node->next;
+void clearProfiles(ProfileList& profiles) {
+    while (profiles.first != nullptr) {
+        ProfileNode* node = profiles.first;
+        profiles.first = node->next;
         delete node;
     }
 }

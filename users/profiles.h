@@ -13,14 +13,23 @@ struct ProfileNode {
     ProfileNode* next = nullptr;
 };
 
-// The program-wide list, in the order of first appearance; emptied by every report.
-ProfileNode*& profileList();
+// The profiles of one run, in the order of first appearance. The run owns it and hands it to
+// the mapping, the log and the report; the report empties it, and whatever is left when it
+// goes is freed with it.
+struct ProfileList {
+    ProfileNode* first = nullptr;
+
+    ProfileList() = default;
+    ~ProfileList();
+    ProfileList(const ProfileList&) = delete;
+    ProfileList& operator=(const ProfileList&) = delete;
+};
 
 // The level for a profile name of length characters (0 when no node could be made).
 // Names longer than a node holds are stored and matched by their first 11 characters.
-uint8_t levelForProfile(const uint8_t* characters, uint16_t length);
+uint8_t levelForProfile(ProfileList& profiles, const uint8_t* characters, uint16_t length);
 // The same for a counted profile name.
-uint8_t levelForProfile(const CountedString* profileName);
+uint8_t levelForProfile(ProfileList& profiles, const CountedString* profileName);
 
 // Unlinks and frees every node.
-void clearProfiles();
+void clearProfiles(ProfileList& profiles);

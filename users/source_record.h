@@ -1,4 +1,5 @@
 // Where the fields of a Wildcat! user record lie (offsets within the record; numbers LSB first).
+// Their encodings and what each becomes are rows of the user field table (user_fields.h).
 #pragma once
 #include <cstdint>
 
@@ -11,8 +12,8 @@ inline constexpr uint16_t kPhone2 = 76;
 inline constexpr uint16_t kPhone1 = 92;
 inline constexpr uint16_t kProfileName = 124;
 inline constexpr uint16_t kCity = 228;
-inline constexpr uint16_t kCityRoom = 30;  // the state follows at 259
 inline constexpr uint16_t kState = 259;
+inline constexpr uint16_t kCityRoom = kState - kCity - 1;  // the city's characters end where the state begins
 inline constexpr uint16_t kText1 = 345;
 inline constexpr uint16_t kText2 = 376;
 

@@ -1,4 +1,5 @@
-// The Corvane user record: 400 bytes, offsets and widths of every field.
+// The Corvane user record: 400 bytes, offsets and widths of every field. Their encodings, what
+// each is made from and the first record's values are rows of the user field table (user_fields.h).
 #pragma once
 #include <cstdint>
 
@@ -37,8 +38,11 @@ inline constexpr uint16_t kByteCount3 = 216;    // MbfDouble
 inline constexpr uint16_t kYesNo3 = 224;
 inline constexpr uint16_t kMsgNumbers = 225;    // 40 x MbfSingle
 inline constexpr uint16_t kMsgNumberCount = 40;
+inline constexpr uint16_t kByteSize = 1;
+inline constexpr uint16_t kWordSize = 2;
 inline constexpr uint16_t kMbfSingleSize = 4;
 inline constexpr uint16_t kMbfDoubleSize = 8;
+inline constexpr uint16_t kMsgNumbersSize = kMsgNumberCount * kMbfSingleSize;
 inline constexpr uint16_t kNumber5 = 385;       // 16-bit
 inline constexpr uint16_t kNumber6 = 387;       // 16-bit
 inline constexpr uint16_t kZeroBytes = 389;     inline constexpr uint16_t kZeroBytesSize = 9;

@@ -89,17 +89,17 @@ void UserLog::stopped(uint32_t n) {
     }
 }
 
-void UserLog::finish() {
+void UserLog::finish(const ProfileList& profiles) {
     if (!convlogOn()) return;
-    unsigned profiles = 0;
-    for (const ProfileNode* node = profileList(); node != nullptr; node = node->next) {
+    unsigned listed = 0;
+    for (const ProfileNode* node = profiles.first; node != nullptr; node = node->next) {
         size_t length = 0;
         while (length < kProfileNameSize && node->name[length] != 0) ++length;
         convlogEvent("level %u: profile \"%s\"", unsigned{node->level},
                      convlogRecordText(node->name, length).c_str());
-        ++profiles;
+        ++listed;
     }
     convlogEvent("summary: %lu records read, %lu users converted, %lu skipped, %u profiles",
                  static_cast<unsigned long>(read_), static_cast<unsigned long>(converted_),
-                 static_cast<unsigned long>(skipped_), profiles);
+                 static_cast<unsigned long>(skipped_), listed);
 }

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "users/profiles.h"
 #include "users/source_file.h"
 
 class UserLog {
@@ -18,7 +19,7 @@ public:
     // Record n could not be read whole: the loop stops there.
     void stopped(uint32_t n);
     // The level table and the summary; before the report empties the profile list.
-    void finish();
+    void finish(const ProfileList& profiles);
 
 private:
     SourceUserFile& source_;

@@ -4,7 +4,6 @@
 #include "fileio/convlog.h"
 #include "fileio/dospath.h"
 #include "fileio/file.h"
-#include "users/profiles.h"
 
 namespace fuzzcheck {
 
@@ -40,7 +39,6 @@ Scenario::Scenario() : saved_(plat::services()) {
     fakeConsole->stream.video = &fakeConsole->video;
     fileErrorState() = FileErrorState{};
     criticalErrorRecord() = CriticalErrorRecord{};
-    clearProfiles();
     // Paths as typed and no conversion log, whatever an earlier test set.
     convlogSet(nullptr);
     dosPathsSet(DriveMap{});
@@ -48,7 +46,6 @@ Scenario::Scenario() : saved_(plat::services()) {
 
 Scenario::~Scenario() {
     convlogSet(nullptr);
-    clearProfiles();
     fakeConsole.reset();
     plat::install(saved_);
 }

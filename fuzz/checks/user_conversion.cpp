@@ -11,7 +11,6 @@
 #include "fuzz/checks/scenario.h"
 #include "platform/fake/fake_keyboard.h"
 #include "users/convert.h"
-#include "users/profiles.h"
 #include "users/target_file.h"
 #include "users/target_record.h"
 
@@ -111,7 +110,6 @@ std::string checkUserConversion(const uint8_t* data, size_t size) {
     v.require(run.files.bytes(kSource) == source, "the source file changed");
     v.require(run.files.openHandleCount() == 0, "a file handle was left open");
     v.require(handleNameTable().openCount() == 0, "a handle name was left in the table");
-    v.require(profileList() == nullptr, "the profile list was not emptied");
     v.require(run.report.open_ == 0, "the report device was left open");
     v.require(run.files.exists(kTarget), "no target file");
 

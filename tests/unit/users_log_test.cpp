@@ -6,7 +6,6 @@
 
 #include "log_fixture.h"
 #include "users/convert.h"
-#include "users/profiles.h"
 
 namespace {
 
@@ -28,14 +27,6 @@ std::string sourceFile() {
 
 class UsersLog : public LogFixture {
 protected:
-    void SetUp() override {
-        LogFixture::SetUp();
-        clearProfiles();
-    }
-    void TearDown() override {
-        LogFixture::TearDown();
-        clearProfiles();
-    }
     std::string run() {
         console.keyboard.pushKey(fake::kKeyEnter);
         convlogBegin("USERS", "SRC;DST");

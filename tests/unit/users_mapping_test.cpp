@@ -1,7 +1,9 @@
 // The per-user mapping and the security levels, on record buffers built in memory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "users/source_file.h"
 #include "users/source_record.h"
 #include "users/target_record.h"
+#include "users/user_fields.h"
 
 namespace {
 
@@ -50,8 +53,7 @@ std::string mbfDouble(int64_t value) {
 
 class UsersMapping : public ::testing::Test {
 protected:
-    void SetUp() override { clearProfiles(); }
-    void TearDown() override { clearProfiles(); }
+    ProfileList profiles;
 };
 
 TEST_F(UsersMapping, EveryMappedFieldAndNothingElse) {
@@ -64,7 +66,7 @@ TEST_F(UsersMapping, EveryMappedFieldAndNothingElse) {
         .put(src::kNumber2, 0xBEEF, 2).put(src::kNumber3, 7, 2).put(src::kKbCount1, 100, 4)
         .put(src::kKbCount2, 1, 4).put(src::kKbCount3, 0, 4);
     Target t;
-    ASSERT_TRUE(mapUser(t.bytes, s.bytes, s.length));
+    ASSERT_TRUE(mapUser(t.bytes, s.bytes, s.length, profiles));
 
     struct Expected { const char* field; uint16_t offset; std::string bytes; };
     const Expected expected[] = {
@@ -97,6 +99,14 @@ TEST_F(UsersMapping, EveryMappedFieldAndNothingElse) {
         if (!mapped[i]) {
             EXPECT_EQ(t.bytes[i], kUnset) << "unmapped byte " << i << " was changed";
         }
+    // Every field the table maps has its expectation here, so a new row cannot go unchecked.
+    for (const UserField& f : kUserFields) {
+        if (!hasTarget(f) || f.conversion == Conversion::Keep) continue;
+        const bool checked = std::any_of(std::begin(expected), std::end(expected), [&](const Expected& e) {
+            return std::string(e.field) == f.name && e.offset == f.target && e.bytes.size() == f.width;
+        });
+        EXPECT_TRUE(checked) << f.name << " is mapped but not checked";
+    }
 }
 
 TEST_F(UsersMapping, BlankNamesAreSkippedOthersKept) {
@@ -114,7 +124,7 @@ TEST_F(UsersMapping, BlankNamesAreSkippedOthersKept) {
         Source s;
         s.text(src::kUserName, c.name).text(src::kProfileName, "X");
         Target t;
-        EXPECT_EQ(mapUser(t.bytes, s.bytes, s.length), c.converted) << '"' << c.name << '"';
+        EXPECT_EQ(mapUser(t.bytes, s.bytes, s.length, profiles), c.converted) << '"' << c.name << '"';
         if (c.converted) {
             EXPECT_EQ(t.field(tgt::kUserName, 25), c.field);
         } else {
@@ -122,7 +132,7 @@ TEST_F(UsersMapping, BlankNamesAreSkippedOthersKept) {
             EXPECT_EQ(t.bytes[tgt::kSecurityLevel], kUnset);
         }
     }
-    EXPECT_EQ(profileList()->next, nullptr) << "only converted users take a level";
+    EXPECT_EQ(profiles.first->next, nullptr) << "only converted users take a level";
 }
 
 TEST_F(UsersMapping, NameWithTopBitLengthIsBlank) {
@@ -130,7 +140,7 @@ TEST_F(UsersMapping, NameWithTopBitLengthIsBlank) {
     s.text(src::kUserName, "Bob");
     s.bytes[src::kUserName] = 0x83;
     Target t;
-    EXPECT_FALSE(mapUser(t.bytes, s.bytes, s.length));
+    EXPECT_FALSE(mapUser(t.bytes, s.bytes, s.length, profiles));
 }
 
 TEST_F(UsersMapping, ComposedCity) {
@@ -150,7 +160,7 @@ TEST_F(UsersMapping, ComposedCity) {
         Source s;
         s.text(src::kUserName, "U").text(src::kCity, c.city).text(src::kState, c.state);
         Target t;
-        ASSERT_TRUE(mapUser(t.bytes, s.bytes, s.length));
+        ASSERT_TRUE(mapUser(t.bytes, s.bytes, s.length, profiles));
         EXPECT_EQ(t.field(tgt::kCity, 24), padded(c.field, 24)) << c.city << "|" << c.state;
     }
 }
@@ -176,7 +186,7 @@ TEST_F(UsersMapping, DamagedLengthBytesStayInsideTheRecord) {
         s.bytes[src::kCity] = 255;
         s.bytes[src::kCity + 1] = 'A';  // the rest of the room is zero: the text ends there
         Target t;
-        ASSERT_TRUE(mapUser(t.bytes, s.bytes, s.length));
+        ASSERT_TRUE(mapUser(t.bytes, s.bytes, s.length, profiles));
         EXPECT_EQ(t.field(tgt::kCity, 24), padded("A, ", 24));
     }
     {
@@ -197,7 +207,7 @@ TEST_F(UsersMapping, DamagedLengthBytesStayInsideTheRecord) {
         s.text(src::kUserName, std::string(25, 'n'));
         for (uint16_t i = s.length; i < 40; ++i) s.bytes[i] = 0;
         Target t;
-        ASSERT_TRUE(mapUser(t.bytes, s.bytes, s.length));
+        ASSERT_TRUE(mapUser(t.bytes, s.bytes, s.length, profiles));
         EXPECT_EQ(t.field(tgt::kUserName, 25), padded(std::string(15, 'N'), 25));
     }
 }
@@ -208,7 +218,7 @@ TEST_F(UsersMapping, FieldsBeyondAShortRecordReadAsZero) {
     s.length = 400;
     s.text(src::kUserName, "Short").text(src::kProfileName, "P");
     Target t;
-    ASSERT_TRUE(mapUser(t.bytes, s.bytes, s.length));
+    ASSERT_TRUE(mapUser(t.bytes, s.bytes, s.length, profiles));
     EXPECT_EQ(t.field(tgt::kText1, 30), std::string(30, ' '));
     EXPECT_EQ(t.field(tgt::kText2, 30), std::string(30, ' '));
     EXPECT_EQ(t.field(tgt::kDate1, 6), "000000");
@@ -227,7 +237,7 @@ TEST_F(UsersMapping, ByteCountsAreExactProducts) {
         s.text(src::kUserName, "U").put(src::kKbCount1, static_cast<uint32_t>(kb), 4)
             .put(src::kKbCount2, static_cast<uint32_t>(kb), 4).put(src::kKbCount3, static_cast<uint32_t>(kb), 4);
         Target t;
-        ASSERT_TRUE(mapUser(t.bytes, s.bytes, s.length));
+        ASSERT_TRUE(mapUser(t.bytes, s.bytes, s.length, profiles));
         const std::string expected = mbfDouble(int64_t{kb} * 1024);
         EXPECT_EQ(t.field(tgt::kByteCount1, 8), expected) << kb;
         EXPECT_EQ(t.field(tgt::kByteCount2, 8), expected) << kb;
@@ -251,9 +261,9 @@ TEST_F(UsersMapping, ProfileLevels) {
         {{std::string("A\0B", 3), std::string("A\0C", 3), "A"}, {1, 2, 1}},
     };
     for (const ProfileCase& c : cases) {
-        clearProfiles();
+        clearProfiles(profiles);
         for (size_t i = 0; i < c.names.size(); ++i)
-            EXPECT_EQ(levelForProfile(reinterpret_cast<const uint8_t*>(c.names[i].data()),
+            EXPECT_EQ(levelForProfile(profiles, reinterpret_cast<const uint8_t*>(c.names[i].data()),
                                       static_cast<uint16_t>(c.names[i].size())),
                       c.levels[i])
                 << "name " << i << " of case starting " << c.names[0];
@@ -261,9 +271,9 @@ TEST_F(UsersMapping, ProfileLevels) {
 }
 
 TEST_F(UsersMapping, ProfileNodesKeepElevenBytesAsFirstMet) {
-    levelForProfile(reinterpret_cast<const uint8_t*>("Normal"), 6);
-    levelForProfile(reinterpret_cast<const uint8_t*>("AVeryLongProfileName"), 20);
-    const ProfileNode* first = profileList();
+    levelForProfile(profiles, reinterpret_cast<const uint8_t*>("Normal"), 6);
+    levelForProfile(profiles, reinterpret_cast<const uint8_t*>("AVeryLongProfileName"), 20);
+    const ProfileNode* first = profiles.first;
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(first->name), 11), std::string("Normal\0\0\0\0\0", 11));
     ASSERT_NE(first->next, nullptr);
@@ -277,12 +287,12 @@ TEST_F(UsersMapping, LevelsStopAt254) {
         std::string name = "P";  // appended, not "P" + ...: g++ 12 warns falsely (-Wrestrict) on that
         name += std::to_string(i);
         const int expected = i < 254 ? i + 1 : 254;
-        ASSERT_EQ(levelForProfile(reinterpret_cast<const uint8_t*>(name.data()), static_cast<uint16_t>(name.size())),
+        ASSERT_EQ(levelForProfile(profiles, reinterpret_cast<const uint8_t*>(name.data()), static_cast<uint16_t>(name.size())),
                   expected)
             << name;
     }
     int nodes = 0;
-    for (const ProfileNode* n = profileList(); n != nullptr; n = n->next) ++nodes;
+    for (const ProfileNode* n = profiles.first; n != nullptr; n = n->next) ++nodes;
     EXPECT_EQ(nodes, 300);
 }
 
@@ -292,8 +302,8 @@ TEST_F(UsersMapping, ProfileLengthIsBoundedByTheRecord) {
     a.length = 130;
     a.text(src::kUserName, "U").text(src::kProfileName, "ABCDEFGHIJK");
     Target t;
-    ASSERT_TRUE(mapUser(t.bytes, a.bytes, a.length));
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(profileList()->name), 11), std::string("ABCDE\0\0\0\0\0\0", 11));
+    ASSERT_TRUE(mapUser(t.bytes, a.bytes, a.length, profiles));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(profiles.first->name), 11), std::string("ABCDE\0\0\0\0\0\0", 11));
 }
 
 }  // namespace

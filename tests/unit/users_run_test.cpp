@@ -71,9 +71,7 @@ protected:
         s.files = &files;
         s.textOutput = &output;
         plat::install(s);
-        clearProfiles();
     }
-    void TearDown() override { clearProfiles(); }
 
     std::string screenRow(int row) const {
         std::string text;
@@ -103,7 +101,33 @@ TEST_F(UsersConversion, CountRedrawnInPlace) {
     EXPECT_EQ(files.text("DST").substr(400, 6), "USER0 ");
     EXPECT_EQ(files.openHandleCount(), 0) << "both files closed";
     EXPECT_TRUE(output.opened.empty()) << "an empty answer opens nothing";
-    EXPECT_EQ(profileList(), nullptr);
+}
+
+// Each run numbers its own profiles: a second switch starts from level 1 again, and its report
+// lists only the profiles it met.
+TEST_F(UsersConversion, EveryRunNumbersItsProfilesFromOne) {
+    files.addFile("SRC1", sourceFile({{"Ann", "A"}, {"Bea", "B"}}));
+    files.addFile("SRC2", sourceFile({{"Cy", "B"}, {"Di", "C"}, {"Ed", "A"}}));
+    const std::string expectedLevels[] = {"\x01\x02", "\x01\x02\x03"};
+    const std::string expectedReports[] = {
+        "                              A           -      1\n"
+        "                              B           -      2\n\f",
+        "                              B           -      1\n"
+        "                              C           -      2\n"
+        "                              A           -      3\n\f",
+    };
+    for (int run = 0; run < 2; ++run) {
+        const std::string n = std::to_string(run + 1);
+        output.written.clear();
+        console.keyboard.pushText("R" + n);
+        console.keyboard.pushKey(fake::kKeyEnter);
+        convertUsers(("SRC" + n + ";DST" + n).c_str());
+        const std::string target = files.text("DST" + n);
+        std::string levels;
+        for (size_t at = 400; at + 400 <= target.size(); at += 400) levels += target[at + 107];
+        EXPECT_EQ(levels, expectedLevels[run]) << "run " << n;
+        EXPECT_EQ(output.written.substr(output.written.find("-----\n") + 6), expectedReports[run]) << "run " << n;
+    }
 }
 
 // A record length of 0 would make every read succeed; the file is refused instead, and so is
@@ -198,8 +222,10 @@ TEST_F(UsersConversion, FailedSeekToTheEndWritesNothing) {
 class UsersReport : public UsersConversion {
 protected:
     void addProfile(const std::string& name) {
-        levelForProfile(reinterpret_cast<const uint8_t*>(name.data()), static_cast<uint16_t>(name.size()));
+        levelForProfile(profiles, reinterpret_cast<const uint8_t*>(name.data()), static_cast<uint16_t>(name.size()));
     }
+
+    ProfileList profiles;
 };
 
 const std::string kTitle =
@@ -213,7 +239,7 @@ TEST_F(UsersReport, LinesAndFormFeed) {
     addProfile(std::string("AB\0CD", 5));
     console.keyboard.pushText("LPT1");
     console.keyboard.pushKey(fake::kKeyEnter);
-    writeLevelReport();
+    writeLevelReport(profiles);
     ASSERT_EQ(output.opened, std::vector<std::string>{"LPT1"});
     EXPECT_EQ(output.written, kTitle +
                                   "                              NORMAL      -      1\n"
@@ -224,7 +250,7 @@ TEST_F(UsersReport, LinesAndFormFeed) {
                                   "                              AB          -      6\n"
                                   "\f");
     EXPECT_EQ(output.closes, 1);
-    EXPECT_EQ(profileList(), nullptr);
+    EXPECT_EQ(profiles.first, nullptr);
 }
 
 TEST_F(UsersReport, LevelsOfThreeDigits) {
@@ -235,10 +261,10 @@ TEST_F(UsersReport, LevelsOfThreeDigits) {
     }
     console.keyboard.pushText("R");
     console.keyboard.pushKey(fake::kKeyEnter);
-    writeLevelReport();
+    writeLevelReport(profiles);
     EXPECT_NE(output.written.find("                              P253        -    254\n"), std::string::npos);
     EXPECT_NE(output.written.find("                              P299        -    254\n\f"), std::string::npos);
-    EXPECT_EQ(profileList(), nullptr);
+    EXPECT_EQ(profiles.first, nullptr);
 }
 
 // Twelve characters typed, then Backspace and Left arrow: nine kept, two taken back.
@@ -248,7 +274,7 @@ TEST_F(UsersReport, PromptEditing) {
     console.keyboard.pushKey(fake::keyOf(plat::kScanBackspace, 8));
     console.keyboard.pushKey(fake::keyOf(plat::kScanLeft, 0));
     console.keyboard.pushKey(fake::kKeyEnter);
-    writeLevelReport();
+    writeLevelReport(profiles);
     EXPECT_EQ(console.stream.text,
               kPromptText + "ABCDEFGHI\b \b\b \b\n\n");
     EXPECT_EQ(output.opened, std::vector<std::string>{"ABCDEFG"});
@@ -269,7 +295,7 @@ TEST_F(UsersReport, PromptTakesCharactersAsTypedAndNoControlCharacters) {
     console.keyboard.pushKey(fake::keyOf(plat::kScanBackspace, 8));
     console.keyboard.pushTyped(0x0084, "\xc3\xa4");
     console.keyboard.pushKey(fake::kKeyEnter);
-    writeLevelReport();
+    writeLevelReport(profiles);
     EXPECT_EQ(console.stream.text, kPromptText + "r\xc3\xa9\xe2\x82\xac" "ABCDEF\b \b\b \b\xc3\xa4\n\n");
     EXPECT_EQ(output.opened, std::vector<std::string>{"r\xc3\xa9\xe2\x82\xac" "ABCD\xc3\xa4"});
 }
@@ -280,12 +306,12 @@ TEST_F(UsersReport, UnopenableDestinationWritesNothingAndFreesTheList) {
     output.refuse = true;
     console.keyboard.pushText("PRN");
     console.keyboard.pushKey(fake::kKeyEnter);
-    writeLevelReport();
+    writeLevelReport(profiles);
     EXPECT_EQ(console.stream.text,
               kPromptText + "PRN\n\n");
     EXPECT_EQ(output.written, "");
     EXPECT_EQ(output.closes, 0);
-    EXPECT_EQ(profileList(), nullptr);
+    EXPECT_EQ(profiles.first, nullptr);
 }
 
 }  // namespace
