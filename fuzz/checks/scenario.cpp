@@ -1,10 +1,9 @@
 #include "fuzz/checks/scenario.h"
 #include "fuzz/checks/checks.h"
 
+#include "app/switch_run.h"
 #include "fileio/convlog.h"
 #include "fileio/dospath.h"
-#include "fileio/file.h"
-#include "users/profiles.h"
 
 namespace fuzzcheck {
 
@@ -38,9 +37,7 @@ Scenario::Scenario() : saved_(plat::services()) {
     plat::install(s);
     fakeConsole = std::make_unique<fake::FakeConsole>();
     fakeConsole->stream.video = &fakeConsole->video;
-    fileErrorState() = FileErrorState{};
-    criticalErrorRecord() = CriticalErrorRecord{};
-    clearProfiles();
+    switchReset();
     // Paths as typed and no conversion log, whatever an earlier test set.
     convlogSet(nullptr);
     dosPathsSet(DriveMap{});
@@ -48,7 +45,7 @@ Scenario::Scenario() : saved_(plat::services()) {
 
 Scenario::~Scenario() {
     convlogSet(nullptr);
-    clearProfiles();
+    switchReset();
     fakeConsole.reset();
     plat::install(saved_);
 }

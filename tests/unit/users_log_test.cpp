@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "app/switch_run.h"
 #include "fileio/convlog.h"
 #include "platform/fake/fake_console.h"
 #include "platform/fake/fake_directories.h"
 #include "platform/fake/fake_files.h"
 #include "users/convert.h"
-#include "users/profiles.h"
 
 namespace {
 
@@ -36,18 +36,18 @@ protected:
         s.files = &files;
         s.logFile = &log;
         plat::install(s);
-        clearProfiles();
+        switchReset();
         convlogSet("log");
     }
     void TearDown() override {
         convlogSet(nullptr);
-        clearProfiles();
+        switchReset();
     }
     std::string run() {
         console.keyboard.pushKey(fake::kKeyEnter);
-        convlogBegin("USERS", "SRC;DST");
+        switchBegin(kUsersSwitch, "SRC;DST");
         convertUsers("SRC;DST");
-        convlogEnd();
+        switchEnd();
         return log.files["log"];
     }
 
