@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "app/switch_run.h"
-
 #include "console/config.h"
 #include "console/output.h"
 #include "fileio/convlog.h"
