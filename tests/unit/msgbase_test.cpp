@@ -132,10 +132,13 @@ TEST_F(MessageBaseTest, ClosingTellsWhetherTheHeaderBlockWasWritten) {
         fillMessage(base, 2, 'm');
         ASSERT_EQ(base.appendMessage(), 0);
         std::memset(base.baseHeader + kBaseMessageCount, 'C', 4);
+        fileRemoveIfInterrupted(base.handle, "h.msg");
+        ASSERT_EQ(files.interruptGuards().size(), 1u);
         for (const fake::Fault& f : c.faults) files.addFault(f);
         EXPECT_EQ(base.close(), c.result);
         EXPECT_EQ(base.handle, -1);
         EXPECT_EQ(files.openHandleCount(), 0);
+        EXPECT_TRUE(files.interruptGuards().empty()) << "a closed base is left by an interruption";
         EXPECT_EQ(base.close(), 0) << "a closed base has nothing left to write";
         const std::string file = contents("h.msg");
         ASSERT_EQ(file.size(), 128u * 3) << "nothing written past the message";
