@@ -2,12 +2,12 @@
 
 #include <cstring>
 
+#include "app/switch_run.h"
 #include "console/config.h"
 #include "console/output.h"
 #include "fileio/convlog.h"
 #include "fileio/dospath.h"
 #include "fileio/handlers.h"
-#include "fileio/outcome.h"
 #include "msgs/convert.h"
 #include "platform/platform.h"
 #include "users/convert.h"
@@ -98,8 +98,8 @@ int zantexMain(int argc, char** argv) {
     const bool strict = strictExit();
     bool anyFailed = false;
     const Switch switches[] = {
-        {"USERS", 5, convertUsers},
-        {"MSGS", 4, convertMessages},
+        {kUsersSwitch, static_cast<int>(sizeof kUsersSwitch - 1), convertUsers},
+        {kMsgsSwitch, static_cast<int>(sizeof kMsgsSwitch - 1), convertMessages},
     };
     for (int i = 1; i < argc; ++i) {
         const char* argument = argv[i];
@@ -109,12 +109,9 @@ int zantexMain(int argc, char** argv) {
             // The character right behind the keyword is skipped unseen; none there: empty text.
             const char* behind = argument + 1 + entry.length;
             const char* parameters = *behind == '\0' ? behind : behind + 1;
-            outcomeBegin();
-            convlogBegin(entry.keyword, parameters);
+            switchBegin(entry.keyword, parameters);
             entry.convert(parameters);
-            convlogEnd();
-            outcomeEnd();
-            anyFailed = anyFailed || outcomeHasFailed();
+            anyFailed = switchEnd() || anyFailed;
             break;
         }
     }

@@ -364,7 +364,7 @@ def verdict(ok, judged):
 # ---------------------------------------------------------------- the benchmark
 
 
-def main():
+def parse_arguments():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--smoke", action="store_true",
                     help="tiny inputs, one run, no tmux: a quick check that everything works")
@@ -381,46 +381,55 @@ def main():
                     help="also count system calls per record with strace -c")
     ap.add_argument("--profile", action="store_true",
                     help="also list where zantex spends its time (perf record, one run each)")
-    args = ap.parse_args()
+    return ap.parse_args()
 
-    size = args.size or ("tiny" if args.smoke else "full")
-    runs = args.runs or (1 if args.smoke else 9)
-    tmux_mode = args.tmux or ("off" if args.smoke else "auto")
-    judged = not args.smoke and runs >= 5 and size == "full"
-    timeout = 60.0 if size == "tiny" else 600.0
-    build = os.path.abspath(args.build)
-    zantex = os.path.abspath(args.zantex or os.path.join(build, "zantex"))
-    work = os.path.abspath(args.work or os.path.join(build, "bench-work"))
-    os.makedirs(work, exist_ok=True)
-    if not os.access(zantex, os.X_OK):
-        log(f"no program at {zantex}: build it first")
-        return 2
 
-    helpers = build_helpers(work)
+class Plan:
+    """What one benchmark run measures, and where: settled from the arguments."""
+
+    def __init__(self, args):
+        self.size = args.size or ("tiny" if args.smoke else "full")
+        self.runs = args.runs or (1 if args.smoke else 9)
+        self.tmux_mode = args.tmux or ("off" if args.smoke else "auto")
+        self.judged = not args.smoke and self.runs >= 5 and self.size == "full"
+        self.timeout = 60.0 if self.size == "tiny" else 600.0
+        self.build = os.path.abspath(args.build)
+        self.zantex = os.path.abspath(args.zantex or os.path.join(self.build, "zantex"))
+        self.work = os.path.abspath(args.work or os.path.join(self.build, "bench-work"))
+        self.cpu = args.cpu
+        self.syscalls = args.syscalls
+        self.profile = args.profile
+
+
+def prepare(plan):
+    """The helpers, the measuring settings, the export tool and the inputs of every conversion:
+    (large, small, the export tool's note)."""
+    helpers = build_helpers(plan.work)
     MEASURE["binary"] = helpers["measure"]
-    MEASURE["result"] = os.path.join(work, "measure.result")
-    if args.cpu != "none":
-        cpu = max(os.sched_getaffinity(0)) if args.cpu == "auto" else int(args.cpu)
+    MEASURE["result"] = os.path.join(plan.work, "measure.result")
+    if plan.cpu != "none":
+        cpu = max(os.sched_getaffinity(0)) if plan.cpu == "auto" else int(plan.cpu)
         MEASURE["cpu"] = ["-c", str(cpu)]
-    tooldir, tool_note = find_export_tool(build, work)
-    with open(os.path.join(work, "answer.txt"), "wb") as f:
+    tooldir, tool_note = find_export_tool(plan.build, plan.work)
+    with open(os.path.join(plan.work, "answer.txt"), "wb") as f:
         f.write(REPORT_ANSWER)
     vars_ = {k: v for k, v in os.environ.items() if k not in ("CVN", "CLOCK", "BOX")}
     vars_["PATH"] = tooldir + os.pathsep + vars_.get("PATH", "/usr/bin:/bin")
     vars_["ZANTEX_EXPORT_LINK"] = "1"
-    env = {"ZANTEX": zantex, "vars": vars_}
+    env = {"ZANTEX": plan.zantex, "vars": vars_}
 
-    users_large, users_small, msgs_large, msgs_small = SIZES[size]
-    large = {"users": Conversion("users", users_large, work, helpers, env),
-             "msgs": Conversion("msgs", msgs_large, work, helpers, env)}
-    small = {"users": Conversion("users", users_small, work, helpers, env),
-             "msgs": Conversion("msgs", msgs_small, work, helpers, env)}
+    users_large, users_small, msgs_large, msgs_small = SIZES[plan.size]
+    large = {"users": Conversion("users", users_large, plan.work, helpers, env),
+             "msgs": Conversion("msgs", msgs_large, plan.work, helpers, env)}
+    small = {"users": Conversion("users", users_small, plan.work, helpers, env),
+             "msgs": Conversion("msgs", msgs_small, plan.work, helpers, env)}
+    return large, small, tool_note
 
-    # One run of everything first: it warms the page cache and shows whether the
-    # conversions work at all.
-    problems = {}
-    notes = []
-    for conv in (*large.values(), *small.values()):
+
+def warm_up(conversions, timeout, problems, notes):
+    """One run of everything first: it warms the page cache and shows whether the conversions
+    work at all. Conversions without output go into problems, odd sizes into notes."""
+    for conv in conversions:
         r = conv.run_zantex(timeout)
         problem = conv.output_problem(r)
         zsize = os.path.getsize(conv.target) if problem is None else None
@@ -436,7 +445,9 @@ def main():
     for title, problem in problems.items():
         log(f"{title}: {problem}")
 
-    # Paired runs in turn, the order rotated from round to round.
+
+def paired_rounds(large, runs, timeout):
+    """Paired runs in turn, the order rotated from round to round: the samples per program."""
     samples = {k: {"zantex": [], "floor": [], "cat": [], "floor2k": []} for k in large}
     for round_ in range(runs):
         for kind, conv in large.items():
@@ -446,34 +457,44 @@ def main():
                 r = getattr(conv, "run_" + who)(timeout)
                 samples[kind][who].append(r)
         log(f"round {round_ + 1}/{runs} done")
+    return samples
 
-    small_rss = {}
-    for kind, conv in small.items():
-        small_rss[kind] = median([conv.run_zantex(timeout).maxrss_kib for _ in range(runs)])
 
-    startup_rounds = 21 if judged else 3
-    startup_z, startup_t = [], []
-    startup_code = None
-    for _ in range(startup_rounds):
-        r = run_measured([zantex], cwd=work, stdout_path=os.path.join(work, "usage.out"))
-        startup_code = r.code
-        startup_z.append(r.wall)
-        startup_t.append(run_measured(["true"], cwd=work).wall)
+def small_peaks(small, runs, timeout):
+    """The median peak memory of each small conversion."""
+    return {kind: median([conv.run_zantex(timeout).maxrss_kib for _ in range(runs)])
+            for kind, conv in small.items()}
 
-    fullscreen = {}
-    fullscreen_note = ""
-    if tmux_mode != "off" and shutil.which("tmux"):
-        tmux = Tmux(work)
+
+def startup_times(plan):
+    """`zantex` without arguments against `true`: (zantex's walls, true's walls, exit code)."""
+    rounds = 21 if plan.judged else 3
+    walls, true_walls = [], []
+    code = None
+    for _ in range(rounds):
+        r = run_measured([plan.zantex], cwd=plan.work, stdout_path=os.path.join(plan.work, "usage.out"))
+        code = r.code
+        walls.append(r.wall)
+        true_walls.append(run_measured(["true"], cwd=plan.work).wall)
+    return walls, true_walls, code
+
+
+def fullscreen_pairs(plan, large, problems, notes):
+    """Plain and full-screen runs in pairs, in a private tmux server: ({kind: (pairs, run
+    notes)}, why nothing was measured), or None when tmux was asked for and is missing."""
+    if plan.tmux_mode != "off" and shutil.which("tmux"):
+        fullscreen = {}
+        tmux = Tmux(plan.work)
         try:
             tmux.start()
             for kind, conv in large.items():
                 if conv.title in problems:
                     continue
                 pairs, run_notes = [], set()
-                for round_ in range(runs):
-                    plain = conv.run_zantex(timeout)
+                for round_ in range(plan.runs):
+                    plain = conv.run_zantex(plan.timeout)
                     plain_digest = digest(conv.target) if round_ == 0 else None
-                    full, note = tmux.run(conv, timeout)
+                    full, note = tmux.run(conv, plan.timeout)
                     if note:
                         run_notes.add(note)
                     if full is None or conv.output_problem(full):
@@ -486,25 +507,35 @@ def main():
                 fullscreen[kind] = (pairs, sorted(run_notes))
         finally:
             tmux.stop()
-    elif tmux_mode == "on":
+        return fullscreen, ""
+    if plan.tmux_mode == "on":
         log("tmux is not installed")
-        return 2
-    else:
-        fullscreen_note = "tmux off" if tmux_mode == "off" else "tmux not installed"
+        return None
+    return {}, "tmux off" if plan.tmux_mode == "off" else "tmux not installed"
 
-    syscall_rows = count_syscalls(large, problems, timeout) if args.syscalls else []
-    profile_lines = profile(large, problems, timeout) if args.profile else []
 
-    # ---- the table
-    pinned = f"on CPU {MEASURE['cpu'][1]}" if MEASURE["cpu"] else "not pinned to a CPU"
-    lines = [f"## Benchmark ({size}, {runs} paired run{'s' if runs != 1 else ''} per ratio)", "",
-             machine_line(work), f"Export tool: {tool_note}; measured commands {pinned}.", "",
-             "| Target | Limit | Measured | Met |", "|---|---|---|---|"]
+class Measured:
+    """Everything the runs gave, for the table."""
+
+    def __init__(self):
+        self.problems = {}
+        self.notes = []
+        self.samples = {}
+        self.small_rss = {}
+        self.startup = ([], [], None)
+        self.fullscreen = {}
+        self.fullscreen_note = ""
+        self.syscall_rows = []
+        self.profile_lines = []
+
+
+def time_rows(large, m, judged):
+    lines = []
     for kind, conv in large.items():
-        ok_run = conv.title not in problems
-        z = [r.wall for r in samples[kind]["zantex"]]
-        f_ = [r.wall for r in samples[kind]["floor"]]
-        c = [r.wall for r in samples[kind]["cat"]]
+        ok_run = conv.title not in m.problems
+        z = [r.wall for r in m.samples[kind]["zantex"]]
+        f_ = [r.wall for r in m.samples[kind]["floor"]]
+        c = [r.wall for r in m.samples[kind]["cat"]]
         ratios = [a / b for a, b in zip(z, f_)]
         ratio = median(ratios)
         cat_ratio = median([a / b for a, b in zip(z, c)])
@@ -515,33 +546,43 @@ def main():
                          f"{verdict(ratio <= LIMIT_FLOOR_RATIO, judged)} |")
             lines.append(f"| {conv.title}: time vs `cat` (disk speed) | — | "
                          f"{cat_ratio:.2f} × ({fmt_s(median(c))} for cat) | — |")
-            k2 = [r.wall for r in samples[kind]["floor2k"]]
+            k2 = [r.wall for r in m.samples[kind]["floor2k"]]
             if k2:
                 r2 = [a / b for a, b in zip(z, k2)]
                 lines.append(f"| {conv.title}: time vs floor reading 2,048-byte pieces | — | "
                              f"{median(r2):.2f} × {spread(r2)} ({fmt_s(median(k2))}) | — |")
         else:
             lines.append(f"| {conv.title}: time vs floor | ≤ {LIMIT_FLOOR_RATIO} × | "
-                         f"no output: {problems[conv.title]} | n/a |")
+                         f"no output: {m.problems[conv.title]} | n/a |")
+    return lines
+
+
+def memory_rows(large, small, m, judged):
+    lines = []
     for kind, conv in large.items():
-        if conv.title in problems or small[kind].title in problems:
+        if conv.title in m.problems or small[kind].title in m.problems:
             lines.append(f"| {conv.title}: peak RSS | ≤ 8 MiB, flat within 10 % | "
                          f"no output | n/a |")
             continue
-        big = median([r.maxrss_kib for r in samples[kind]["zantex"]])
-        growth = big / small_rss[kind] - 1
+        big = median([r.maxrss_kib for r in m.samples[kind]["zantex"]])
+        growth = big / m.small_rss[kind] - 1
         lines.append(f"| {conv.title}: peak RSS | ≤ 8 MiB | {fmt_mib(big)} | "
                      f"{verdict(big <= LIMIT_RSS_KIB, judged)} |")
         lines.append(f"| peak RSS {small[kind].title} → {conv.count:,} | ≤ +10 % | "
-                     f"{fmt_mib(small_rss[kind])} → {fmt_mib(big)} ({growth * 100:+.1f} %) | "
+                     f"{fmt_mib(m.small_rss[kind])} → {fmt_mib(big)} ({growth * 100:+.1f} %) | "
                      f"{verdict(growth <= LIMIT_RSS_GROWTH, judged)} |")
+    return lines
+
+
+def fullscreen_rows(large, m, judged):
+    lines = []
     for kind, conv in large.items():
-        if kind not in fullscreen:
-            why = fullscreen_note or "no plain output"
+        if kind not in m.fullscreen:
+            why = m.fullscreen_note or "no plain output"
             lines.append(f"| {conv.title}: full-screen (tmux 80x25) vs plain | "
                          f"≤ {LIMIT_FULLSCREEN_RATIO} × | not measured ({why}) | n/a |")
             continue
-        pairs, run_notes = fullscreen[kind]
+        pairs, run_notes = m.fullscreen[kind]
         if not pairs:
             lines.append(f"| {conv.title}: full-screen (tmux 80x25) vs plain | "
                          f"≤ {LIMIT_FULLSCREEN_RATIO} × | failed: {'; '.join(run_notes)} | n/a |")
@@ -553,41 +594,92 @@ def main():
                      f"≤ {LIMIT_FULLSCREEN_RATIO} × | {ratio:.2f} × {spread(ratios)} "
                      f"({fmt_s(median([f.wall for _, f in pairs]))}{extra}) | "
                      f"{verdict(ratio <= LIMIT_FULLSCREEN_RATIO, judged)} |")
-    sz, st = median(startup_z), median(startup_t)
-    lines.append(f"| start-up: `zantex` without arguments (exit code {startup_code}) | < 50 ms | "
-                 f"{fmt_s(sz)} (`true` {fmt_s(st)}) | {verdict(sz < LIMIT_STARTUP_S, judged)} |")
+    return lines
+
+
+def startup_row(m, judged):
+    walls, true_walls, code = m.startup
+    sz, st = median(walls), median(true_walls)
+    return (f"| start-up: `zantex` without arguments (exit code {code}) | < 50 ms | "
+            f"{fmt_s(sz)} (`true` {fmt_s(st)}) | {verdict(sz < LIMIT_STARTUP_S, judged)} |")
+
+
+def median_rows(large, m):
+    lines = []
+    for kind, conv in large.items():
+        for who in ("zantex", "floor", "cat", "floor2k"):
+            rs = m.samples[kind][who]
+            if not rs:
+                continue
+            name = who if who != "zantex" or conv.title not in m.problems else "zantex (no output)"
+            lines.append(f"| {conv.title} | {name} | {fmt_s(median([r.wall for r in rs]))} | "
+                         f"{fmt_s(median([r.user for r in rs]))} | "
+                         f"{fmt_s(median([r.system for r in rs]))} | "
+                         f"{fmt_mib(median([r.maxrss_kib for r in rs]))} |")
+    return lines
+
+
+def results_table(plan, large, small, tool_note, m):
+    """The markdown table of every target, the medians per program and the notes."""
+    pinned = f"on CPU {MEASURE['cpu'][1]}" if MEASURE["cpu"] else "not pinned to a CPU"
+    lines = [f"## Benchmark ({plan.size}, {plan.runs} paired run{'s' if plan.runs != 1 else ''} per ratio)", "",
+             machine_line(plan.work), f"Export tool: {tool_note}; measured commands {pinned}.", "",
+             "| Target | Limit | Measured | Met |", "|---|---|---|---|"]
+    lines += time_rows(large, m, plan.judged)
+    lines += memory_rows(large, small, m, plan.judged)
+    lines += fullscreen_rows(large, m, plan.judged)
+    lines.append(startup_row(m, plan.judged))
 
     lines += ["", "Ratios are medians of paired runs, [lowest–highest] pair beside them.",
               "", "Medians per program (wall, user CPU, system CPU, peak RSS):", "",
               "| Conversion | Program | Wall | User | System | Peak RSS |",
               "|---|---|---|---|---|---|"]
-    for kind, conv in large.items():
-        for who in ("zantex", "floor", "cat", "floor2k"):
-            rs = samples[kind][who]
-            if not rs:
-                continue
-            name = who if who != "zantex" or conv.title not in problems else "zantex (no output)"
-            lines.append(f"| {conv.title} | {name} | {fmt_s(median([r.wall for r in rs]))} | "
-                         f"{fmt_s(median([r.user for r in rs]))} | "
-                         f"{fmt_s(median([r.system for r in rs]))} | "
-                         f"{fmt_mib(median([r.maxrss_kib for r in rs]))} |")
-    if syscall_rows:
+    lines += median_rows(large, m)
+    if m.syscall_rows:
         lines += ["", "System calls per converted record (strace -c -f):", "",
                   "| Conversion | Program | Records | Calls per record | Largest kinds |",
-                  "|---|---|---|---|---|", *syscall_rows]
-    lines += profile_lines
-    if notes:
-        lines += ["", "Notes:", *[f"- {n}" for n in notes]]
-    if not judged:
+                  "|---|---|---|---|---|", *m.syscall_rows]
+    lines += m.profile_lines
+    if m.notes:
+        lines += ["", "Notes:", *[f"- {n}" for n in m.notes]]
+    if not plan.judged:
         lines += ["", "Smoke or short run: nothing is judged."]
-    table = "\n".join(lines) + "\n"
+    return "\n".join(lines) + "\n"
+
+
+def write_results(work, table, samples):
     print(table)
     with open(os.path.join(work, "results.md"), "w") as f:
         f.write(table)
     with open(os.path.join(work, "results.json"), "w") as f:
         json.dump({k: {w: [r.as_dict() for r in rs] for w, rs in v.items()}
                    for k, v in samples.items()}, f, indent=1)
-    return 1 if problems else 0
+
+
+def main():
+    plan = Plan(parse_arguments())
+    os.makedirs(plan.work, exist_ok=True)
+    if not os.access(plan.zantex, os.X_OK):
+        log(f"no program at {plan.zantex}: build it first")
+        return 2
+    large, small, tool_note = prepare(plan)
+
+    m = Measured()
+    warm_up((*large.values(), *small.values()), plan.timeout, m.problems, m.notes)
+    m.samples = paired_rounds(large, plan.runs, plan.timeout)
+    m.small_rss = small_peaks(small, plan.runs, plan.timeout)
+    m.startup = startup_times(plan)
+    fullscreen = fullscreen_pairs(plan, large, m.problems, m.notes)
+    if fullscreen is None:
+        return 2
+    m.fullscreen, m.fullscreen_note = fullscreen
+    if plan.syscalls:
+        m.syscall_rows = count_syscalls(large, m.problems, plan.timeout)
+    if plan.profile:
+        m.profile_lines = profile(large, m.problems, plan.timeout)
+
+    write_results(plan.work, results_table(plan, large, small, tool_note, m), m.samples)
+    return 1 if m.problems else 0
 
 
 def count_syscalls(large, problems, timeout):

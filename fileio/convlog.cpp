@@ -135,6 +135,12 @@ void convlogBegin(const char* switchName, const char* parameters) {
     s.headerPending = true;
 }
 
+void convlogReset() {
+    LogState& s = state();
+    s.header.clear();
+    s.headerPending = false;
+}
+
 void convlogPath(const char* label, const std::string& typed, const char* host) {
     if (!convlogOn()) return;
     LogState& s = state();

@@ -23,10 +23,15 @@ MessageBase::MessageBase(const char* path) {
 }
 
 MessageBase::~MessageBase() {
-    if (handle < 0) return;
-    fileSeek(handle, 0, 0);
-    fileWrite(handle, baseHeader, kBlockSize);
+    if (handle >= 0) fileClose(handle);
+}
+
+int16_t MessageBase::close() {
+    if (handle < 0) return 0;
+    const bool written = fileSeek(handle, 0, 0) == 0 && fileWrite(handle, baseHeader, kBlockSize) == kBlockSize;
     fileClose(handle);
+    handle = -1;
+    return written ? 0 : -1;
 }
 
 int16_t MessageBase::appendMessage() {

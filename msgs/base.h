@@ -62,13 +62,18 @@ public:
     explicit MessageBase(const char* path);
     // A message in memory only, with no file (handle -1): export records read to look at them.
     MessageBase() = default;
-    // Writes baseHeader back to block 0 and closes the file.
+    // Releases a file that close() was not asked to close, as it stands: only close() writes
+    // the header block, so that whoever closes a base learns whether it went.
     ~MessageBase();
     MessageBase(const MessageBase&) = delete;
     MessageBase& operator=(const MessageBase&) = delete;
 
     // Writes the current message (header and blockCount - 1 text blocks) at the end of the file.
     int16_t appendMessage();
+    // The closing step: writes baseHeader back to block 0 and closes the file (handle -1 from
+    // then on). 0, or -1 when the header block could not be written whole; the file is closed
+    // either way. Nothing to do (0) without a file.
+    int16_t close();
 
     uint8_t* message() { return blocks_; }
     uint8_t* text() { return blocks_ + kBlockSize; }

@@ -141,9 +141,15 @@ int16_t readExportRecord(TextReader* reader, MessageBase* base, int32_t* message
     for (int index = LineText1; index < kFieldLines; ++index) {
         char line[kFieldLineLimit];
         const int16_t result = readFieldLine(reader, line, index + 1);
-        if (result != 0) return msgLogRecordsEnd(reader, RecordsEnd::FieldLine, result);
+        if (result != 0) {
+            msgLogRecordsEnd(reader, RecordsEnd::FieldLine, result);
+            return 0;
+        }
         if (index == LineTextTag) {
-            if (std::strcmp(line, "TEXT:") != 0) return msgLogRecordsEnd(reader, RecordsEnd::NoTextTag, 0);
+            if (std::strcmp(line, "TEXT:") != 0) {
+                msgLogRecordsEnd(reader, RecordsEnd::NoTextTag, 0);
+                return 0;
+            }
         } else {
             storeField(message, static_cast<FieldLine>(index), line, &number);
         }
@@ -157,7 +163,8 @@ int16_t readExportRecord(TextReader* reader, MessageBase* base, int32_t* message
     if (textLength == 0) {
         std::memset(text, 0, kTextAreaSize);
         base->spacesFrom = kTextAreaSize;
-        return msgLogRecordsEnd(reader, RecordsEnd::NoText, 0);
+        msgLogRecordsEnd(reader, RecordsEnd::NoText, 0);
+        return 0;
     }
     if (base->spacesFrom > textLength) std::memset(text + textLength, ' ', base->spacesFrom - textLength);
     base->spacesFrom = textLength;

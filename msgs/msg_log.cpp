@@ -85,9 +85,9 @@ void msgLogRecordRead(const TextReader* reader, uint16_t textBytes) {
                      readEnd(reader, s.textEnded));
 }
 
-int16_t msgLogRecordsEnd(const TextReader* reader, RecordsEnd why, int16_t readResult) {
+void msgLogRecordsEnd(const TextReader* reader, RecordsEnd why, int16_t readResult) {
     if (msglog_detail::watcher != nullptr) msglog_detail::watcher->recordsEnd(reader, why, readResult);
-    if (!convlogOn()) return 0;
+    if (!convlogOn()) return;
     const MsgLogState& s = state();
     const char* reason = "";
     switch (why) {
@@ -100,7 +100,6 @@ int16_t msgLogRecordsEnd(const TextReader* reader, RecordsEnd why, int16_t readR
     convlogEvent("records ended at byte %lu of the export file, at record %lu: %s (reading stopped at byte %lu)",
                  static_cast<unsigned long>(s.endOffset), current(), reason,
                  static_cast<unsigned long>(textOffset(reader)));
-    return 0;
 }
 
 void msgLogWritten(int32_t number, uint8_t blockCount) {

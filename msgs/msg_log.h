@@ -55,8 +55,7 @@ void msgLogTextEnded(int16_t readResult);
 // A record was read whole; the reader stands behind it.
 void msgLogRecordRead(const TextReader* reader, uint16_t textBytes);
 // The records end at the record being read. readResult: the failed read's result (FieldLine).
-// Returns 0, the result readExportRecord gives for the end.
-int16_t msgLogRecordsEnd(const TextReader* reader, RecordsEnd why, int16_t readResult);
+void msgLogRecordsEnd(const TextReader* reader, RecordsEnd why, int16_t readResult);
 // The message just read was appended.
 void msgLogWritten(int32_t number, uint8_t blockCount);
 // The run's end: the counts, and whether they were stored in the header block.

@@ -1,14 +1,12 @@
 #include "users/convert.h"
 
-#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
 
-#include "console/output.h"
 #include "fileio/convlog.h"
-#include "fileio/dospath.h"
 #include "fileio/file.h"
+#include "fileio/switch_steps.h"
 #include "users/level_report.h"
 #include "users/map_user.h"
 #include "users/source_file.h"
@@ -17,12 +15,10 @@
 
 namespace {
 
-constexpr char kPathSeparator = ';';
-
 void convertRecords(SourceUserFile& source, TargetUserFile& target, const std::string& sourcePath,
                     const std::string& targetPath) {
-    conPrintf("Processing . . . ");
-    const int countColumn = conWhereX();
+    RunningCount count;
+    count.start();
     uint32_t counter = 0;
     // The run's profiles: numbered from 1 for every switch, emptied by the report.
     ProfileList profiles;
@@ -38,8 +34,7 @@ void convertRecords(SourceUserFile& source, TargetUserFile& target, const std::s
             if (!endOfFile) convlogMessage("\nUnable to read record from (%s), aborting...", sourcePath.c_str());
             break;
         }
-        conGotoXY(countColumn, conWhereY());
-        conPrintf("%lu", static_cast<unsigned long>(counter));
+        count.show(counter);
         if (!mapUser(target.record, source.record, source.recordLength, profiles)) {
             log.skipped(counter - 1, target.record);
             continue;
@@ -53,7 +48,7 @@ void convertRecords(SourceUserFile& source, TargetUserFile& target, const std::s
     }
     // Everything the source gave is in the target: from here on an interruption leaves it.
     fileKeepIfInterrupted(target.handle);
-    conPrintf("\nFinished!\n\n");
+    RunningCount::finished();
     log.finish(profiles);
     writeLevelReport(profiles);
 }
@@ -61,48 +56,31 @@ void convertRecords(SourceUserFile& source, TargetUserFile& target, const std::s
 }  // namespace
 
 void convertUsers(const char* parameters) {
-    const char* separator = std::strchr(parameters, kPathSeparator);
-    if (separator == nullptr || separator == parameters || separator[1] == '\0') {
-        convlogMessage("Invalid parameters passed to USERS switch...\n(%s)\n", parameters);
+    std::string paths[2];
+    if (!splitParameters(parameters, paths)) {
+        refuseParameters(kUsersSwitch, parameters);
         return;
     }
-    const std::string sourcePath(parameters, separator);
-    const std::string targetPath(separator + 1);
     // Messages show the paths as typed; the files are reached through their host paths.
-    std::string sourceHost;
-    std::string targetHost;
-    const bool sourceClear = dosHostPath("source", sourcePath, &sourceHost);
-    const bool targetClear = dosHostPath("target", targetPath, &targetHost);
-
-    if (!sourceClear || fileProbe(sourceHost.c_str()) == kProbeNoMatch) {
-        convlogMessage("(%s) doesn't exist, conversion aborted...\n", sourcePath.c_str());
-        return;
-    }
-    // An ambiguous DOS path is refused rather than guessed, the target's as well.
-    if (!targetClear) {
-        convlogMessage("(%s) doesn't exist, conversion aborted...\n", targetPath.c_str());
-        return;
-    }
-    if (fileProbe(targetHost.c_str()) != kProbeNoMatch) {
-        convlogMessage("(%s) already exists, conversion aborted...\n", targetPath.c_str());
-        return;
-    }
+    const SwitchPath sourcePath = switchPath("source", paths[0]);
+    const SwitchPath targetPath = switchPath("target", paths[1]);
+    if (!sourceAndTargetReady(sourcePath, SourceKind::File, targetPath)) return;
 
     // Both are opened before either is looked at, so a target created here stays behind even
     // when the source cannot be read.
-    std::unique_ptr<SourceUserFile> source(new (std::nothrow) SourceUserFile(sourceHost.c_str()));
-    std::unique_ptr<TargetUserFile> target(new (std::nothrow) TargetUserFile(targetHost.c_str()));
+    std::unique_ptr<SourceUserFile> source(new (std::nothrow) SourceUserFile(sourcePath.host.c_str()));
+    std::unique_ptr<TargetUserFile> target(new (std::nothrow) TargetUserFile(targetPath.host.c_str()));
     if (!source || !target || source->handle == -1 || target->handle == -1) {
         convlogMessage("Unable to initialize file...\n");
         return;
     }
 
     // Until every record is in, an interrupted run removes the target it created.
-    fileRemoveIfInterrupted(target->handle, targetPath.c_str());
+    fileRemoveIfInterrupted(target->handle, targetPath.typed.c_str());
     setSysopDefaults(target->record);
     if (target->appendRecord() != 0) {
-        convlogMessage("Unable to add record to (%s), aborting...\n", targetPath.c_str());
+        convlogMessage("Unable to add record to (%s), aborting...\n", targetPath.typed.c_str());
         return;
     }
-    convertRecords(*source, *target, sourcePath, targetPath);
+    convertRecords(*source, *target, sourcePath.typed, targetPath.typed);
 }

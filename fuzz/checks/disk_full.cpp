@@ -18,6 +18,7 @@ namespace {
 constexpr size_t kRoomBytes = 2;
 constexpr uint64_t kRoomy = UINT64_MAX;
 const std::string kEmptyBaseHeader = std::string(16, '\0') + std::string(112, ' ');
+const std::string kHeaderFailed = "Unable to write message base header to (BASE)...\n";
 
 struct Outcome {
     std::string target;
@@ -96,16 +97,19 @@ std::string checkMessagesOnAFullDisk(const uint8_t* data, size_t size) {
         return v.text();
     }
     if (roomy.target.size() == kEmptyBaseHeader.size()) {
-        // No message to fail: the header block, with its counts, goes as far as the room lets it.
+        // No message to fail: the header block, with its counts, goes as far as the room lets it,
+        // and the run says that it did not go whole.
         v.require(full.target == roomy.target.substr(0, static_cast<size_t>(room)), "a short header block holds other bytes");
-        v.require(full.console == roomy.console, "a run without messages said something else");
+        v.require(full.console == roomy.console + kHeaderFailed, "a short header block was not reported: " + full.console);
         return v.text();
     }
     // No counts are stored after a failed message: the header block stays as it was created.
     const size_t kept = static_cast<size_t>(room);
     const std::string expected = (kEmptyBaseHeader + roomy.target.substr(kEmptyBaseHeader.size())).substr(0, kept);
     v.require(full.target == expected, "the full disk kept other bytes than the start of the base");
-    v.require(endsWith(full.console, "\n\nUnable to write message...\n"), "the failed message was not reported: " + full.console);
+    // A header block that had no room even as created cannot be written back whole either.
+    const std::string told = "\n\nUnable to write message...\n" + (kept < kEmptyBaseHeader.size() ? kHeaderFailed : "");
+    v.require(endsWith(full.console, told), "the failed message was not reported: " + full.console);
     return v.text();
 }
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/switch_run.h"
 #include "encode/fields.h"
-#include "fileio/convlog.h"
 #include "fileio/file.h"
 #include "fuzz/checks/checks.h"
 #include "fuzz/checks/scenario.h"
@@ -99,9 +99,9 @@ std::string checkMessageConversion(const uint8_t* data, size_t size) {
 
     run.logOn();
     const std::string parameters = (std::string(kHome) + ";7;" + kTarget);
-    convlogBegin("MSGS", parameters.c_str());  // as the front end brackets every switch
+    switchBegin(kMsgsSwitch, parameters.c_str());  // as the front end brackets every switch
     convertMessages(parameters.c_str());
-    convlogEnd();
+    switchEnd();
 
     Verdict v;
     v.require(run.logProblem().empty(), run.logProblem());

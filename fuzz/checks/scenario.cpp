@@ -1,9 +1,9 @@
 #include "fuzz/checks/scenario.h"
 #include "fuzz/checks/checks.h"
 
+#include "app/switch_run.h"
 #include "fileio/convlog.h"
 #include "fileio/dospath.h"
-#include "fileio/file.h"
 
 namespace fuzzcheck {
 
@@ -37,8 +37,7 @@ Scenario::Scenario() : saved_(plat::services()) {
     plat::install(s);
     fakeConsole = std::make_unique<fake::FakeConsole>();
     fakeConsole->stream.video = &fakeConsole->video;
-    fileErrorState() = FileErrorState{};
-    criticalErrorRecord() = CriticalErrorRecord{};
+    switchReset();
     // Paths as typed and no conversion log, whatever an earlier test set.
     convlogSet(nullptr);
     dosPathsSet(DriveMap{});
@@ -46,6 +45,7 @@ Scenario::Scenario() : saved_(plat::services()) {
 
 Scenario::~Scenario() {
     convlogSet(nullptr);
+    switchReset();
     fakeConsole.reset();
     plat::install(saved_);
 }

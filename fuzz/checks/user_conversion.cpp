@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "fileio/convlog.h"
+#include "app/switch_run.h"
 #include "fileio/file.h"
 #include "fuzz/checks/checks.h"
 #include "fuzz/checks/scenario.h"
@@ -99,9 +99,9 @@ std::string checkUserConversion(const uint8_t* data, size_t size) {
 
     run.logOn();
     const std::string parameters = (std::string(kSource) + ";" + kTarget);
-    convlogBegin("USERS", parameters.c_str());  // as the front end brackets every switch
+    switchBegin(kUsersSwitch, parameters.c_str());  // as the front end brackets every switch
     convertUsers(parameters.c_str());
-    convlogEnd();
+    switchEnd();
 
     Verdict v;
     v.require(run.logProblem().empty(), run.logProblem());

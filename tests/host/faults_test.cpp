@@ -34,6 +34,7 @@ using testhost::writeFile;
 
 const std::string kAddFailed = "Unable to add record to (OUT), aborting...\n";
 const std::string kWriteFailed = "\n\nUnable to write message...\n";
+const std::string kHeaderFailed = "Unable to write message base header to (BASE)...\n";
 const std::string kEmptyBaseHeader = std::string(16, '\0') + std::string(112, ' ');
 
 // Four users, three profiles: targets of 400 x 5 bytes.
@@ -132,7 +133,8 @@ TEST_F(Faults, UserTargetMeetsASizeLimit) {
 }
 
 // A size limit inside the header block and inside a message. The message base keeps the
-// messages written before, and its header block as created: no counts are stored.
+// messages written before, and its header block as created: no counts are stored. A header
+// block cut by the limit cannot be written back whole at the end, which is said too.
 TEST_F(Faults, MessageBaseMeetsASizeLimit) {
     makeConference("WC", 1, kConference);
     makeConference("EMPTY", 1, "");
@@ -146,8 +148,8 @@ TEST_F(Faults, MessageBaseMeetsASizeLimit) {
         std::string base;  // what the base holds afterwards
     };
     const Case cases[] = {
-        {0, "Processing . . . 1" + kWriteFailed, ""},
-        {100, "Processing . . . 1" + kWriteFailed, kEmptyBaseHeader.substr(0, 100)},
+        {0, "Processing . . . 1" + kWriteFailed + kHeaderFailed, ""},
+        {100, "Processing . . . 1" + kWriteFailed + kHeaderFailed, kEmptyBaseHeader.substr(0, 100)},
         {128, "Processing . . . 1" + kWriteFailed, kEmptyBaseHeader},
         {128 + 256 + 300, "Processing . . . 2" + kWriteFailed, kEmptyBaseHeader + full.substr(128, 256 + 300)},
         {1023, "Processing . . . 3" + kWriteFailed, kEmptyBaseHeader + full.substr(128, 1023 - 128)},

@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include "app/switch_run.h"
 #include "fileio/convlog.h"
 #include "platform/fake/fake_console.h"
 #include "platform/fake/fake_directories.h"
@@ -16,10 +17,14 @@ protected:
         s.files = &files;
         s.logFile = &log;
         plat::install(s);
+        switchReset();
         convlogSet("log");
     }
     // The console puts the services from before the test back when it goes.
-    void TearDown() override { convlogSet(nullptr); }
+    void TearDown() override {
+        convlogSet(nullptr);
+        switchReset();
+    }
 
     fake::FakeConsole console;
     fake::FakeFileServices files;

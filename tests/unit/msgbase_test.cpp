@@ -58,6 +58,8 @@ TEST_F(MessageBaseTest, MessagesFollowEachOtherAndTheHeaderIsWrittenBack) {
         fillMessage(base, 3, 'b');
         ASSERT_EQ(base.appendMessage(), 0);
         toMbfSingle(base.baseHeader + kBaseMessageCount, 2);
+        EXPECT_EQ(base.close(), 0);
+        EXPECT_EQ(base.handle, -1);
     }
     const std::string file = contents("b.msg");
     ASSERT_EQ(file.size(), 128u * 6);
@@ -102,6 +104,58 @@ TEST_F(MessageBaseTest, FailuresAreResults) {
     fillMessage(base, 2, 'a');
     EXPECT_EQ(base.appendMessage(), -1);
     EXPECT_EQ(fileErrorState().code, kCodeShortWrite);
+}
+
+// The closing step writes the header block back and says whether it went; the file is closed
+// either way, and a header that cannot be written at its place is written nowhere else.
+TEST_F(MessageBaseTest, ClosingTellsWhetherTheHeaderBlockWasWritten) {
+    const std::string counted = std::string(8, '\0') + std::string(4, 'C') + std::string(4, '\0') + std::string(112, ' ');
+    struct Case {
+        const char* what;
+        std::vector<fake::Fault> faults;
+        int16_t result;
+        std::string header;  // block 0 afterwards
+    };
+    const Case cases[] = {
+        {"written", {}, 0, counted},
+        {"write fails", {fake::failPath(fake::FileOp::Write, "h.msg", fake::kErrAccessDenied)}, -1, kEmptyHeader},
+        {"write short", {fake::shortTransfer(fake::FileOp::Write, 100)}, -1,
+         counted.substr(0, 100) + kEmptyHeader.substr(100)},
+        {"seek fails", {fake::failPath(fake::FileOp::Seek, "h.msg", fake::kErrAccessDenied)}, -1, kEmptyHeader},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        files.clearFaults();
+        files.removeFile("h.msg");
+        MessageBase base("h.msg");
+        ASSERT_GE(base.handle, 0);
+        fillMessage(base, 2, 'm');
+        ASSERT_EQ(base.appendMessage(), 0);
+        std::memset(base.baseHeader + kBaseMessageCount, 'C', 4);
+        fileRemoveIfInterrupted(base.handle, "h.msg");
+        ASSERT_EQ(files.interruptGuards().size(), 1u);
+        for (const fake::Fault& f : c.faults) files.addFault(f);
+        EXPECT_EQ(base.close(), c.result);
+        EXPECT_EQ(base.handle, -1);
+        EXPECT_EQ(files.openHandleCount(), 0);
+        EXPECT_TRUE(files.interruptGuards().empty()) << "a closed base is left by an interruption";
+        EXPECT_EQ(base.close(), 0) << "a closed base has nothing left to write";
+        const std::string file = contents("h.msg");
+        ASSERT_EQ(file.size(), 128u * 3) << "nothing written past the message";
+        EXPECT_EQ(file.substr(0, 128), c.header);
+        EXPECT_EQ(file.substr(128, 9), std::string(9, 'm'));
+    }
+}
+
+// Only the closing step writes the header block: a base that is merely destroyed is released as
+// it stands on the disk.
+TEST_F(MessageBaseTest, DestroyedWithoutClosingLeavesBlockZeroAsItStands) {
+    {
+        MessageBase base("d.msg");
+        std::memset(base.baseHeader, 'X', kBlockSize);
+    }
+    EXPECT_EQ(contents("d.msg"), kEmptyHeader);
+    EXPECT_EQ(files.openHandleCount(), 0);
 }
 
 TEST(NumberText, ReadLikeAtol) {

@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "app/switch_run.h"
 #include "fileio/textreader.h"
+#include "msgs/base.h"
 #include "msgs/convert.h"
 #include "retry_fixture.h"
 
@@ -123,6 +125,48 @@ TEST_F(ExportToolRun, ScreenAndCursorComeBackAfterTheTool) {
     EXPECT_EQ(textIn(after, 0, 10, 9), "Finished!");
     EXPECT_FALSE(files.exists("utimsgs.txt"));
     EXPECT_EQ(files.bytes("base.msg").size(), 128u * 3);
+}
+
+// A header block that cannot be written back at the end: the messages are in the base, but
+// without their counts Corvane does not know them, so the run says so and counts as failed.
+TEST_F(ExportToolRun, HeaderBlockThatCannotBeWrittenIsReported) {
+    const std::string createdHeader = std::string(16, '\0') + std::string(112, ' ');
+    struct Case {
+        const char* what;
+        fake::Fault fault;
+    };
+    fake::Fault headerWrite = fake::failPath(FileOp::Write, "base.msg", fake::kErrAccessDenied);
+    headerWrite.skip = 2;  // the header block as created, then the message
+    fake::Fault headerSeek = fake::failPath(FileOp::Seek, "base.msg", fake::kErrAccessDenied);
+    headerSeek.skip = 2;  // back to the start after creating it, then to the end for the message
+    const Case cases[] = {{"write", headerWrite}, {"seek", headerSeek}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        files.removeFile("base.msg");
+        files.clearFaults();
+        files.addFault(c.fault);
+        console->stream.text.clear();
+        switchBegin(kMsgsSwitch, "wc;12;base.msg");
+        convertMessages("wc;12;base.msg");
+        EXPECT_TRUE(switchEnd());
+        EXPECT_EQ(console->stream.text, "Processing . . . 12\nFinished!\n\nUnable to write message base header to (base.msg)...\n");
+        const std::vector<uint8_t> bytes = files.bytes("base.msg");
+        const std::string base(bytes.begin(), bytes.end());
+        ASSERT_EQ(base.size(), 128u * 3);
+        EXPECT_EQ(base.substr(0, 128), createdHeader);
+        EXPECT_EQ(base.substr(256, 6), "hello\xE3");
+        EXPECT_EQ(files.openHandleCount(), 0);
+        EXPECT_FALSE(files.exists("utimsgs.txt"));
+    }
+
+    // Written whole, the same run says nothing more and has not failed.
+    files.removeFile("base.msg");
+    files.clearFaults();
+    console->stream.text.clear();
+    switchBegin(kMsgsSwitch, "wc;12;base.msg");
+    convertMessages("wc;12;base.msg");
+    EXPECT_FALSE(switchEnd());
+    EXPECT_EQ(console->stream.text, "Processing . . . 12\nFinished!\n\n");
 }
 
 TEST_F(ExportToolRun, RefusedNumberRunsNothing) {

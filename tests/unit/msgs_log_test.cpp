@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "app/switch_run.h"
+#include "fileio/convlog.h"
 #include "fileio/textreader.h"
 #include "log_fixture.h"
 #include "msgs/base.h"
+#include "msgs/convert.h"
 #include "msgs/export.h"
 #include "msgs/msg_log.h"
 
@@ -31,12 +34,12 @@ protected:
         TextReader reader;
         EXPECT_EQ(textOpen("utimsgs.txt", 0x40, &reader), 0);
         auto base = std::make_unique<MessageBase>("base.msg");
-        convlogBegin("MSGS", "x");
+        switchBegin(kMsgsSwitch, "x");
         msgLogStart();
         int32_t number = 0;
         while (readExportRecord(&reader, base.get(), &number) == 1)
             msgLogWritten(number, base->message()[kMsgBlockCount]);
-        convlogEnd();
+        switchEnd();
         textClose(&reader);
         std::string lines;
         const std::string& text = log.files["log"];

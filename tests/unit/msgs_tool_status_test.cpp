@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/switch_run.h"
 #include "fileio/outcome.h"
 #include "msgs/tool.h"
 #include "platform/fake/fake_console.h"
@@ -36,9 +37,9 @@ TEST(ToolStatus, EveryStatusButZeroIsToldAndFailsTheSwitch) {
         console.process.runResults = {c.status};
         console.process.commandsOnPath.clear();
         if (c.onPath) console.process.commandsOnPath.insert("UTIEXPRT");
-        outcomeBegin();
+        switchReset();
         runExportTool("C:\\WC30", 7);
-        outcomeEnd();
+        switchEnd();
         EXPECT_EQ(console.process.commands.back(), "UTIEXPRT 7 0 utimsgs.txt");
         EXPECT_EQ(log.notices, c.told);
         EXPECT_EQ(outcomeHasFailed(), c.status != 0);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/switch_run.h"
 #include "console/config.h"
 #include "console/state.h"
 #include "fileio/file.h"
@@ -45,8 +46,7 @@ protected:
         console->keyboard.pollLimit = 100000;
         conInit();
         files.setClock(&console->clock);
-        fileErrorState() = FileErrorState{};
-        criticalErrorRecord() = CriticalErrorRecord{};
+        switchReset();
         current = this;
         console->multitasker.onYield = &RetryTest::onYield;
     }
@@ -56,8 +56,7 @@ protected:
         current = nullptr;
         console.reset();
         plat::install(saved_);
-        fileErrorState() = FileErrorState{};
-        criticalErrorRecord() = CriticalErrorRecord{};
+        switchReset();
     }
 
     FileHandle openThroughLayer(const std::string& path, uint8_t mode) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/switch_run.h"
 #include "log_fixture.h"
 #include "users/convert.h"
 
@@ -29,9 +30,9 @@ class UsersLog : public LogFixture {
 protected:
     std::string run() {
         console.keyboard.pushKey(fake::kKeyEnter);
-        convlogBegin("USERS", "SRC;DST");
+        switchBegin(kUsersSwitch, "SRC;DST");
         convertUsers("SRC;DST");
-        convlogEnd();
+        switchEnd();
         return log.files["log"];
     }
 };

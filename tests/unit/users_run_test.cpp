@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/switch_run.h"
 #include "platform/fake/fake_console.h"
 #include "platform/fake/fake_files.h"
 #include "platform/platform.h"
@@ -71,7 +72,9 @@ protected:
         s.files = &files;
         s.textOutput = &output;
         plat::install(s);
+        switchReset();
     }
+    void TearDown() override { switchReset(); }
 
     std::string screenRow(int row) const {
         std::string text;
