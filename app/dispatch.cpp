@@ -4,6 +4,7 @@
 
 #include "console/config.h"
 #include "console/output.h"
+#include "encode/ascii_case.h"
 #include "fileio/convlog.h"
 #include "fileio/dospath.h"
 #include "fileio/handlers.h"
@@ -24,10 +25,7 @@ struct Switch {
 // an argument that ends first is unequal.
 bool matchesKeyword(const char* text, const char* keyword, int length) {
     for (int i = 0; i < length; ++i) {
-        char c = text[i];
-        if (c == '\0') return false;
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        if (c != keyword[i]) return false;
+        if (text[i] == '\0' || asciiUpper(text[i]) != keyword[i]) return false;
     }
     return true;
 }

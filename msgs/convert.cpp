@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr uint16_t kExportOpenFlags = 0x40;  // read access, shared with everybody
-
 struct Parameters {
     std::string homeDir;
     std::string confText;
@@ -108,7 +106,7 @@ void convertMessages(const char* parameters) {
     runExportTool(p.homeDir.c_str(), confNumber);
 
     TextReader reader;
-    const int16_t opened = textOpen(kExportFileName, kExportOpenFlags, &reader);
+    const int16_t opened = textOpen(kExportFileName, kModeReadDenyNone, &reader);
     MessageBase* base = new (std::nothrow) MessageBase(targetHost.c_str());
     if (opened == -1 || base == nullptr || base->handle == -1) {
         convlogMessage("Unable to initialize file...\n");
