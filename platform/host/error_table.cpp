@@ -11,31 +11,29 @@ struct ErrnoRow {
     ExtendedError error;
 };
 
+// The host's own answers, beside the ones it shares with the fakes.
+constexpr ExtendedError kErrTooManyOpenFiles{kCodeTooManyOpenFiles, kClassOutOfResource, kLocusUnknown,
+                                             kActionAskUser};
+constexpr ExtendedError kErrDiskFull{kCodeShortWrite, kClassOutOfResource, kLocusBlockDevice, kActionAskUser};
+// Unlike DOS's answer for a handle it does not know (kErrBadHandle): asked, not aborted.
+constexpr ExtendedError kErrHandleUnknown{kCodeBadHandle, kClassApplication, kLocusUnknown, kActionAskUser};
+
+// One line for each DOS error, with every errno that becomes it.
 constexpr ErrnoRow kErrnoTable[] = {
-    // errno        code                   class                 locus              action
-    {ENOENT,       kErrFileNotFound},
-    {ENOTDIR,      kErrPathNotFound},
-    {ENAMETOOLONG, kErrPathNotFound},
-    {ELOOP,        kErrPathNotFound},
-    {EMFILE,       {kCodeTooManyOpenFiles, kClassOutOfResource,  kLocusUnknown,     kActionAskUser}},
-    {ENFILE,       {kCodeTooManyOpenFiles, kClassOutOfResource,  kLocusUnknown,     kActionAskUser}},
-    {EACCES,       kErrAccessDenied},
-    {EPERM,        kErrAccessDenied},
-    {EISDIR,       kErrAccessDenied},
-    {ETXTBSY,      kErrAccessDenied},
-    // Unlike DOS's answer for a handle it does not know (kErrBadHandle): asked, not aborted.
-    {EBADF,        {kCodeBadHandle,        kClassApplication,    kLocusUnknown,     kActionAskUser}},
-    {ENOMEM,       {kCodeNotEnoughMemory,  kClassOutOfResource,  kLocusMemory,      kActionAskUser}},
-    {EINVAL,       {kCodeInvalidFunction,  kClassApplication,    kLocusUnknown,     kActionAskUser}},
-    {ESPIPE,       {kCodeSeekError,        kClassMedia,          kLocusBlockDevice, kActionAskUser}},
+    {ENOENT, kErrFileNotFound},
+    {ENOTDIR, kErrPathNotFound}, {ENAMETOOLONG, kErrPathNotFound}, {ELOOP, kErrPathNotFound},
+    {EMFILE, kErrTooManyOpenFiles}, {ENFILE, kErrTooManyOpenFiles},
+    {EACCES, kErrAccessDenied}, {EPERM, kErrAccessDenied}, {EISDIR, kErrAccessDenied}, {ETXTBSY, kErrAccessDenied},
+    {EBADF, kErrHandleUnknown},
+    {ENOMEM, {kCodeNotEnoughMemory, kClassOutOfResource, kLocusMemory, kActionAskUser}},
+    {EINVAL, {kCodeInvalidFunction, kClassApplication, kLocusUnknown, kActionAskUser}},
+    {ESPIPE, {kCodeSeekError, kClassMedia, kLocusBlockDevice, kActionAskUser}},
     // Sharing and lock conflicts only may pass by themselves.
-    {EAGAIN,       kErrSharingViolation},
-    {EDEADLK,      kErrLockViolation},
-    {ENOSPC,       {kCodeShortWrite,       kClassOutOfResource,  kLocusBlockDevice, kActionAskUser}},
-    {EDQUOT,       {kCodeShortWrite,       kClassOutOfResource,  kLocusBlockDevice, kActionAskUser}},
-    {EFBIG,        {kCodeShortWrite,       kClassOutOfResource,  kLocusBlockDevice, kActionAskUser}},
-    {EEXIST,       {kCodeFileExists,       kClassExists,         kLocusBlockDevice, kActionAskUser}},
-    {EIO,          {kCodeGeneralFailure,   kClassSystemFailure,  kLocusBlockDevice, kActionAbortCleanup}},
+    {EAGAIN, kErrSharingViolation},
+    {EDEADLK, kErrLockViolation},
+    {ENOSPC, kErrDiskFull}, {EDQUOT, kErrDiskFull}, {EFBIG, kErrDiskFull},
+    {EEXIST, {kCodeFileExists, kClassExists, kLocusBlockDevice, kActionAskUser}},
+    {EIO, {kCodeGeneralFailure, kClassSystemFailure, kLocusBlockDevice, kActionAbortCleanup}},
 };
 
 constexpr ExtendedError kGeneralFailure = {kCodeGeneralFailure, kClassUnknown, kLocusUnknown, kActionAskUser};
