@@ -24,9 +24,8 @@ struct Switch {
 // Compares the argument's characters behind '/' with keyword, ignoring the case of a..z;
 // an argument that ends first is unequal.
 bool matchesKeyword(const char* text, const char* keyword, int length) {
-    for (int i = 0; i < length; ++i) {
+    for (int i = 0; i < length; ++i)
         if (text[i] == '\0' || asciiUpper(text[i]) != keyword[i]) return false;
-    }
     return true;
 }
 

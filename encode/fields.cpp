@@ -40,9 +40,7 @@ void copyToField(uint8_t* dest, const CountedString* src, int16_t width) {
     if (length >= kLengthUnusable) length = 0;
     if (length > fieldWidth) length = fieldWidth;
     // One pass copies and upper-cases the text; the padding spaces need no case change.
-    for (size_t i = 0; i < length; ++i) {
-        dest[i] = asciiUpper(src[1 + i]);
-    }
+    for (size_t i = 0; i < length; ++i) dest[i] = asciiUpper(src[1 + i]);
     std::memset(dest + length, kSpace, fieldWidth - length);
 }
 
