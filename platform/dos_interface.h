@@ -83,15 +83,15 @@ inline constexpr uint8_t kSharingDenyRead = 3;
 inline constexpr uint8_t kSharingDenyNone = 4;
 inline constexpr uint8_t kModeNotInherited = 0x80;
 
-constexpr uint8_t accessOf(uint8_t mode) { return static_cast<uint8_t>(mode & kAccessMask); }
-constexpr uint8_t sharingOf(uint8_t mode) { return static_cast<uint8_t>((mode >> kSharingShift) & kSharingMask); }
-constexpr uint8_t openMode(uint8_t access, uint8_t sharing) {
+constexpr uint8_t modeAccess(uint8_t mode) { return static_cast<uint8_t>(mode & kAccessMask); }
+constexpr uint8_t modeSharing(uint8_t mode) { return static_cast<uint8_t>((mode >> kSharingShift) & kSharingMask); }
+constexpr uint8_t makeOpenMode(uint8_t access, uint8_t sharing) {
     return static_cast<uint8_t>(access | (sharing << kSharingShift));
 }
 
 // The modes in use: the converters' user files and message base, and the export text file.
-inline constexpr uint8_t kModeReadWriteDenyAll = openMode(kAccessReadWrite, kSharingDenyAll);  // 0x12
-inline constexpr uint8_t kModeReadDenyNone = openMode(kAccessRead, kSharingDenyNone);          // 0x40
+inline constexpr uint8_t kModeReadWriteDenyAll = makeOpenMode(kAccessReadWrite, kSharingDenyAll);  // 0x12
+inline constexpr uint8_t kModeReadDenyNone = makeOpenMode(kAccessRead, kSharingDenyNone);          // 0x40
 
 // File attributes, as a create takes them and a directory search reports them.
 inline constexpr uint8_t kAttrReadOnly = 0x01;

@@ -10,18 +10,18 @@ namespace fake {
 
 namespace {
 
-constexpr uint8_t kCreateMode = openMode(kAccessReadWrite, kSharingCompat);  // what a create hands back
+constexpr uint8_t kCreateMode = makeOpenMode(kAccessReadWrite, kSharingCompat);  // what a create hands back
 // A device fault whose handler keeps answering retry is repeated this often, then failed,
 // so that a test with an endless fault cannot hang.
 constexpr int kMaxDeviceRepeats = 1000;
 
-bool reads(uint8_t mode) { return accessOf(mode) == kAccessRead || accessOf(mode) == kAccessReadWrite; }
-bool writes(uint8_t mode) { return accessOf(mode) == kAccessWrite || accessOf(mode) == kAccessReadWrite; }
+bool reads(uint8_t mode) { return modeAccess(mode) == kAccessRead || modeAccess(mode) == kAccessReadWrite; }
+bool writes(uint8_t mode) { return modeAccess(mode) == kAccessWrite || modeAccess(mode) == kAccessReadWrite; }
 
 // True when a holder's sharing mode keeps out an opener with the given access.
 // Compatibility mode (0) and deny none (4) keep nobody out.
 bool denies(uint8_t holder, uint8_t opener) {
-    switch (sharingOf(holder)) {
+    switch (modeSharing(holder)) {
     case kSharingDenyAll: return true;
     case kSharingDenyWrite: return writes(opener);
     case kSharingDenyRead: return reads(opener);

@@ -84,8 +84,8 @@ bool PosixFiles::askCritical(int errnoValue, FileOp op, const char* path) {
 
 int PosixFiles::open(const char* path, uint8_t mode) {
     if (refuseWildcards(path, ENOENT)) return -1;
-    const uint8_t access = accessOf(mode);
-    const uint8_t sharing = sharingOf(mode);
+    const uint8_t access = modeAccess(mode);
+    const uint8_t sharing = modeSharing(mode);
     int flags = access == kAccessRead ? O_RDONLY : access == kAccessWrite ? O_WRONLY : O_RDWR;
     if (mode & kModeNotInherited) flags |= O_CLOEXEC;
     for (;;) {
