@@ -61,7 +61,8 @@ bool dosRelative(const std::string& root, const std::string& path, std::string* 
         if (end == std::string::npos) end = path.size();
         const std::string name = path.substr(at, end - at);
         if (!isDosName(name) || findIgnoringCase(folder, name, nullptr) != Lookup::Found) return false;
-        out += "\\" + asciiUpper(name);
+        out += '\\';
+        out += asciiUpper(name);
         folder = path.substr(0, end);
         at = end + 1;
     }
