@@ -5,6 +5,7 @@
 #include "app/switch_run.h"
 #include "console/config.h"
 #include "console/output.h"
+#include "encode/ascii_case.h"
 #include "fileio/convlog.h"
 #include "fileio/dospath.h"
 #include "fileio/handlers.h"
@@ -23,12 +24,8 @@ struct Switch {
 // Compares the argument's characters behind '/' with keyword, ignoring the case of a..z;
 // an argument that ends first is unequal.
 bool matchesKeyword(const char* text, const char* keyword, int length) {
-    for (int i = 0; i < length; ++i) {
-        char c = text[i];
-        if (c == '\0') return false;
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        if (c != keyword[i]) return false;
-    }
+    for (int i = 0; i < length; ++i)
+        if (text[i] == '\0' || asciiUpper(text[i]) != keyword[i]) return false;
     return true;
 }
 

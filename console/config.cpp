@@ -6,6 +6,7 @@
 #include "console/idle.h"
 #include "console/screen.h"
 #include "console/status.h"
+#include "encode/ascii_case.h"
 #include "platform/platform.h"
 
 namespace {
@@ -17,9 +18,7 @@ bool beginsWithN(const char* value) { return value != nullptr && (value[0] == 'N
 void applyCvnSetting(ConsoleState& cs) {
     const char* value = plat::process().environment("CVN");
     if (value == nullptr) return;
-    std::string upper(value);
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    const std::string upper = asciiUpper(std::string(value));
     if (upper.find("NMT") != std::string::npos) cs.skipDoubleDosProbe = 1;
     if (upper.find("/COLOR") != std::string::npos) cs.colorDisplay = 1;
     // Tested last, so /MONO wins when both are given.

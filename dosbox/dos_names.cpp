@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "encode/ascii_case.h"
 #include "platform/host/host_directories.h"
 
 namespace bridge {
@@ -27,8 +28,6 @@ bool isNamePart(const std::string& part, size_t room) {
     return true;
 }
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 }  // namespace
 
 bool isDosName(const std::string& name) {
@@ -37,20 +36,13 @@ bool isDosName(const std::string& name) {
     return isNamePart(name.substr(0, dot), kBaseRoom) && isNamePart(name.substr(dot + 1), kExtensionRoom);
 }
 
-std::string dosUpper(const std::string& name) {
-    std::string out = name;
-    for (char& c : out) c = upper(c);
-    return out;
-}
-
 Lookup findIgnoringCase(const std::string& folder, const std::string& name, std::string* found) {
     std::vector<std::string> names;
     host::HostDirectories directories;
     if (!directories.listNames(folder.c_str(), names)) return Lookup::Unlistable;
-    const std::string wanted = dosUpper(name);
     int matches = 0;
     for (const std::string& entry : names) {
-        if (dosUpper(entry) != wanted) continue;
+        if (!equalsIgnoringCase(entry, name)) continue;
         if (found != nullptr) *found = entry;
         ++matches;
     }
@@ -70,7 +62,7 @@ bool dosRelative(const std::string& root, const std::string& path, std::string* 
         const std::string name = path.substr(at, end - at);
         if (!isDosName(name) || findIgnoringCase(folder, name, nullptr) != Lookup::Found) return false;
         out += '\\';
-        out += dosUpper(name);
+        out += asciiUpper(name);
         folder = path.substr(0, end);
         at = end + 1;
     }

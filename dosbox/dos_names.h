@@ -8,9 +8,6 @@ namespace bridge {
 // 1 to 3 more, of the characters DOS allows in names. '%' is left out (batch files expand it).
 bool isDosName(const std::string& name);
 
-// name with a..z upper-cased, as DOS writes it.
-std::string dosUpper(const std::string& name);
-
 enum class Lookup { Found, Missing, Ambiguous, Unlistable };
 
 // The entry of folder that equals name without regard to case; Ambiguous when two do.

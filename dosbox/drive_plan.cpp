@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "dosbox/dos_names.h"
+#include "encode/ascii_case.h"
 
 namespace bridge {
 
@@ -95,7 +96,7 @@ std::string nameOf(const std::string& path) {
 }
 
 bool isRunnableName(const std::string& name) {
-    const std::string upper = dosUpper(name);
+    const std::string upper = asciiUpper(name);
     return isDosName(name) && upper.size() > 4 &&
            (upper.ends_with(".EXE") || upper.ends_with(".COM"));
 }
@@ -124,7 +125,7 @@ bool resolveHome(const BridgeSettings& settings, std::string* hostHome, Failure*
         *failure = {kExitNoEmulator, "WCHOME (" + settings.home + ") is not a folder"};
         return false;
     }
-    const char letter = dosUpper(settings.home.substr(0, 1))[0];
+    const char letter = asciiUpper(settings.home[0]);
     if (settings.drives.folders[letter - 'A'].empty()) {
         *failure = {kExitNoEmulator, "WCHOME (" + settings.home + ") is on drive " + letter +
                                          ":, which ZANTEX_DRIVES does not map"};
@@ -191,7 +192,7 @@ bool planDrives(const BridgeSettings& settings, const std::string& hostHome, con
         plan->mounts.push_back({letter, folderOf(program)});
         folder = driveRoot(letter, "");
     }
-    plan->dosProgram = folder + (folder.ends_with("\\") ? "" : "\\") + dosUpper(name);
+    plan->dosProgram = folder + (folder.ends_with("\\") ? "" : "\\") + asciiUpper(name);
     return true;
 }
 

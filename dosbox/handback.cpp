@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dosbox/dos_names.h"
+#include "encode/ascii_case.h"
 #include "dosbox/run_files.h"
 #include "platform/host/host_directories.h"
 
@@ -23,7 +24,7 @@ std::vector<std::string> sameForDos(const std::string& folder, const std::string
     host::HostDirectories directories;
     directories.listNames(folder.c_str(), names);
     for (const std::string& entry : names)
-        if (dosUpper(entry) == dosUpper(name)) matches.push_back(entry);
+        if (equalsIgnoringCase(entry, name)) matches.push_back(entry);
     return matches;
 }
 

@@ -12,6 +12,7 @@
 
 #include "dosbox/bridge_run.h"
 #include "dosbox/dos_names.h"
+#include "encode/ascii_case.h"
 #include "dosbox/emulator.h"
 #include "dosbox/exit_codes.h"
 #include "dosbox/handback.h"
@@ -82,5 +83,5 @@ int main(int argc, char** argv) {
         return failure.exitCode;
     }
     BridgeRun run(currentFolder, argv[3]);
-    return run.run(settings, hostHome, program, {argv[1], argv[2], dosUpper(argv[3])});
+    return run.run(settings, hostHome, program, {argv[1], argv[2], asciiUpper(std::string(argv[3]))});
 }

@@ -3,10 +3,11 @@
 #include <bit>
 #include <cstring>
 
+#include "encode/ascii_case.h"
+
 namespace {
 
 constexpr uint8_t kSpace = 0x20;
-constexpr uint8_t kLengthUnusable = 0x80;  // a length byte with its top bit set counts as empty
 constexpr uint8_t kSignBit = 0x80;
 constexpr int kExponentBias = 129;
 
@@ -39,10 +40,7 @@ void copyToField(uint8_t* dest, const CountedString* src, int16_t width) {
     if (length >= kLengthUnusable) length = 0;
     if (length > fieldWidth) length = fieldWidth;
     // One pass copies and upper-cases the text; the padding spaces need no case change.
-    for (size_t i = 0; i < length; ++i) {
-        const uint8_t c = src[1 + i];
-        dest[i] = (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 'a' + 'A') : c;
-    }
+    for (size_t i = 0; i < length; ++i) dest[i] = asciiUpper(src[1 + i]);
     std::memset(dest + length, kSpace, fieldWidth - length);
 }
 

@@ -4,6 +4,8 @@
 
 // Byte 0 holds the length L, bytes 1..L the characters; no terminator.
 using CountedString = uint8_t;
+// A length byte with its top bit set counts as empty: copyToField leaves the field blank.
+inline constexpr uint8_t kLengthUnusable = 0x80;
 
 // Stores src left-aligned in width bytes of dest, space-filled, a..z upper-cased.
 void copyToField(uint8_t* dest, const CountedString* src, int16_t width);

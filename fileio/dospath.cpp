@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "encode/ascii_case.h"
 #include "fileio/convlog.h"
 #include "platform/platform.h"
 
@@ -16,19 +17,9 @@ DriveMap& programMap() {
     return map;
 }
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 int driveIndex(char letter) {
-    const char c = upper(letter);
+    const char c = asciiUpper(letter);
     return c >= 'A' && c <= 'Z' ? c - 'A' : -1;
-}
-
-// DOS folds only the letters a..z; every other byte must be equal.
-bool sameIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (upper(a[i]) != upper(b[i])) return false;
-    return true;
 }
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
@@ -100,7 +91,7 @@ DosPathKind dosResolve(const DriveMap& map, const std::string& typed, std::strin
         const std::string* match = nullptr;
         int matches = 0;
         for (const std::string& entry : entries) {
-            if (!sameIgnoringCase(entry, name)) continue;
+            if (!equalsIgnoringCase(entry, name)) continue;
             match = &entry;
             ++matches;
         }

@@ -10,7 +10,6 @@ CriticalErrorRecord criticalRecord;
 HandleNameTable nameTable;
 
 constexpr size_t kAppendWindow = 256;
-constexpr uint8_t kEndOfFileMark = 0x1A;
 
 // The error text table, by code range.
 struct ErrorTextRange {
@@ -75,9 +74,6 @@ constexpr ErrorTextRange kErrorTexts[] = {
 // A count above 32,767 cannot come back as a 16-bit signed result (it would read as a
 // failure or as a short count): such a call is refused before anything is moved.
 constexpr uint16_t kLargestCount = INT16_MAX;
-constexpr uint16_t kCodeInvalidFunction = 1;
-constexpr uint8_t kClassApplication = 7;
-constexpr uint8_t kLocusUnknown = 1;
 
 bool refuseCount(uint16_t count) {
     if (count <= kLargestCount) return false;
@@ -134,13 +130,7 @@ FileErrorState& fileErrorState() { return errorState; }
 CriticalErrorRecord& criticalErrorRecord() { return criticalRecord; }
 HandleNameTable& handleNameTable() { return nameTable; }
 
-void fileCaptureError() {
-    const plat::ExtendedError error = plat::files().lastError();
-    errorState.code = error.code;
-    errorState.errorClass = error.errorClass;
-    errorState.action = error.action;
-    errorState.locus = error.locus;
-}
+void fileCaptureError() { errorState = plat::files().lastError(); }
 
 FileHandle fileOpen(const char* path, uint8_t mode) {
     const int handle = plat::files().open(path, static_cast<uint8_t>(mode | kModeNotInherited));

@@ -4,15 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos_interface.h"
+
 using FileHandle = int16_t;  // -1 for failure
 
-// The last outcome of a file operation, in the DOS extended error numbering.
-struct FileErrorState {
-    uint16_t code = 0;
-    uint8_t errorClass = 0;
-    uint8_t locus = 0;
-    uint8_t action = 0;
-};
+// The last outcome of a file operation: the extended error of the call that failed, or one of
+// the layer's own codes and actions.
+using FileErrorState = ExtendedError;
 
 // The last device error reported to the critical-error handler.
 struct CriticalErrorRecord {
@@ -38,21 +36,8 @@ FileErrorState& fileErrorState();
 CriticalErrorRecord& criticalErrorRecord();
 HandleNameTable& handleNameTable();
 
-// Open modes and attributes in the DOS layout.
-inline constexpr uint8_t kModeReadWriteDenyAll = 0x12;
-inline constexpr uint8_t kModeReadDenyNone = 0x40;
-inline constexpr uint8_t kModeNotInherited = 0x80;
-inline constexpr uint8_t kAttrReadOnly = 0x01;
-inline constexpr uint8_t kAttrDirectory = 0x10;
-inline constexpr uint8_t kAttrArchive = 0x20;
+// fileProbe's answer when nothing is there.
 inline constexpr uint8_t kProbeNoMatch = 0xFF;
-
-// Error codes of the layer's own.
-inline constexpr uint16_t kCodeShortWrite = 39;
-inline constexpr uint16_t kCodeShortRead = 40;
-inline constexpr uint16_t kCodeNoReaderMemory = 41;
-inline constexpr uint16_t kCodeCriticalFail = 83;
-inline constexpr uint8_t kActionAskUser = 3;
 
 void fileCaptureError();
 FileHandle fileOpen(const char* path, uint8_t mode);

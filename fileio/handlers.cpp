@@ -40,6 +40,7 @@ plat::CriticalAnswer sysCriticalError(uint8_t deviceError, uint8_t flags) {
     if (deviceError == kDeviceErrorAlwaysRetry) return plat::CriticalAnswer::Retry;
     CriticalErrorRecord& record = criticalErrorRecord();
     record.deviceCode = deviceError;
-    record.action = (flags & kCriticalRetryAllowed) ? kCriticalActionRetry : kCriticalActionAbort;
+    // The action the retry policy decides on: wait and retry, or abort after clean-up.
+    record.action = (flags & kCriticalRetryAllowed) ? kActionWaitRetry : kActionAbortCleanup;
     return plat::CriticalAnswer::Fail;
 }

@@ -7,11 +7,6 @@
 
 // Device error number that the critical handler answers with a retry, recording nothing.
 inline constexpr uint8_t kDeviceErrorAlwaysRetry = 0x24;
-// Report flag: the device allows the operation to be retried.
-inline constexpr uint8_t kCriticalRetryAllowed = 0x10;
-// CriticalErrorRecord actions: wait and retry, or abort after clean-up.
-inline constexpr uint8_t kCriticalActionRetry = 2;
-inline constexpr uint8_t kCriticalActionAbort = 4;
 
 // Saves the break behaviour and the critical handler in place, ignores the break keys from now
 // on, installs sysCriticalError, and registers sysRestoreHandlers to run at program end.

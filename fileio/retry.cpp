@@ -14,8 +14,6 @@ constexpr const char* kVerbOpening = "Opening";
 constexpr const char* kVerbReading = "Reading";
 constexpr const char* kVerbWriting = "Writing";
 
-// Failures whose suggested action is at most this are retried by themselves.
-constexpr uint8_t kActionWaitAndRetry = 2;
 // Device error n of the critical handler is error code n + 19.
 constexpr uint16_t kDeviceCodeBase = 19;
 // Silent retries, each after a wait of a quarter of a second, before the window shows.
@@ -64,7 +62,7 @@ int16_t fileErrorRetry(int16_t attempt, const char* path, const char* verb) {
         state.code = static_cast<uint16_t>(critical.deviceCode + kDeviceCodeBase);
         state.action = critical.action;
     }
-    if (state.action > kActionWaitAndRetry) {
+    if (state.action > kActionWaitRetry) {
         fileErrorWindow(path, verb, false);
         outcomeFailed();
         return -1;

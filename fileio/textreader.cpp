@@ -24,7 +24,7 @@ Fill fillBuffer(TextReader* reader) {
     reader->fillOffset += reader->fillRead;
     reader->fillRead = static_cast<uint16_t>(read);
     auto n = static_cast<uint16_t>(read);
-    const void* ctrlZ = std::memchr(reader->buffer, kTextCtrlZ, n);
+    const void* ctrlZ = std::memchr(reader->buffer, kEndOfFileMark, n);
     if (ctrlZ != nullptr) {
         auto k = static_cast<uint16_t>(static_cast<const uint8_t*>(ctrlZ) - reader->buffer);
         reader->buffer[k] = 0;

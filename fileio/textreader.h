@@ -10,7 +10,7 @@
 inline constexpr uint16_t kTextAccessMask = 0x03;   // 0 read, 1 write, 2 read/write
 inline constexpr uint16_t kTextAppend = 0x04;       // fileOpenAppendRetry
 inline constexpr uint16_t kTextCreate = 0x08;       // fileCreateRetry, attributes 0
-inline constexpr uint16_t kTextShareMask = 0x70;
+inline constexpr uint16_t kTextShareMask = kSharingMask << kSharingShift;
 inline constexpr uint16_t kTextModeMask = kTextShareMask | kTextAccessMask;
 inline constexpr uint16_t kTextDuplicate = 0x100;   // fileDup of the handle the record holds
 
@@ -22,7 +22,6 @@ inline constexpr uint16_t kReaderMinBuffer = 64;
 
 inline constexpr uint8_t kTextCarriageReturn = 13;
 inline constexpr uint8_t kTextLineFeed = 10;
-inline constexpr uint8_t kTextCtrlZ = 26;
 
 struct TextReader {
     FileHandle handle = 0;

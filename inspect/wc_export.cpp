@@ -25,7 +25,6 @@ constexpr int kTagLine = 11;
 constexpr int kNumberLine = 4;
 constexpr size_t kTextColumn = 17;
 constexpr unsigned long kShownEvents = 20;
-constexpr uint16_t kExportOpenFlags = 0x40;  // read access, shared with everybody, as the conversion opens it
 
 // The JSON names of the field lines: those of the header fields they become, and for the
 // lines that become no field of their own, what they say.
@@ -205,7 +204,7 @@ void lookAtWcExport(const char* path, Look& look) {
     fileClose(probe);
     TextReader reader;
     std::unique_ptr<MessageBase> base(new (std::nothrow) MessageBase());
-    if (!base || textOpen(path, kExportOpenFlags, &reader) != 0) {
+    if (!base || textOpen(path, kModeReadDenyNone, &reader) != 0) {
         look.findings.error({"file"}, 0, "cannot be read: %s", fileErrorText());
         return;
     }

@@ -21,7 +21,6 @@ namespace {
 
 constexpr size_t kNameColumn = 25;
 constexpr uint16_t kProfileColumn = 11;
-constexpr uint8_t kLengthUnusable = 0x80;
 constexpr int32_t kSecondsPerDay = 86400;
 constexpr uint64_t kReachableOffset = 0x7FFFFFFF;  // the conversion seeks with 32-bit signed offsets
 

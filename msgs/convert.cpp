@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr uint16_t kExportOpenFlags = 0x40;  // read access, shared with everybody
 
 void convertExport(MessageBase* base, TextReader* reader) {
     uint32_t progress = 0;
@@ -71,7 +70,7 @@ void convertMessages(const char* parameters) {
     runExportTool(homeDir.typed.c_str(), confNumber);
 
     TextReader reader;
-    const int16_t opened = textOpen(kExportFileName, kExportOpenFlags, &reader);
+    const int16_t opened = textOpen(kExportFileName, kModeReadDenyNone, &reader);
     MessageBase* base = new (std::nothrow) MessageBase(targetPath.host.c_str());
     if (opened == -1 || base == nullptr || base->handle == -1) {
         convlogMessage("Unable to initialize file...\n");

@@ -3,19 +3,17 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/dos_interface.h"
+
 namespace plat {
 
-// The extended error query's answer for the last failed call (DOS numbering).
-struct ExtendedError {
-    uint16_t code = 0;
-    uint8_t errorClass = 0;
-    uint8_t action = 0;
-    uint8_t locus = 0;
-};
+// The operations of the file services, as the host's device errors and the fakes' faults and
+// call records name them. Any: no operation in particular (a fault that matches every call).
+enum class FileOp : uint8_t { Open, Create, Read, Write, Seek, Close, Dup, Probe, MakeDir, RemoveDir, RemoveFile, Any };
 
 // Answer of a critical-error handler: repeat the device operation or fail it.
 enum class CriticalAnswer : uint8_t { Retry = 1, Fail = 3 };
-// deviceError: device error number 0..17; flags: bit 0x10 set when a retry is allowed.
+// deviceError: device error number 0..17; flags: kCriticalRetryAllowed set when a retry is allowed.
 using CriticalErrorHandler = CriticalAnswer (*)(uint8_t deviceError, uint8_t flags);
 
 // Every call returns -1 on failure; lastError() then describes that failure.

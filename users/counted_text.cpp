@@ -2,10 +2,6 @@
 
 #include <cstring>
 
-namespace {
-constexpr uint8_t kLengthUnusable = 0x80;
-}
-
 void makeCounted(CountedString* dest, const char* text, uint8_t maxLength) {
     const size_t length = strnlen(text, maxLength);
     dest[0] = static_cast<uint8_t>(length);

@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr uint8_t kLengthUnusable = 0x80;  // copyToField leaves the field blank for these
 constexpr uint16_t kCitySeparatorLength = 2;
 
 // Characters of a counted text up to its bounded length or its first zero byte.

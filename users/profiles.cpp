@@ -3,15 +3,10 @@
 #include <cstring>
 #include <new>
 
+#include "encode/ascii_case.h"
+
 namespace {
 
-uint8_t upper(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 'a' + 'A') : c; }
-
-bool sameStart(const uint8_t* stored, const uint8_t* characters, uint16_t length) {
-    for (uint16_t i = 0; i < length; ++i)
-        if (upper(stored[i]) != upper(characters[i])) return false;
-    return true;
-}
 
 }  // namespace
 
@@ -21,7 +16,7 @@ uint8_t levelForProfile(ProfileList& profiles, const uint8_t* characters, uint16
     if (length > kProfileNameSize) length = kProfileNameSize;
     ProfileNode* last = nullptr;
     for (ProfileNode* node = profiles.first; node != nullptr; node = node->next) {
-        if (sameStart(node->name, characters, length)) return node->level;
+        if (equalsIgnoringCase(node->name, characters, length)) return node->level;
         last = node;
     }
     auto* node = new (std::nothrow) ProfileNode;

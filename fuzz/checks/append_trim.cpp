@@ -11,7 +11,6 @@ namespace fuzzcheck {
 namespace {
 
 constexpr const char* kName = "append.txt";
-constexpr uint8_t kMark = 0x1A;
 constexpr size_t kWindow = 256;
 
 // Where the kept text ends. Only the last window of 256 bytes is looked at; its first mark cuts
@@ -21,7 +20,7 @@ size_t keptLength(const std::vector<uint8_t>& file) {
     while (end > 0) {
         const size_t start = end > kWindow ? end - kWindow : 0;
         size_t mark = start;
-        while (mark < end && file[mark] != kMark) ++mark;
+        while (mark < end && file[mark] != kEndOfFileMark) ++mark;
         if (mark == end) return end;
         if (mark > start) return mark;
         end = start;

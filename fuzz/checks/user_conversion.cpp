@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "app/switch_run.h"
+#include "encode/ascii_case.h"
+#include "encode/fields.h"
+#include "fileio/convlog.h"
 #include "fileio/file.h"
 #include "fuzz/checks/checks.h"
 #include "fuzz/checks/scenario.h"
@@ -50,13 +53,10 @@ constexpr Span kKeptFields[] = {{98, 3}, {183, 2}, {191, 17}, {224, 176}};
 // upper-cased and space-filled; empty when the name counts as blank.
 std::string expectedName(const uint8_t* record, size_t recordLength) {
     size_t length = record[kNameOffset];
-    if (length >= 0x80) return {};
+    if (length >= kLengthUnusable) return {};
     length = std::min({length, recordLength - kNameOffset - 1, kNameWidth});
     std::string field(kNameWidth, ' ');
-    for (size_t i = 0; i < length; ++i) {
-        const uint8_t c = record[kNameOffset + 1 + i];
-        field[i] = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-    }
+    for (size_t i = 0; i < length; ++i) field[i] = static_cast<char>(asciiUpper(record[kNameOffset + 1 + i]));
     const size_t end = field.find('\0');
     const std::string upToZero = field.substr(0, end);
     if (upToZero.find_first_not_of(' ') == std::string::npos) return {};

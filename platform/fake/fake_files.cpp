@@ -10,35 +10,21 @@ namespace fake {
 
 namespace {
 
-constexpr uint8_t kAccessMask = 0x07;
-constexpr uint8_t kAccessRead = 0;
-constexpr uint8_t kAccessWrite = 1;
-constexpr uint8_t kAccessReadWrite = 2;
-constexpr int kSharingShift = 4;
-constexpr uint8_t kSharingMask = 0x07;
-constexpr uint8_t kDenyReadWrite = 1;
-constexpr uint8_t kDenyWrite = 2;
-constexpr uint8_t kDenyRead = 3;
-constexpr uint8_t kAttrReadOnly = 0x01;
-constexpr uint8_t kAttrDirectory = 0x10;
-constexpr uint8_t kAttrArchive = 0x20;
-constexpr uint8_t kCreateMode = kAccessReadWrite;  // a created handle: read/write, compatibility
+constexpr uint8_t kCreateMode = makeOpenMode(kAccessReadWrite, kSharingCompat);  // what a create hands back
 // A device fault whose handler keeps answering retry is repeated this often, then failed,
 // so that a test with an endless fault cannot hang.
 constexpr int kMaxDeviceRepeats = 1000;
 
-uint8_t accessOf(uint8_t mode) { return static_cast<uint8_t>(mode & kAccessMask); }
-uint8_t sharingOf(uint8_t mode) { return static_cast<uint8_t>((mode >> kSharingShift) & kSharingMask); }
-bool reads(uint8_t mode) { return accessOf(mode) == kAccessRead || accessOf(mode) == kAccessReadWrite; }
-bool writes(uint8_t mode) { return accessOf(mode) == kAccessWrite || accessOf(mode) == kAccessReadWrite; }
+bool reads(uint8_t mode) { return modeAccess(mode) == kAccessRead || modeAccess(mode) == kAccessReadWrite; }
+bool writes(uint8_t mode) { return modeAccess(mode) == kAccessWrite || modeAccess(mode) == kAccessReadWrite; }
 
 // True when a holder's sharing mode keeps out an opener with the given access.
 // Compatibility mode (0) and deny none (4) keep nobody out.
 bool denies(uint8_t holder, uint8_t opener) {
-    switch (sharingOf(holder)) {
-    case kDenyReadWrite: return true;
-    case kDenyWrite: return writes(opener);
-    case kDenyRead: return reads(opener);
+    switch (modeSharing(holder)) {
+    case kSharingDenyAll: return true;
+    case kSharingDenyWrite: return writes(opener);
+    case kSharingDenyRead: return reads(opener);
     default: return false;
     }
 }
@@ -51,7 +37,7 @@ std::string parentOf(const std::string& path) {
 
 }  // namespace
 
-Fault failWith(FileOp op, plat::ExtendedError error, int times) {
+Fault failWith(FileOp op, ExtendedError error, int times) {
     Fault f;
     f.op = op;
     f.error = error;
@@ -59,13 +45,13 @@ Fault failWith(FileOp op, plat::ExtendedError error, int times) {
     return f;
 }
 
-Fault failPath(FileOp op, const std::string& path, plat::ExtendedError error, int times) {
+Fault failPath(FileOp op, const std::string& path, ExtendedError error, int times) {
     Fault f = failWith(op, error, times);
     f.path = path;
     return f;
 }
 
-Fault failNth(FileOp op, int nth, plat::ExtendedError error) {
+Fault failNth(FileOp op, int nth, ExtendedError error) {
     Fault f = failWith(op, error, 1);
     f.skip = nth - 1;
     return f;
@@ -76,7 +62,7 @@ Fault deviceFault(FileOp op, uint8_t deviceError, bool retryAllowed, int times) 
     f.op = op;
     f.kind = FaultKind::Device;
     f.deviceError = deviceError;
-    f.deviceFlags = retryAllowed ? kDeviceRetryAllowed : 0;
+    f.deviceFlags = retryAllowed ? kCriticalRetryAllowed : 0;
     f.times = times;
     return f;
 }
@@ -209,7 +195,7 @@ FakeFileServices::Injected FakeFileServices::inject(FileOp op, const std::string
             plat::CriticalAnswer answer = plat::CriticalAnswer::Fail;
             if (critical_ && repeat < kMaxDeviceRepeats) answer = critical_(f.deviceError, f.deviceFlags);
             if (answer == plat::CriticalAnswer::Retry) continue;  // the operation is repeated
-            fail(kErrFailOnCritical);
+            fail(kErrCriticalFail);
             return Injected::Failed;
         }
         }
@@ -224,7 +210,7 @@ bool FakeFileServices::takeReason(std::string& text) {
     return true;
 }
 
-int64_t FakeFileServices::fail(const plat::ExtendedError& error) {
+int64_t FakeFileServices::fail(const ExtendedError& error) {
     lastError_ = error;
     return -1;
 }

@@ -1,10 +1,10 @@
 #include "platform/host/dos_wildcard.h"
 
+#include "encode/ascii_case.h"
+
 namespace host {
 
 namespace {
-
-char fold(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 struct Parts {
     std::string name;
@@ -25,7 +25,7 @@ bool matchPart(const std::string& pattern, const std::string& part) {
             if (at < part.size()) ++at;  // at the end of the part it stands for the blank fill
             continue;
         }
-        if (at >= part.size() || fold(part[at]) != fold(c)) return false;
+        if (at >= part.size() || asciiUpper(part[at]) != asciiUpper(c)) return false;
         ++at;
     }
     return at == part.size();

@@ -19,25 +19,10 @@ namespace host {
 
 namespace {
 
-constexpr uint8_t kAccessMask = 0x07;
-constexpr uint8_t kAccessRead = 0;
-constexpr uint8_t kAccessWrite = 1;
-constexpr uint8_t kSharingShift = 4;
-constexpr uint8_t kSharingMask = 0x07;
-constexpr uint8_t kSharingCompat = 0;
-constexpr uint8_t kSharingDenyNone = 4;
-constexpr uint8_t kNotInherited = 0x80;
-constexpr uint8_t kSharingDenyAll = 1;
-constexpr uint8_t kSharingDenyWrite = 2;
-
 constexpr uint32_t kReadAheadBytes = 64 * 1024;
 // Positions past this go to the kernel, which knows its own limit on file offsets.
 constexpr int64_t kLargestHeldPosition = int64_t{1} << 40;
 constexpr int64_t kPositionUnknown = -1;
-
-constexpr uint8_t kAttrReadOnly = 0x01;
-constexpr uint8_t kAttrDirectory = 0x10;
-constexpr uint8_t kAttrArchive = 0x20;
 
 // The operator's words where this layer refuses a call the host itself would allow.
 constexpr const char* kReasonReadOnly = "marked read-only (no write permission bits)";
@@ -82,14 +67,7 @@ void PosixFiles::fail(int errnoValue, const char* path) {
     }
 }
 
-void PosixFiles::failOnDevice() {
-    // What DOS reports after a critical-error handler answered fail: class unknown, action
-    // abort after clean-up, locus block device; the retry policy replaces code and action.
-    constexpr uint8_t kClassUnknown = 13;
-    constexpr uint8_t kActionAbortCleanup = 4;
-    constexpr uint8_t kLocusBlockDevice = 2;
-    last_ = {kCodeFailOnCritical, kClassUnknown, kActionAbortCleanup, kLocusBlockDevice};
-}
+void PosixFiles::failOnDevice() { last_ = kErrCriticalFail; }
 
 bool PosixFiles::askCritical(int errnoValue, FileOp op, const char* path) {
     const DeviceError device = deviceErrorFor(errnoValue, op);
@@ -106,10 +84,10 @@ bool PosixFiles::askCritical(int errnoValue, FileOp op, const char* path) {
 
 int PosixFiles::open(const char* path, uint8_t mode) {
     if (refuseWildcards(path, ENOENT)) return -1;
-    const uint8_t access = mode & kAccessMask;
-    const uint8_t sharing = (mode >> kSharingShift) & kSharingMask;
+    const uint8_t access = modeAccess(mode);
+    const uint8_t sharing = modeSharing(mode);
     int flags = access == kAccessRead ? O_RDONLY : access == kAccessWrite ? O_WRONLY : O_RDWR;
-    if (mode & kNotInherited) flags |= O_CLOEXEC;
+    if (mode & kModeNotInherited) flags |= O_CLOEXEC;
     for (;;) {
         // Never a wait in the open (a FIFO without a writer would block it for good); what is
         // opened is then looked at through its descriptor, so nothing can be swapped in between.
@@ -492,7 +470,7 @@ void PosixFiles::keepIfInterrupted(int handle) {
 
 void PosixFiles::scratchIfInterrupted(const char* path) { interruptionSetScratch(path); }
 
-plat::ExtendedError PosixFiles::lastError() { return last_; }
+ExtendedError PosixFiles::lastError() { return last_; }
 
 bool PosixFiles::takeReason(std::string& text) {
     if (reason_.empty()) return false;

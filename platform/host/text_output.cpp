@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "encode/ascii_case.h"
 #include "platform/host/posix_process.h"
 #include "platform/host/sharing_locks.h"
 #include "platform/platform.h"
@@ -90,8 +91,7 @@ bool spoolerPresent() { return onSearchPath("lpr"); }
 }  // namespace
 
 ReportDevice reportDeviceFor(const char* name) {
-    std::string key;
-    for (const char* c = name; *c; ++c) key += static_cast<char>(*c >= 'a' && *c <= 'z' ? *c - 'a' + 'A' : *c);
+    std::string key = asciiUpper(std::string(name));
     if (!key.empty() && key.back() == ':') key.pop_back();
     for (const auto& device : kDevices)
         if (key == device.name) return device.device;

@@ -268,7 +268,7 @@ TEST(ErrorTable, DeviceErrors) {
         const auto device = host::deviceErrorFor(c.errnoValue, c.op);
         EXPECT_TRUE(device.isDevice);
         EXPECT_EQ(device.deviceError, c.device);
-        EXPECT_EQ(device.flags, host::kCriticalRetryAllowed);
+        EXPECT_EQ(device.flags, kCriticalRetryAllowed);
     }
     EXPECT_FALSE(host::deviceErrorFor(ENOENT, FileOp::Open).isDevice);
 }

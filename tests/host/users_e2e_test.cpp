@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "encode/ascii_case.h"
 #include "encode/fields.h"
 #include "host_fixture.h"
 #include "program_texts.h"
@@ -62,9 +63,7 @@ void setField(Record& record, const char* name, const std::string& bytes) {
 }
 
 std::string text(const std::string& value, size_t width) {
-    std::string upper = value.substr(0, std::min(value.size(), width));
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    const std::string upper = asciiUpper(value.substr(0, std::min(value.size(), width)));
     return upper + std::string(width - upper.size(), ' ');
 }
 

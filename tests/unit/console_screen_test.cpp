@@ -1,36 +1,54 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "console/screen.h"
 #include "console/state.h"
 #include "platform/fake/fake_console.h"
+#include "platform/host/screen_renderer.h"
 
 namespace {
 
-struct DccCase {
-    uint8_t code;
-    AdapterClass adapter;
-    uint8_t cursorSet;
-    uint8_t snowCheck;
-};
-
-TEST(ScreenInit, DisplayCombinationCodeDecidesTheAdapter) {
-    const DccCase cases[] = {
-        {0x00, AdapterNone, 1, 0}, {0x01, AdapterMda, 0, 0}, {0x02, AdapterCga, 1, 1},
-        {0x03, AdapterCga, 1, 1},  {0x04, AdapterEga, 2, 0}, {0x05, AdapterEga, 2, 0},
-        {0x06, AdapterCga, 1, 1},  {0x07, AdapterVga, 2, 0}, {0x08, AdapterVga, 2, 0},
-        {0x09, AdapterCga, 1, 1},  {0x0A, AdapterMcga, 1, 0}, {0x0B, AdapterMcga, 1, 0},
-        {0x0C, AdapterMcga, 1, 0}, {0x0D, AdapterCga, 1, 1}, {0xFF, AdapterCga, 1, 1},
+// How the screen is driven on each display: a CGA, and every code taken for one, waits for the
+// retrace before each cell it draws and clears through the BIOS; the other adapters write and
+// clear the cells directly. The monochrome adapter's cursor fills a 14-line character cell,
+// every other adapter's an 8-line one.
+TEST(ScreenInit, DisplayCombinationCodeDecidesHowTheScreenIsDriven) {
+    struct Case {
+        uint8_t code;
+        AdapterClass adapter;
+        bool snow;
+        uint8_t cellLines;
+    } cases[] = {
+        {0x00, AdapterNone, false, 8}, {0x01, AdapterMda, false, 14}, {0x02, AdapterCga, true, 8},
+        {0x03, AdapterCga, true, 8},   {0x04, AdapterEga, false, 8},  {0x05, AdapterEga, false, 8},
+        {0x06, AdapterCga, true, 8},   {0x07, AdapterVga, false, 8},  {0x08, AdapterVga, false, 8},
+        {0x09, AdapterCga, true, 8},   {0x0A, AdapterMcga, false, 8}, {0x0B, AdapterMcga, false, 8},
+        {0x0C, AdapterMcga, false, 8}, {0x0D, AdapterCga, true, 8},   {0xFF, AdapterCga, true, 8},
     };
-    for (const DccCase& c : cases) {
+    for (const Case& c : cases) {
         fake::FakeConsole fc;
         fc.video.dccCode = c.code;
         fc.video.egaAnswer = 0x0010;
         scrInit();
         SCOPED_TRACE(testing::Message() << "code " << int{c.code});
         EXPECT_EQ(consoleState().adapterClass, c.adapter);
-        EXPECT_EQ(consoleState().cursorSet, c.cursorSet);
-        EXPECT_EQ(consoleState().snowCheck, c.snowCheck);
         EXPECT_EQ(consoleState().bordersOn, 1);
+
+        fc.video.fill('z', 0x4F);
+        fc.video.retraceQueries = 0;
+        scrPutText(10, 3, "ab", 0x1E);
+        EXPECT_EQ(fc.video.textAt(10, 3, 2), "ab");
+        EXPECT_EQ(fc.video.attrAt(11, 3), 0x1E);
+        EXPECT_EQ(fc.video.retraceQueries, c.snow ? 2u : 0u);  // one wait per cell drawn
+
+        scrClear(0x07);
+        EXPECT_EQ(fc.video.clears.size(), c.snow ? 1u : 0u);
+        EXPECT_EQ(fc.video.charAt(10, 3), ' ');
+        EXPECT_EQ(fc.video.attrAt(79, 24), 0x07);
+
+        curSetShape(CursorBlock);
+        EXPECT_EQ(fc.video.shape, c.cellLines - 1) << "a block from the top line to the last of the cell";
     }
 }
 
@@ -194,25 +212,44 @@ TEST(ScreenClear, CgaClearGoesThroughTheBiosDownToBottomRowAndStaysOnScreen) {
     EXPECT_TRUE(fc.video.guardsIntact());
 }
 
-TEST(Cursor, ShapeIndexSelectsFromTheRowOfTheAdapter) {
+// Each shape looks on the terminal as its name says and lies within the adapter's character
+// cell (scan lines 0 to cellLines - 1): the underline in its bottom quarter, the block over all
+// of it, the half block from at most its middle down to its last line.
+TEST(Cursor, EachShapeLooksAsNamedWithinTheCellOfTheAdapter) {
     struct Case {
         uint8_t dcc;
-        uint16_t shapes[4];
-    };
-    const Case cases[] = {
-        {0x01, {0x2000, 0x0B0C, 0x000D, 0x070D}},  // MDA
-        {0x02, {0x2000, 0x0607, 0x0007, 0x0307}},  // CGA
-        {0x08, {0x2000, 0x0607, 0x0007, 0x0307}},  // VGA
-    };
+        int cellLines;
+    } cases[] = {{0x01, 14}, {0x02, 8}, {0x08, 8}, {0x0A, 8}, {0x00, 8}};
     for (const Case& c : cases) {
         fake::FakeConsole fc;
         fc.video.dccCode = c.dcc;
         scrInit();
-        for (uint8_t index = 0; index < 4; ++index) {
+        SCOPED_TRACE(testing::Message() << "code " << int{c.dcc});
+        const auto linesOf = [&](uint8_t index) {
             curSetShape(index);
-            EXPECT_EQ(fc.video.shape, c.shapes[index]) << int{c.dcc} << " " << int{index};
             EXPECT_EQ(curGetShape(), index);
-        }
+            return std::pair<int, int>{(fc.video.shape >> 8) & 0x1F, fc.video.shape & 0x1F};
+        };
+        curSetShape(CursorHidden);
+        EXPECT_EQ(host::cursorLookOf(fc.video.shape), host::CursorLook::Hidden);
+        EXPECT_EQ(curGetShape(), CursorHidden);
+
+        const auto [underTop, underBottom] = linesOf(CursorUnderline);
+        EXPECT_EQ(host::cursorLookOf(fc.video.shape), host::CursorLook::Underline);
+        EXPECT_GE(underTop * 4, c.cellLines * 3);
+        EXPECT_LT(underBottom, c.cellLines);
+
+        const auto [blockTop, blockBottom] = linesOf(CursorBlock);
+        EXPECT_EQ(host::cursorLookOf(fc.video.shape), host::CursorLook::Block);
+        EXPECT_EQ(blockTop, 0);
+        EXPECT_EQ(blockBottom, c.cellLines - 1);
+
+        const auto [halfTop, halfBottom] = linesOf(CursorHalfBlock);
+        EXPECT_EQ(host::cursorLookOf(fc.video.shape), host::CursorLook::Block);
+        EXPECT_GT(halfTop, 0);
+        EXPECT_LE(halfTop * 2, c.cellLines);
+        EXPECT_EQ(halfBottom, c.cellLines - 1);
+
         fc.video.shape = 0x0102;
         curSetShape(4);  // no such index: left alone
         EXPECT_EQ(fc.video.shape, 0x0102);
