@@ -100,14 +100,18 @@ void flush() {
     convlog_detail::enabled = false;
 }
 
+// The switch's header line goes out before its first line, or at its end if it had none.
+void putPendingHeader(LogState& s) {
+    if (!s.headerPending) return;
+    s.headerPending = false;
+    stamp(s.pending);
+    s.pending += s.header;
+    s.pending += '\n';
+}
+
 void writeLine(const std::string& text) {
     LogState& s = state();
-    if (s.headerPending) {
-        s.headerPending = false;
-        stamp(s.pending);
-        s.pending += s.header;
-        s.pending += '\n';
-    }
+    putPendingHeader(s);
     stamp(s.pending);
     s.pending += text;
     s.pending += '\n';
@@ -199,12 +203,7 @@ void convlogMessage(const char* format, ...) {
 void convlogEnd() {
     if (!convlogOn()) return;
     LogState& s = state();
-    if (s.headerPending) {
-        s.headerPending = false;
-        stamp(s.pending);
-        s.pending += s.header;
-        s.pending += '\n';
-    }
+    putPendingHeader(s);
     s.header.clear();
     flush();
 }
