@@ -3,15 +3,16 @@
 #include <cstdint>
 
 #include "console/state.h"
+#include "platform/video.h"
 
 // Cursor shapes as the video BIOS takes them (high byte first scan line, bit 5 = off; low byte
 // last scan line), one row per cursorSet, one column per CursorShape.
 inline constexpr int kCursorSets = 3;
 inline constexpr int kCursorShapes = 4;
 inline constexpr uint16_t kCursorShapeTable[kCursorSets][kCursorShapes] = {
-    {0x2000, 0x0B0C, 0x000D, 0x070D},  // 0: monochrome adapter
-    {0x2000, 0x0607, 0x0007, 0x0307},  // 1: none, CGA, MCGA
-    {0x2000, 0x0607, 0x0007, 0x0307},  // 2: EGA, VGA
+    {plat::kCursorShapeOff, 0x0B0C, 0x000D, 0x070D},  // 0: monochrome adapter
+    {plat::kCursorShapeOff, 0x0607, 0x0007, 0x0307},  // 1: none, CGA, MCGA
+    {plat::kCursorShapeOff, 0x0607, 0x0007, 0x0307},  // 2: EGA, VGA
 };
 
 // Screen start-up; run once by conInit before any other console operation.

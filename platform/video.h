@@ -9,6 +9,8 @@ inline constexpr uint32_t kMonoTextSegment = 0xB0000000u;   // B000h:0000h
 inline constexpr int kScreenColumns = 80;
 inline constexpr int kScreenRows = 25;
 inline constexpr int kScreenBytes = kScreenColumns * kScreenRows * 2;
+// A cursor shape with this bit of its first scan line set shows no cursor.
+inline constexpr uint16_t kCursorShapeOff = 0x2000;
 
 class VideoBios {
 public:

@@ -3,14 +3,14 @@
 #include <cstring>
 
 #include "platform/host/cp437.h"
+#include "platform/video.h"
 
 namespace host {
 
 namespace {
 
-constexpr int kColumns = 80;
-constexpr int kRows = 25;
-constexpr uint16_t kCursorOff = 0x2000;
+constexpr int kColumns = plat::kScreenColumns;
+constexpr int kRows = plat::kScreenRows;
 constexpr uint8_t kScanLineMask = 0x1F;
 constexpr uint8_t kBlinkBit = 0x80;
 constexpr uint8_t kBrightBit = 0x08;
@@ -23,7 +23,7 @@ int backgroundOf(uint8_t attr) { return (attr >> 4) & 0x07; }
 }  // namespace
 
 CursorLook cursorLookOf(uint16_t shape) {
-    if (shape & kCursorOff) return CursorLook::Hidden;
+    if (shape & plat::kCursorShapeOff) return CursorLook::Hidden;
     const int start = (shape >> 8) & kScanLineMask;
     const int end = shape & kScanLineMask;
     if (start > end) return CursorLook::Hidden;  // the adapter shows no cursor for such a shape
