@@ -30,23 +30,35 @@ bool childQuiet = false;
 // Signals whose disposition this program changes; the child gets them all back at default.
 constexpr int kResetSignals[] = {SIGINT, SIGQUIT, SIGPIPE, SIGXFSZ, SIGTERM, SIGHUP, SIGTSTP};
 
-// A terminal whose foreground this program holds (standard input, output or error); -1: none.
+constexpr int kNoTerminal = -1;
+constexpr int kTerminalHungUp = -2;
+
+// A terminal whose foreground this program holds (standard input, output or error);
+// kNoTerminal: none; kTerminalHungUp: the terminal has already hung up.
 int foregroundTerminal() {
-    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
-        if (isatty(fd) && tcgetpgrp(fd) == getpgrp()) return fd;
-    return -1;
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (isatty(fd)) {
+            if (tcgetpgrp(fd) == getpgrp()) return fd;
+        } else if (errno == EIO) {
+            return kTerminalHungUp;  // a hung-up terminal answers every question with EIO
+        }
+    }
+    return kNoTerminal;
 }
 
 // In its own group the tool would be stopped as soon as it used the terminal: while it runs the
 // terminal's foreground is its group (the break keys reach it, as they reached it before).
+// A terminal that hangs up just as the tool starts is told as kTerminalHungUp.
 int giveTerminalTo(pid_t child) {
     const int terminal = foregroundTerminal();
-    if (terminal < 0) return -1;
-    return tcsetpgrp(terminal, child) == 0 ? terminal : -1;
+    if (terminal < 0) return terminal;
+    if (tcsetpgrp(terminal, child) == 0) return terminal;
+    return !isatty(terminal) && errno == EIO ? kTerminalHungUp : kNoTerminal;
 }
 
-// False when the terminal is gone (it hung up while the tool held it).
+// False when the terminal is gone (it hung up while the tool held it, or as the tool started).
 bool takeTerminalBack(int terminal) {
+    if (terminal == kTerminalHungUp) return false;
     if (terminal < 0) return true;
     // Taking the foreground back from a background group would stop this program.
     sigset_t ttou;
@@ -144,7 +156,7 @@ int PosixProcess::run(const char* commandLine) {
     }
     if (spawned == 0) {
         const int terminal = giveTerminalTo(child);
-        interruptionSetChildTerminal(terminal);
+        interruptionSetChildTerminal(terminal < 0 ? -1 : terminal);
         status = waitForChild(child);
         const InterruptionsHeld held;
         const bool terminalKept = takeTerminalBack(terminal);
@@ -152,8 +164,9 @@ int PosixProcess::run(const char* commandLine) {
         interruptionSetChild(0);
         while (waitpid(-child, nullptr, WNOHANG) > 0) {  // members of the group that have ended
         }
-        // A hang-up while the tool held the terminal reached only the tool's group: it is this
-        // run's too (handled once the signals are let through, unless SIGHUP is ignored).
+        // A hang-up while the tool held the terminal reached only the tool's group, and one as
+        // the tool started may reach no one in time: it is this run's too (handled once the
+        // signals are let through, unless SIGHUP is ignored).
         if (!terminalKept) raise(SIGHUP);
     }
     posix_spawn_file_actions_destroy(&actions);

@@ -244,8 +244,14 @@ TEST_F(Interruption, ExportToolInFullScreen) {
 TEST_F(Interruption, HangupWhileTheToolHoldsTheTerminal) {
     std::filesystem::create_directories(path("WC"));
     std::filesystem::create_directories(path("bin"));
+    // The tool says it is ready once it holds the terminal's foreground (fields 5 and 8 of its
+    // stat line: its group and the terminal's foreground group), so the hang-up finds it there.
     testhost::writeScript(path("bin/UTIEXPRT"),
-                          "printf 'message\\r\\n' > utimsgs.txt\n: > ready\nIFS= read -r answer\n");
+                          "printf 'message\\r\\n' > utimsgs.txt\n"
+                          "while read -r _ _ _ _ group _ _ foreground _ < /proc/$$/stat; [ \"$group\" != \"$foreground\" ]; do\n"
+                          "  sleep 0.01\n"
+                          "done\n"
+                          ": > ready\nIFS= read -r answer\n");
     testhost::TmuxOptions tmuxOptions;
     tmuxOptions.workDir = scratch.path();
     const std::string program = "PATH=" + testhost::shellQuote(path("bin")) + ":$PATH; echo $$ > pid; exec " +
