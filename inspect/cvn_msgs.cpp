@@ -1,7 +1,6 @@
 // The Corvane message base: a header block, then messages of a header and text blocks.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>

@@ -1,5 +1,4 @@
 // The Corvane user file: 400-byte records, record 0 the sysop record.
-#include <cstdio>
 
 #include "inspect/cp437_text.h"
 #include "inspect/json_line.h"

@@ -1,6 +1,5 @@
 // The Wildcat! user file, with a preview of what the user conversion makes of each record:
 // the mapping, the level numbering and the cuts are the conversion's own.
-#include <cstdio>
 #include <cstring>
 
 #include "inspect/cp437_text.h"
