@@ -141,7 +141,7 @@ FileHandle fileOpen(const char* path, uint8_t mode) {
         return -1;
     }
     errorState.code = 0;
-    outcomeRecovered(path);
+    if (outcomeHoldsReasons()) outcomeRecovered(path);
     nameTable.set(static_cast<FileHandle>(handle), path);
     return static_cast<FileHandle>(handle);
 }
@@ -212,7 +212,7 @@ int16_t fileRead(FileHandle handle, void* buffer, uint16_t count) {
     }
     if (got != count)
         setShortCount(kCodeShortRead);
-    else
+    else if (outcomeHoldsReasons())
         outcomeRecovered(nameTable.name(handle));
     return static_cast<int16_t>(got);
 }
@@ -229,7 +229,7 @@ int16_t fileWrite(FileHandle handle, const void* buffer, uint16_t count) {
     if (put != count) {
         setShortCount(kCodeShortWrite);
         keepReason("write", nameTable.name(handle));
-    } else {
+    } else if (outcomeHoldsReasons()) {
         outcomeRecovered(nameTable.name(handle));
     }
     return static_cast<int16_t>(put);

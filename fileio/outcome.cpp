@@ -23,9 +23,18 @@ Outcome& outcome() {
 
 constexpr const char* kNoticePrefix = "zantex: ";
 
+void noteHeld() { outcome_detail::reasonsHeld = !outcome().reasons.empty(); }
+
 }  // namespace
 
-void outcomeBegin() { outcome() = Outcome{}; }
+namespace outcome_detail {
+bool reasonsHeld = false;
+}
+
+void outcomeBegin() {
+    outcome() = Outcome{};
+    noteHeld();
+}
 
 void outcomeFailed() { outcome().failed = true; }
 
@@ -39,14 +48,15 @@ void outcomeReason(const char* verb, const std::string& path, const std::string&
             return;
         }
     outcome().reasons.push_back(Reason{path, std::move(line)});
+    noteHeld();
 }
 
 void outcomeRecovered(const char* path) {
     auto& reasons = outcome().reasons;
-    if (reasons.empty()) return;  // the usual case, on every read and write
     for (auto it = reasons.begin(); it != reasons.end(); ++it)
         if (it->path == path) {
             reasons.erase(it);
+            noteHeld();
             return;
         }
 }
@@ -58,4 +68,5 @@ void outcomeEnd() {
     for (const Reason& reason : o.reasons) outcomeNotice(reason.line);
     if (!o.reasons.empty()) o.failed = true;
     o.reasons.clear();
+    noteHeld();
 }

@@ -4,6 +4,10 @@
 #pragma once
 #include <string>
 
+namespace outcome_detail {
+extern bool reasonsHeld;  // some path's reason is held: rare, so every good read and write tests only this
+}
+
 // A switch starts: nothing failed yet, no reason held.
 void outcomeBegin();
 // A refusal or failure was reported to the operator.
@@ -15,6 +19,7 @@ bool outcomeHasFailed();
 void outcomeReason(const char* verb, const std::string& path, const std::string& text);
 // A later call on path went through: what failed there before was overcome (a retry).
 void outcomeRecovered(const char* path);
+inline bool outcomeHoldsReasons() { return outcome_detail::reasonsHeld; }
 // One line for the operator on standard error ("zantex: " and the text).
 void outcomeNotice(const std::string& text);
 // The switch has ended: every reason still held goes to standard error, and counts as a
