@@ -49,26 +49,29 @@ void Findings::add(const char* grade, const Where& where, uint64_t offset, const
     to.put('\n');
 }
 
+void Findings::addFormatted(const char* grade, const Where& where, uint64_t offset, const char* format,
+                            va_list args) {
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, args);
+    add(grade, where, offset, text);
+}
+
 void Findings::error(const Where& where, uint64_t offset, const char* format, ...) {
     ++errors_;
-    char text[512];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    addFormatted("error", where, offset, format, args);
     va_end(args);
-    add("error", where, offset, text);
 }
 
 void Findings::note(const Where& where, uint64_t offset, const char* format, ...) {
     ++notes_;
     // A listing names what stops a reader; the notes are the check's business.
     if (mode_ != Mode::Check) return;
-    char text[512];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    addFormatted("note", where, offset, format, args);
     va_end(args);
-    add("note", where, offset, text);
 }
 
 void Findings::summary() {

@@ -1,6 +1,7 @@
 // What a look at a file found wrong: errors break a reader that walks the file, notes are
 // field values outside their usual form. One line per finding, with where it lies.
 #pragma once
+#include <cstdarg>
 #include <cstdint>
 
 #include "inspect/writer.h"
@@ -30,6 +31,7 @@ public:
 
 private:
     void add(const char* grade, const Where& where, uint64_t offset, const char* text);
+    void addFormatted(const char* grade, const Where& where, uint64_t offset, const char* format, va_list args);
     Mode mode_;
     Writer& out_;
     Writer& err_;

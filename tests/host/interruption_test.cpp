@@ -48,6 +48,11 @@ bool ended(pid_t pid) {
 
 class Interruption : public testhost::HostFixture {
 protected:
+    // /MSGS run from a shell that notes its pid, with the tool of bin/ on PATH.
+    std::string msgsWithToolInBin() {
+        return "PATH=" + testhost::shellQuote(path("bin")) + ":$PATH; echo $$ > pid; exec " +
+               testhost::shellQuote(ZANTEX_BINARY) + " '/MSGS;WC;1;BASE'";
+    }
     // 5,000 users: a source of some 5 MB, stalled half-way through.
     void makeLargeSource() {
         std::string table;
@@ -215,8 +220,7 @@ TEST_F(Interruption, ExportToolInFullScreen) {
                           "sleep 300 &\necho $! > sleep.pid.new\nmv sleep.pid.new sleep.pid\nwait\n");
     testhost::TmuxOptions tmuxOptions;
     tmuxOptions.workDir = scratch.path();
-    const std::string program = "PATH=" + testhost::shellQuote(path("bin")) + ":$PATH; echo $$ > pid; exec " +
-                                testhost::shellQuote(ZANTEX_BINARY) + " '/MSGS;WC;1;BASE'";
+    const std::string program = msgsWithToolInBin();
     testhost::TmuxScenario t(testhost::checkingTerminalModes(program), tmuxOptions);
     ASSERT_TRUE(t.started());
     ASSERT_TRUE(waitForFile(path("ready"), 15)) << t.screenText();
@@ -254,8 +258,7 @@ TEST_F(Interruption, HangupWhileTheToolHoldsTheTerminal) {
                           ": > ready\nIFS= read -r answer\n");
     testhost::TmuxOptions tmuxOptions;
     tmuxOptions.workDir = scratch.path();
-    const std::string program = "PATH=" + testhost::shellQuote(path("bin")) + ":$PATH; echo $$ > pid; exec " +
-                                testhost::shellQuote(ZANTEX_BINARY) + " '/MSGS;WC;1;BASE'";
+    const std::string program = msgsWithToolInBin();
     testhost::TmuxScenario t("sh -c " + testhost::shellQuote(program), tmuxOptions);
     ASSERT_TRUE(t.started());
     ASSERT_TRUE(waitForFile(path("ready")));
