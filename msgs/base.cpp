@@ -4,34 +4,36 @@
 
 #include "encode/fields.h"
 
-MessageBase::MessageBase(const char* path) {
-    if (fileProbe(path) == kProbeNoMatch) {
-        handle = fileCreate(path, kMessageBaseMode, 0);
-        if (handle >= 0) {
-            std::memset(baseHeader, ' ', sizeof baseHeader);
-            toMbfSingle(baseHeader + kBaseHighMessageNumber, 0);
-            toMbfSingle(baseHeader + kBaseLowMessageNumber, 0);
-            toMbfSingle(baseHeader + kBaseMessageCount, 0);
-            toMbfSingle(baseHeader + kBaseReservedNumber, 0);
-            fileWrite(handle, baseHeader, kBlockSize);
-            fileSeek(handle, 0, 0);
-        }
-    } else {
-        handle = fileOpen(path, kMessageBaseMode);
+// Created anew in one step: a file that appeared since the existence check (another run's
+// base, a link) is never written into.
+MessageBase::MessageBase(const char* path, const char* shownName) {
+    handle = fileCreateNew(path, kMessageBaseMode, shownName);
+    if (handle < 0) {
+        existed = fileErrorState().code == kCodeFileExists;
+        return;
     }
-    if (handle >= 0) fileRead(handle, baseHeader, kBlockSize);
+    std::memset(baseHeader, ' ', sizeof baseHeader);
+    toMbfSingle(baseHeader + kBaseHighMessageNumber, 0);
+    toMbfSingle(baseHeader + kBaseLowMessageNumber, 0);
+    toMbfSingle(baseHeader + kBaseMessageCount, 0);
+    toMbfSingle(baseHeader + kBaseReservedNumber, 0);
+    fileWrite(handle, baseHeader, kBlockSize);
+    fileSeek(handle, 0, 0);
+    fileRead(handle, baseHeader, kBlockSize);
 }
 
 MessageBase::~MessageBase() {
     if (handle >= 0) fileClose(handle);
 }
 
-int16_t MessageBase::close() {
-    if (handle < 0) return 0;
-    const bool written = fileSeek(handle, 0, 0) == 0 && fileWrite(handle, baseHeader, kBlockSize) == kBlockSize;
+MessageBase::Closed MessageBase::close() {
+    Closed closed;
+    if (handle < 0) return closed;
+    closed.headerWritten = fileSeek(handle, 0, 0) == 0 && fileWrite(handle, baseHeader, kBlockSize) == kBlockSize;
+    closed.onDisk = fileFlush(handle) == 0;
     fileClose(handle);
     handle = -1;
-    return written ? 0 : -1;
+    return closed;
 }
 
 int16_t MessageBase::appendMessage() {

@@ -16,8 +16,9 @@
 
 namespace {
 
-
-void convertExport(MessageBase* base, TextReader* reader) {
+// Converts every export record; true when the export ended (the counts are then in the
+// header block, still to be written), false after a message that could not be written.
+bool convertExport(MessageBase* base, TextReader* reader) {
     uint32_t progress = 0;
     int32_t highest = 0;
     int32_t lowest = kNoLowestNumber;
@@ -34,18 +35,18 @@ void convertExport(MessageBase* base, TextReader* reader) {
         if (base->appendMessage() == -1) {
             convlogMessage("\n\nUnable to write message...\n");
             msgLogFinish(highest, lowest, written, false);
-            return;
+            return false;
         }
         msgLogWritten(number, base->message()[kMsgBlockCount]);
         if (number > highest) highest = number;
         if (number < lowest) lowest = number;
         ++written;
     }
-    RunningCount::finished();
     toMbfSingle(base->baseHeader + kBaseHighMessageNumber, highest);
     toMbfSingle(base->baseHeader + kBaseLowMessageNumber, lowest);
     toMbfSingle(base->baseHeader + kBaseMessageCount, written);
     msgLogFinish(highest, lowest, written, true);
+    return true;
 }
 
 }  // namespace
@@ -71,21 +72,30 @@ void convertMessages(const char* parameters) {
 
     TextReader reader;
     const int16_t opened = textOpen(kExportFileName, kModeReadDenyNone, &reader);
-    MessageBase* base = new (std::nothrow) MessageBase(targetPath.host.c_str());
-    if (opened == -1 || base == nullptr || base->handle == -1) {
+    // Until its header block holds the counts, an interrupted run removes the base it created.
+    MessageBase* base = new (std::nothrow) MessageBase(targetPath.host.c_str(), targetPath.typed.c_str());
+    bool finished = false;
+    if (base != nullptr && base->existed) {
+        // Something took the target's place while the tool ran.
+        refuseExisting(targetPath);
+    } else if (opened == -1 || base == nullptr || base->handle == -1) {
         convlogMessage("Unable to initialize file...\n");
     } else {
-        // Until its header block holds the counts, an interrupted run removes the base it created.
-        fileRemoveIfInterrupted(base->handle, targetPath.typed.c_str());
-        convertExport(base, &reader);
+        fileNoteConverted(base->handle);
+        finished = convertExport(base, &reader);
     }
 
     textClose(&reader);
-    // The header block goes back and the base is closed, which an interruption then leaves.
-    // The messages are in the file either way, but without a whole header block Corvane does
-    // not know them: the operator is told.
-    if (base != nullptr && base->close() != 0)
-        convlogMessage("Unable to write message base header to (%s)...\n", targetPath.typed.c_str());
+    // The header block goes back and the base is put on disk and closed, which an interruption
+    // then leaves; only then is the run finished. The messages are in the file either way, but
+    // without a whole header block Corvane does not know them: the operator is told.
+    if (base != nullptr) {
+        const MessageBase::Closed closed = base->close();
+        if (finished && closed.onDisk) RunningCount::finished();
+        if (finished && !closed.onDisk) convlogMessage("\n\nUnable to write message...\n");
+        if (!closed.headerWritten)
+            convlogMessage("Unable to write message base header to (%s)...\n", targetPath.typed.c_str());
+    }
     delete base;
     fileDelete(kExportFileName);
     fileScratchIfInterrupted(nullptr);

@@ -54,16 +54,18 @@ void setSysopDefaults(uint8_t* record) {
     }
 }
 
-TargetUserFile::TargetUserFile(const char* path) {
-    if (fileProbe(path) == kProbeNoMatch)
-        handle = fileCreate(path, kModeReadWriteDenyAll, 0);
-    else
-        handle = fileOpen(path, kModeReadWriteDenyAll);
+// Created anew in one step: a file that appeared since the existence check (another run's
+// target, a link) is never written into.
+TargetUserFile::TargetUserFile(const char* path, const char* shownName) {
+    handle = fileCreateNew(path, kModeReadWriteDenyAll, shownName);
+    existed = handle == -1 && fileErrorState().code == kCodeFileExists;
 }
 
 TargetUserFile::~TargetUserFile() {
     if (handle != -1) fileClose(handle);
 }
+
+int TargetUserFile::flush() const { return handle == -1 ? -1 : fileFlush(handle); }
 
 int TargetUserFile::appendRecord() {
     if (handle == -1) return -1;

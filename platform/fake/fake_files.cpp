@@ -287,6 +287,22 @@ int FakeFileServices::create(const char* path, uint8_t attributes) {
     return done(handle);
 }
 
+int FakeFileServices::createNew(const char* path, uint8_t mode, const char* shownName) {
+    std::string p = path;
+    uint32_t none = 0;
+    auto done = [&](int64_t result) { return static_cast<int>(record(FileOp::Create, p, -1, 0, mode, result)); };
+    if (inject(FileOp::Create, p, -1, none) == Injected::Failed) return done(-1);
+    if (exists(p)) return done(fail(kErrFileExists));
+    if (!parentExists(p)) return done(fail(kErrPathNotFound));
+    madeNew_.insert(p);
+    files_[p] = Entry{};
+    created_.push_back(p);
+    int handle = freeHandle();
+    handles_[handle] = std::make_shared<OpenFile>(OpenFile{p, mode, 0});
+    interruptGuards_[handle] = shownName;
+    return done(handle);
+}
+
 int32_t FakeFileServices::read(int handle, void* buffer, uint32_t count) {
     OpenFile* f = openFile(handle);
     std::string p = f ? f->path : std::string();
@@ -351,6 +367,19 @@ int FakeFileServices::close(int handle) {
     if (!handles_.erase(handle)) return done(fail(kErrBadHandle));
     interruptGuards_.erase(handle);
     return done(0);
+}
+
+int FakeFileServices::flush(int handle) {
+    std::string p = pathOf(handle);
+    auto done = [&](int64_t result) { return static_cast<int>(record(FileOp::Flush, p, handle, 0, 0, result)); };
+    uint32_t none = 0;
+    if (inject(FileOp::Flush, p, handle, none) == Injected::Failed) return done(-1);
+    if (!isOpen(handle)) return done(fail(kErrBadHandle));
+    return done(0);
+}
+
+void FakeFileServices::noteConverted(int handle) {
+    if (isOpen(handle)) converted_.push_back(pathOf(handle));
 }
 
 bool FakeFileServices::removeIfInterrupted(int handle, const char* path, const char* shownName) {

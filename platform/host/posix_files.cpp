@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/host/converted_files.h"
 #include "platform/host/dos_wildcard.h"
 #include "platform/host/error_table.h"
 #include "platform/host/interruption.h"
@@ -170,6 +171,37 @@ int PosixFiles::create(const char* path, uint8_t attributes) {
             return -1;
         }
         if (madeHere && statted) interruptionNoteCreated(info.st_dev, info.st_ino);
+        return fd;
+    }
+}
+
+int PosixFiles::createNew(const char* path, uint8_t mode, const char* shownName) {
+    if (refuseWildcards(path, ENOTDIR)) return -1;
+    for (;;) {
+        int fd = -1;
+        {
+            // From the moment the file exists until it is known for removal, an ending signal waits.
+            const InterruptionsHeld held;
+            // O_EXCL: whatever stands at the path, a dangling link included, is never opened.
+            fd = ::open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+            struct stat info {};
+            if (fd >= 0 && fstat(fd, &info) == 0) {
+                interruptionNoteCreated(info.st_dev, info.st_ino);
+                if (interruptionGuard(path, info.st_dev, info.st_ino, shownName))
+                    guarded_.push_back({fd, info.st_dev, info.st_ino});
+            }
+        }
+        if (fd < 0) {
+            if (errno == EINTR) continue;
+            const int saved = errno;
+            if (askCritical(saved, FileOp::Create, path)) continue;
+            return -1;
+        }
+        // Nobody else can have it open yet: the sharing locks are taken for whoever comes next.
+        bool shutOut = false;
+        applySharing(fd, modeAccess(mode), modeSharing(mode), shutOut);
+        if (shutOut && (modeSharing(mode) == kSharingDenyAll || modeSharing(mode) == kSharingDenyWrite)) hold(fd, 0);
+        unsyncedFolders_[fd] = parentOf(path);
         return fd;
     }
 }
@@ -354,12 +386,41 @@ int64_t PosixFiles::seek(int handle, int64_t offset, int whence) {
 
 int PosixFiles::close(int handle) {
     release(handle);
+    unsyncedFolders_.erase(handle);
     keepIfInterrupted(handle);
     if (::close(handle) != 0 && errno != EINTR) {
         fail(errno);
         return -1;
     }
     return 0;
+}
+
+int PosixFiles::flush(int handle) {
+    // EINVAL: a file system without the call; nothing more can be done there.
+    while (fdatasync(handle) != 0 && errno != EINVAL) {
+        if (errno == EINTR) continue;
+        const int saved = errno;
+        if (askCritical(saved, FileOp::Write)) continue;
+        return -1;
+    }
+    // A new file is on disk only once its folder's entry is.
+    const auto folder = unsyncedFolders_.find(handle);
+    if (folder == unsyncedFolders_.end()) return 0;
+    const int fd = ::open(folder->second.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || (fsync(fd) != 0 && errno != EINVAL)) {
+        const int saved = errno;
+        if (fd >= 0) ::close(fd);
+        fail(saved);
+        return -1;
+    }
+    ::close(fd);
+    unsyncedFolders_.erase(folder);
+    return 0;
+}
+
+void PosixFiles::noteConverted(int handle) {
+    struct stat info {};
+    if (fstat(handle, &info) == 0) noteConvertedFile(info.st_dev, info.st_ino);
 }
 
 int PosixFiles::dup(int handle) {

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,10 +18,13 @@ class PosixFiles : public plat::FileServices {
 public:
     int open(const char* path, uint8_t mode) override;
     int create(const char* path, uint8_t attributes) override;
+    int createNew(const char* path, uint8_t mode, const char* shownName) override;
     int32_t read(int handle, void* buffer, uint32_t count) override;
     int32_t write(int handle, const void* buffer, uint32_t count) override;
     int64_t seek(int handle, int64_t offset, int whence) override;
     int close(int handle) override;
+    int flush(int handle) override;
+    void noteConverted(int handle) override;
     int dup(int handle) override;
     int probe(const char* path) override;
     int makeDir(const char* path) override;
@@ -73,6 +77,7 @@ private:
         ino_t inode;
     };
     std::vector<Guarded> guarded_;  // handles of files an interruption removes
+    std::map<int, std::string> unsyncedFolders_;  // handle of a file createNew made: its folder
 };
 
 }  // namespace host
