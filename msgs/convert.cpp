@@ -75,13 +75,14 @@ void convertMessages(const char* parameters) {
     // Until its header block holds the counts, an interrupted run removes the base it created.
     MessageBase* base = new (std::nothrow) MessageBase(targetPath.host.c_str(), targetPath.typed.c_str());
     bool finished = false;
+    // A base this run made, whatever comes of it, is never the report's to overwrite.
+    if (base != nullptr) fileNoteConverted(base->handle);
     if (base != nullptr && base->existed) {
         // Something took the target's place while the tool ran.
         refuseExisting(targetPath);
     } else if (opened == -1 || base == nullptr || base->handle == -1) {
         convlogMessage("Unable to initialize file...\n");
     } else {
-        fileNoteConverted(base->handle);
         finished = convertExport(base, &reader);
     }
 

@@ -80,12 +80,13 @@ void convertUsers(const char* parameters) {
         refuseExisting(targetPath);
         return;
     }
+    // What this run read and made, whatever comes of it, is never the report's to overwrite.
+    if (source) fileNoteConverted(source->handle);
+    if (target) fileNoteConverted(target->handle);
     if (!source || !target || source->handle == -1 || target->handle == -1) {
         convlogMessage("Unable to initialize file...\n");
         return;
     }
-    fileNoteConverted(source->handle);
-    fileNoteConverted(target->handle);
 
     setSysopDefaults(target->record);
     if (target->appendRecord() != 0) {
