@@ -80,12 +80,17 @@ void takeTerminalBack() {
     sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
+void signalOne(pid_t pid, int sig) {
+    kill(pid, sig);
+    if (sig != SIGKILL) kill(pid, SIGCONT);  // a stopped one must see it
+}
+
 // Sends sig to every child of this program, which a subreaper's children are: the tool's
 // descendants whose parents have ended, also those in a session of their own (setsid).
 // False when there is none. Only open and read of the kernel's list of them.
 bool signalChildren(int sig) {
-    int prctlValue = 0;
-    if (prctl(PR_GET_CHILD_SUBREAPER, &prctlValue) != 0 || prctlValue == 0) return false;
+    int subreaper = 0;
+    if (prctl(PR_GET_CHILD_SUBREAPER, &subreaper) != 0 || subreaper == 0) return false;
     char listPath[64] = "/proc/self/task/";
     size_t length = std::strlen(listPath);
     char digits[24];
@@ -107,8 +112,7 @@ bool signalChildren(int sig) {
                 continue;
             }
             if (pid > 0) {
-                kill(static_cast<pid_t>(pid), sig);
-                if (sig != SIGKILL) kill(static_cast<pid_t>(pid), SIGCONT);  // a stopped one must see it
+                signalOne(static_cast<pid_t>(pid), sig);
                 any = true;
             }
             pid = 0;
@@ -116,7 +120,7 @@ bool signalChildren(int sig) {
         if (got <= 0) break;
     }
     if (pid > 0) {
-        kill(static_cast<pid_t>(pid), sig);
+        signalOne(static_cast<pid_t>(pid), sig);
         any = true;
     }
     close(fd);

@@ -179,11 +179,13 @@ int PosixFiles::createNew(const char* path, uint8_t mode, const char* shownName)
     if (refuseWildcards(path, ENOTDIR)) return -1;
     for (;;) {
         int fd = -1;
+        int openError = 0;
         {
             // From the moment the file exists until it is known for removal, an ending signal waits.
             const InterruptionsHeld held;
             // O_EXCL: whatever stands at the path, a dangling link included, is never opened.
             fd = ::open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+            openError = errno;
             struct stat info {};
             if (fd >= 0 && fstat(fd, &info) == 0) {
                 interruptionNoteCreated(info.st_dev, info.st_ino);
@@ -192,9 +194,8 @@ int PosixFiles::createNew(const char* path, uint8_t mode, const char* shownName)
             }
         }
         if (fd < 0) {
-            if (errno == EINTR) continue;
-            const int saved = errno;
-            if (askCritical(saved, FileOp::Create, path)) continue;
+            if (openError == EINTR) continue;
+            if (askCritical(openError, FileOp::Create, path)) continue;
             return -1;
         }
         // Nobody else can have it open yet: the sharing locks are taken for whoever comes next.
