@@ -20,6 +20,7 @@
 #include "host_fixture.h"
 #include "program_texts.h"
 #include "run_program.h"
+#include "tmux_harness.h"
 
 namespace {
 
@@ -250,6 +251,35 @@ TEST_F(TargetSafety, WhatAppearsAtTheTargetIsNeverOpened) {
             EXPECT_EQ(readFile(path("LINKED")), "the file a link names");
             EXPECT_FALSE(exists(path("utimsgs.txt")));
         }
+    }
+}
+
+// The same in full-screen mode: a file put at the target while the run is held at its create is
+// refused on the screen and left as it was, and the run fails under strict mode.
+TEST_F(TargetSafety, WhatAppearsAtTheTargetIsNeverOpenedInFullScreen) {
+    struct Case {
+        const char* argument;
+        const char* target;
+    };
+    for (const Case& c : {Case{"/USERS;SRC;OUT", "OUT"}, Case{"/MSGS;WC;1;BASE", "BASE"}}) {
+        SCOPED_TRACE(c.target);
+        for (const char* name : {"go", "held"}) std::filesystem::remove(path(name));
+        testhost::TmuxOptions options;
+        options.workDir = scratch.path();
+        options.environment = heldAtCreate(c.target, "held").environment;
+        testhost::TmuxScenario term("PATH=" + testhost::shellQuote(testhost::kToolsFolder) + ":$PATH " +
+                                        testhost::shellQuote(ZANTEX_BINARY) + " '" + c.argument + "'; echo \"exit=$?\"",
+                                    options);
+        ASSERT_TRUE(term.started());
+        ASSERT_TRUE(waitForFile(path("held"))) << term.screenText();
+        writeFile(path(c.target), "foreign");
+        writeFile(path("go"), "");
+        ASSERT_TRUE(term.waitForText("exit=" + std::to_string(kExitFailed))) << term.screenText();
+        EXPECT_NE(term.screenText().find(std::string("(") + c.target + ") already exists, conversion aborted..."),
+                  std::string::npos)
+            << term.screenText();
+        EXPECT_EQ(readFile(path(c.target)), "foreign");
+        EXPECT_FALSE(exists(path("utimsgs.txt")));
     }
 }
 
