@@ -52,8 +52,9 @@ check_first_run() {
         sed -n '/^ *cd "\$(mktemp -d)"$/,/zantex-inspect --check cvnmsgs/p' | sed 's/^ *//')
     [ -n "$commands" ] || { fail "zantex(1) shows no first run in EXAMPLES"; return; }
     commands=${commands//\/usr\/share\/doc\/zantex/$docdir}
-    # The folder the run made is removed afterwards, whatever happened.
-    if ! output=$("$@" sh -c "set -e; trap 'cd / && rm -rf \"\$OLDPWD\"' EXIT
+    # The folder the run made (mktemp's) is removed afterwards, whatever happened.
+    local cleanup='d=$PWD; case $d in "${TMPDIR:-/tmp}"/tmp.?*) cd / && rm -rf "$d" ;; esac'
+    if ! output=$("$@" sh -c "set -e; trap '$cleanup' EXIT
 $commands
 tr -d '\r\f' < LEVEL.TXT
 zantex-inspect cvnusers USERS | tail -1
