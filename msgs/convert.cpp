@@ -63,7 +63,7 @@ void convertMessages(const char* parameters) {
     // checks and the base use the host paths.
     const SwitchPath homeDir = switchPath("home", parts[0]);
     const SwitchPath targetPath = switchPath("target", parts[2]);
-    if (!sourceAndTargetReady(homeDir, SourceKind::Folder, targetPath)) return;
+    if (!sourceAndTargetReady(homeDir, SwitchSource::Folder, targetPath)) return;
 
     // An interrupted run removes the export file, as the normal path does.
     fileScratchIfInterrupted(kExportFileName);

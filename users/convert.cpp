@@ -64,7 +64,7 @@ void convertUsers(const char* parameters) {
     // Messages show the paths as typed; the files are reached through their host paths.
     const SwitchPath sourcePath = switchPath("source", paths[0]);
     const SwitchPath targetPath = switchPath("target", paths[1]);
-    if (!sourceAndTargetReady(sourcePath, SourceKind::File, targetPath)) return;
+    if (!sourceAndTargetReady(sourcePath, SwitchSource::File, targetPath)) return;
 
     // Both are opened before either is looked at, so a target created here stays behind even
     // when the source cannot be read.
