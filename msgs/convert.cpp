@@ -70,7 +70,7 @@ void convertMessages(const char* parameters) {
     runExportTool(homeDir.typed.c_str(), confNumber);
 
     TextReader reader;
-    const int16_t opened = textOpen(kExportFileName, kModeReadDenyNone, &reader);
+    const int16_t opened = textOpen(kExportFileName, plat::kModeReadDenyNone, &reader);
     MessageBase* base = new (std::nothrow) MessageBase(targetPath.host.c_str());
     if (opened == -1 || base == nullptr || base->handle == -1) {
         convlogMessage("Unable to initialize file...\n");

@@ -29,7 +29,7 @@ void convertRecords(SourceUserFile& source, TargetUserFile& target, const std::s
         if (read != 0) {
             // Only the end of the file ends the loop quietly; a failed read would lose the
             // users behind it under a "Finished!", so it is said.
-            const bool endOfFile = fileErrorState().code == kCodeShortRead;
+            const bool endOfFile = fileErrorState().code == plat::kCodeShortRead;
             log.stopped(counter - 1);
             if (!endOfFile) convlogMessage("\nUnable to read record from (%s), aborting...", sourcePath.c_str());
             break;

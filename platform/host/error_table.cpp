@@ -4,6 +4,9 @@
 
 namespace host {
 
+// The names of this table are the DOS numbers.
+using namespace plat;
+
 namespace {
 
 struct ErrnoRow {
