@@ -102,8 +102,6 @@ void FakeFileServices::setAttributes(const std::string& path, uint8_t attributes
 
 bool FakeFileServices::exists(const std::string& path) const { return files_.count(path) || dirs_.count(path); }
 
-bool FakeFileServices::isDir(const std::string& path) const { return dirs_.count(path) != 0; }
-
 std::vector<uint8_t> FakeFileServices::bytes(const std::string& path) const {
     auto it = files_.find(path);
     return it == files_.end() ? std::vector<uint8_t>{} : it->second.data;
@@ -371,8 +369,6 @@ bool FakeFileServices::removeIfInterrupted(int handle, const char* path, const c
 }
 
 void FakeFileServices::keepIfInterrupted(int handle) { interruptGuards_.erase(handle); }
-
-void FakeFileServices::scratchIfInterrupted(const char* path) { interruptScratch_ = path != nullptr ? path : ""; }
 
 int FakeFileServices::dup(int handle) {
     std::string p = pathOf(handle);

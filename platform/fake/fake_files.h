@@ -80,7 +80,6 @@ public:
     void addDir(const std::string& path);
     void setAttributes(const std::string& path, uint8_t attributes);
     bool exists(const std::string& path) const;
-    bool isDir(const std::string& path) const;
     std::vector<uint8_t> bytes(const std::string& path) const;  // empty when missing
     std::string text(const std::string& path) const;
     // Total bytes all files may hold; a write beyond it is short (default: unlimited).
@@ -103,9 +102,8 @@ public:
     int callCount(FileOp op) const;
     const std::vector<std::string>& created() const { return created_; }  // create and makeDir, in order
     const std::vector<std::string>& removed() const { return removed_; }  // removeFile and removeDir
-    // What an interruption would remove now: guarded handles with their shown names, and the scratch file.
+    // What an interruption would remove now: guarded handles with their shown names.
     const std::map<int, std::string>& interruptGuards() const { return interruptGuards_; }
-    const std::string& interruptScratch() const { return interruptScratch_; }
     bool isOpen(int handle) const;
     int openHandleCount() const;
     uint8_t modeOf(int handle) const;       // the mode a handle was opened with (0 when not open)
@@ -127,7 +125,8 @@ public:
     int removeFile(const char* path) override;
     bool removeIfInterrupted(int handle, const char* path, const char* shownName) override;
     void keepIfInterrupted(int handle) override;
-    void scratchIfInterrupted(const char* path) override;
+    // No run of the fakes is ended from outside, so no scratch file needs noting.
+    void scratchIfInterrupted(const char*) override {}
     plat::ExtendedError lastError() override { return lastError_; }
     bool takeReason(std::string& text) override;
     plat::CriticalErrorHandler setCriticalErrorHandler(plat::CriticalErrorHandler handler) override;
@@ -169,7 +168,6 @@ private:
     std::vector<std::string> created_;
     std::vector<std::string> removed_;
     std::map<int, std::string> interruptGuards_;
-    std::string interruptScratch_;
     std::set<std::string> madeNew_;  // files that create made where there was none
     plat::ExtendedError lastError_{};
     std::string reason_;  // noted by the last fault that names one, until taken
