@@ -48,7 +48,6 @@ private:
 
 }  // namespace
 
-
 void conPrintf(const char* format, ...) {
     char buffer[kFormatRoom];
     va_list arguments;

@@ -8,7 +8,7 @@
 #include "app/switch_run.h"
 #include "fileio/dospath.h"
 #include "fileio/switch_steps.h"
-#include "platform/fake/fake_console.h"
+#include "tests/support/fake_console.h"
 #include "platform/fake/fake_directories.h"
 #include "platform/fake/fake_files.h"
 
