@@ -243,8 +243,8 @@ uint16_t modifiedKey(uint16_t code, KeyModifier modifier) {
         {0x43, 0x5C, 0x66, 0x70}, {0x44, 0x5D, 0x67, 0x71},  // F9, F10
         {0x85, 0x87, 0x89, 0x8B}, {0x86, 0x88, 0x8A, 0x8C},  // F11, F12
     };
-    if ((code & 0xFF) != 0) return kKeyUnknown;
-    const auto scan = static_cast<uint8_t>(code >> 8);
+    if (plat::keyCharacter(code) != 0) return kKeyUnknown;
+    const uint8_t scan = plat::keyScan(code);
     for (const Modified& m : kModified) {
         if (m.plain != scan) continue;
         const uint8_t to = modifier == KeyModifier::Shift ? m.shift : modifier == KeyModifier::Ctrl ? m.ctrl : m.alt;
