@@ -48,7 +48,9 @@ uint16_t keyForAscii(uint8_t byte) {
         break;
     }
     if (plat::isPrintableAscii(byte)) return plat::keyOf(kAsciiScan[byte - plat::kCharFirstPrintable], byte);
-    if (byte < plat::kCharFirstPrintable) return plat::keyOf(kAsciiScan[byte + 0x40 - plat::kCharFirstPrintable], byte);  // Ctrl plus the key of byte+40h
+    // Ctrl plus the key of byte+40h.
+    if (byte < plat::kCharFirstPrintable)
+        return plat::keyOf(kAsciiScan[byte + 0x40 - plat::kCharFirstPrintable], byte);
     return byte;
 }
 
@@ -61,7 +63,8 @@ void KeyDecoder::addOne(const std::string& bytes, uint16_t code) {
 void KeyDecoder::addSequence(const std::string& bytes, uint16_t code) {
     if (bytes.empty()) return;
     addOne(bytes, code);
-    if (bytes.size() == 3 && static_cast<uint8_t>(bytes[0]) == plat::kCharEscape && (bytes[1] == 'O' || bytes[1] == '[')) {
+    const bool escape = static_cast<uint8_t>(bytes[0]) == plat::kCharEscape;
+    if (bytes.size() == 3 && escape && (bytes[1] == 'O' || bytes[1] == '[')) {
         std::string other = bytes;
         other[1] = bytes[1] == 'O' ? '[' : 'O';
         addOne(other, code);
