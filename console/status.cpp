@@ -125,10 +125,10 @@ uint8_t kbdWaitKey(uint8_t* extended, uint8_t showClock) {
         sysIdle();
     }
     uint16_t key = kbdBios(kKbdRead);
-    uint8_t ch = static_cast<uint8_t>(key & 0xFF);
+    uint8_t ch = plat::keyCharacter(key);
     if (ch == 0) {
         *extended = 1;
-        return static_cast<uint8_t>(key >> 8);
+        return plat::keyScan(key);
     }
     *extended = 0;
     return ch;

@@ -14,8 +14,6 @@ constexpr const char* kVerbOpening = "Opening";
 constexpr const char* kVerbReading = "Reading";
 constexpr const char* kVerbWriting = "Writing";
 
-// Device error n of the critical handler is error code n + 19.
-constexpr uint16_t kDeviceCodeBase = 19;
 // Silent retries, each after a wait of a quarter of a second, before the window shows.
 constexpr int16_t kSilentAttempts = 3;
 constexpr uint16_t kSilentWaitHundredths = 25;
@@ -47,7 +45,7 @@ template <typename Transfer>
 bool transferRetrying(FileHandle handle, const char* verb, Transfer transfer) {
     const auto settled = [&] {
         if (transfer()) return true;
-        if (!handleNameTable().holds(handle)) fileErrorState().action = kActionUnknownHandle;
+        if (!handleNameTable().holds(handle)) fileErrorState().action = plat::kActionUnknownHandle;
         return false;
     };
     return retryUntilSettled(verb, settled, [=] { return handleNameTable().name(handle); });
@@ -57,12 +55,12 @@ bool transferRetrying(FileHandle handle, const char* verb, Transfer transfer) {
 
 int16_t fileErrorRetry(int16_t attempt, const char* path, const char* verb) {
     FileErrorState& state = fileErrorState();
-    if (state.code == kCodeCriticalFail) {
+    if (state.code == plat::kCodeCriticalFail) {
         const CriticalErrorRecord& critical = criticalErrorRecord();
-        state.code = static_cast<uint16_t>(critical.deviceCode + kDeviceCodeBase);
+        state.code = static_cast<uint16_t>(critical.deviceCode + plat::kDeviceCodeBase);
         state.action = critical.action;
     }
-    if (state.action > kActionWaitRetry) {
+    if (state.action > plat::kActionWaitRetry) {
         fileErrorWindow(path, verb, false);
         outcomeFailed();
         return -1;
@@ -111,7 +109,7 @@ int16_t fileReadRetry(FileHandle handle, void* buffer, uint16_t count) {
     const bool settled = transferRetrying(handle, kVerbReading, [&] {
         n = fileRead(handle, buffer, count);
         // A short read is the end of the file: never retried, the caller sees the count.
-        return n == static_cast<int32_t>(count) || fileErrorState().code == kCodeShortRead;
+        return n == static_cast<int32_t>(count) || fileErrorState().code == plat::kCodeShortRead;
     });
     return settled ? n : int16_t{-1};
 }

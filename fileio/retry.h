@@ -5,8 +5,6 @@
 
 #include "fileio/file.h"
 
-inline constexpr uint8_t kActionUnknownHandle = 8;
-
 // Next attempt number (1 or more) to try again, or -1 to give up.
 int16_t fileErrorRetry(int16_t attempt, const char* path, const char* verb);
 // 0: retry (or the key was pressed without countdown); -1: ESC during the countdown.

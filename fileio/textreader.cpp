@@ -24,13 +24,13 @@ Fill fillBuffer(TextReader* reader) {
     reader->fillOffset += reader->fillRead;
     reader->fillRead = static_cast<uint16_t>(read);
     auto n = static_cast<uint16_t>(read);
-    const void* ctrlZ = std::memchr(reader->buffer, kEndOfFileMark, n);
+    const void* ctrlZ = std::memchr(reader->buffer, plat::kEndOfFileMark, n);
     if (ctrlZ != nullptr) {
         auto k = static_cast<uint16_t>(static_cast<const uint8_t*>(ctrlZ) - reader->buffer);
         reader->buffer[k] = 0;
         n = k;
         reader->flags |= kTextEndOfData;
-    } else if (fileErrorState().code == kCodeShortRead) {
+    } else if (fileErrorState().code == plat::kCodeShortRead) {
         reader->flags |= kTextEndOfData;
         if (n == 0) return Fill::EmptyEnd;
     }
@@ -123,7 +123,7 @@ int16_t textOpen(const char* name, uint16_t openFlags, TextReader* reader) {
         buffer = nullptr;
     }
     if (buffer == nullptr) {
-        fileErrorState().code = kCodeNoReaderMemory;
+        fileErrorState().code = plat::kCodeNoReaderMemory;
         fileClose(handle);
         // The handle is gone; keeping its number would let textClose touch a later file.
         reader->handle = -1;

@@ -10,7 +10,7 @@
 inline constexpr uint16_t kTextAccessMask = 0x03;   // 0 read, 1 write, 2 read/write
 inline constexpr uint16_t kTextAppend = 0x04;       // fileOpenAppendRetry
 inline constexpr uint16_t kTextCreate = 0x08;       // fileCreateRetry, attributes 0
-inline constexpr uint16_t kTextShareMask = kSharingMask << kSharingShift;
+inline constexpr uint16_t kTextShareMask = plat::kSharingMask << plat::kSharingShift;
 inline constexpr uint16_t kTextModeMask = kTextShareMask | kTextAccessMask;
 inline constexpr uint16_t kTextDuplicate = 0x100;   // fileDup of the handle the record holds
 

@@ -13,16 +13,16 @@ ByteReader::~ByteReader() {
 bool ByteReader::open(const char* path) {
     buffer_.reset(new (std::nothrow) uint8_t[kBufferSize]);
     if (!buffer_) {
-        errorCode_ = kCodeNoReaderMemory;
+        errorCode_ = plat::kCodeNoReaderMemory;
         return false;
     }
-    handle_ = plat::files().open(path, kModeReadDenyNone);
+    handle_ = plat::files().open(path, plat::kModeReadDenyNone);
     if (handle_ < 0) {
         errorCode_ = plat::files().lastError().code;
         return false;
     }
-    size_ = plat::files().seek(handle_, 0, 2);
-    if (plat::files().seek(handle_, 0, 0) != 0) size_ = -1;
+    size_ = plat::files().seek(handle_, 0, plat::kSeekEnd);
+    if (plat::files().seek(handle_, 0, plat::kSeekStart) != 0) size_ = -1;
     return true;
 }
 

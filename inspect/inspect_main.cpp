@@ -50,7 +50,7 @@ int look(Kind kind, const char* path, Mode mode, Writer& out, Writer& err) {
         err.format("zantex-inspect: %s: no such file\n", path);
         return kInspectUsage;
     }
-    if ((attributes & kAttrDirectory) != 0) {
+    if ((attributes & plat::kAttrDirectory) != 0) {
         err.format("zantex-inspect: %s: a directory, not a file\n", path);
         return kInspectUsage;
     }

@@ -196,7 +196,7 @@ private:
 
 void lookAtWcExport(const char* path, Look& look) {
     // Opened once plainly first: a file that cannot be opened is reported, never retried.
-    const FileHandle probe = fileOpen(path, kModeReadDenyNone);
+    const FileHandle probe = fileOpen(path, plat::kModeReadDenyNone);
     if (probe < 0) {
         look.findings.error({"file"}, 0, "cannot be opened: %s", fileErrorText());
         return;
@@ -204,7 +204,7 @@ void lookAtWcExport(const char* path, Look& look) {
     fileClose(probe);
     TextReader reader;
     std::unique_ptr<MessageBase> base(new (std::nothrow) MessageBase());
-    if (!base || textOpen(path, kModeReadDenyNone, &reader) != 0) {
+    if (!base || textOpen(path, plat::kModeReadDenyNone, &reader) != 0) {
         look.findings.error({"file"}, 0, "cannot be read: %s", fileErrorText());
         return;
     }

@@ -50,7 +50,7 @@ inline constexpr uint8_t kMarkClear = ' ';
 inline constexpr uint8_t kFixedByteValue = 0xE1;
 inline constexpr uint8_t kTextLineEnd = 0xE3;
 
-inline constexpr uint8_t kMessageBaseMode = kModeReadWriteDenyAll;
+inline constexpr uint8_t kMessageBaseMode = plat::kModeReadWriteDenyAll;
 
 // The lowest message number a run starts from: a header that says it was written by a run
 // that met no message numbered below it.

@@ -63,14 +63,14 @@ void convertMessages(const char* parameters) {
     // checks and the base use the host paths.
     const SwitchPath homeDir = switchPath("home", parts[0]);
     const SwitchPath targetPath = switchPath("target", parts[2]);
-    if (!sourceAndTargetReady(homeDir, SourceKind::Folder, targetPath)) return;
+    if (!sourceAndTargetReady(homeDir, SwitchSource::Folder, targetPath)) return;
 
     // An interrupted run removes the export file, as the normal path does.
     fileScratchIfInterrupted(kExportFileName);
     runExportTool(homeDir.typed.c_str(), confNumber);
 
     TextReader reader;
-    const int16_t opened = textOpen(kExportFileName, kModeReadDenyNone, &reader);
+    const int16_t opened = textOpen(kExportFileName, plat::kModeReadDenyNone, &reader);
     MessageBase* base = new (std::nothrow) MessageBase(targetPath.host.c_str());
     if (opened == -1 || base == nullptr || base->handle == -1) {
         convlogMessage("Unable to initialize file...\n");

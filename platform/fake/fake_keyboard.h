@@ -17,9 +17,9 @@ struct ScriptedKey {
     std::string text;      // the character as the host typed it; empty: the character byte itself
 };
 
-inline constexpr uint16_t keyOf(uint8_t scan, uint8_t ch) { return static_cast<uint16_t>(scan << 8 | ch); }
-inline constexpr uint16_t kKeyEscape = keyOf(plat::kScanEscape, 27);
-inline constexpr uint16_t kKeyEnter = keyOf(plat::kScanEnter, 13);
+using plat::keyOf;
+using plat::kKeyEnter;
+using plat::kKeyEscape;
 inline constexpr uint16_t kKeyF1 = keyOf(plat::kScanF1, 0);
 
 class FakeKeyboard : public plat::KeyboardBios {
@@ -37,7 +37,6 @@ public:
     void pushTyped(uint16_t code, const std::string& text) { keys.push_back({code, 0, text}); }
     // Each character as a key with scan code 0.
     void pushText(const std::string& text, uint32_t releaseAt = 0);
-    void pushLine(const std::string& text);
 
     std::deque<ScriptedKey> keys;
     FakeClock* clock = nullptr;

@@ -195,7 +195,7 @@ TEST_F(DeviceErrors, SourceReadFailureIsSaidNotTakenForTheEnd) {
     for (int i = 0; i < 200; ++i) table += "User" + std::to_string(i) + "|Dallas|TX||||GOLD\n";
     makeUsers("SRC", table);
     const std::string source = readFile(path("SRC"));
-    const size_t recordLength = static_cast<uint8_t>(source[12]) | static_cast<uint8_t>(source[13]) << 8;
+    const size_t recordLength = static_cast<size_t>(static_cast<uint8_t>(source[12]) | static_cast<uint8_t>(source[13]) << 8);
     ASSERT_EQ(source.size(), 200 * recordLength);
     const size_t faultAt = 120 * recordLength + 100;
 
@@ -203,9 +203,8 @@ TEST_F(DeviceErrors, SourceReadFailureIsSaidNotTakenForTheEnd) {
                             faultEnvironment("SRC", {"ZANTEX_FAULT_READ_FROM=" + std::to_string(faultAt),
                                                      "ZANTEX_LOG=" + path("conv.log")}));
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.out, kBanner + "Processing . . . 120\nUnable to read record from (SRC), aborting...\nFinished!\n\n"
-                               "Ready to write security profile -> security level report.\n"
-                               "File or device to write report to:  \n\n");
+    EXPECT_EQ(r.out, kBanner + "Processing . . . 120\nUnable to read record from (SRC), aborting...\nFinished!\n\n" +
+                         testhost::kReportPrompt + "\n\n");
     EXPECT_EQ(readFile(path("OUT")).size(), 400u * 121);
     EXPECT_EQ(readFile(path("SRC")), source);
     EXPECT_NE(readFile(path("conv.log")).find("Unable to read record from (SRC), aborting..."), std::string::npos)

@@ -21,7 +21,7 @@ protected:
         s.logFile = &log;
         plat::install(s);
         files.addFile(kExport, std::string(kBlock, 'm'));
-        handle = openThroughLayer(kExport, kModeReadDenyNone);
+        handle = openThroughLayer(kExport, plat::kModeReadDenyNone);
         ASSERT_GE(handle, 0);
     }
 
