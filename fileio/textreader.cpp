@@ -47,7 +47,11 @@ int16_t cutAtLimit(TextReader* reader) {
     if (reader->position < reader->fillCount) return 0;
     if ((reader->flags & kTextEndOfData) == 0) {
         switch (fillBuffer(reader)) {
-        case Fill::Failed: return 0;  // nothing learnt; the next call reads again
+        case Fill::Failed:
+            // The line stands; the failure is the next call's answer, so one failure is
+            // never shown to the operator twice.
+            reader->flags |= kTextFailureHeld;
+            return 0;
         case Fill::EmptyEnd: return 1;
         case Fill::Filled: return reader->fillCount == 0 ? 1 : 0;
         }
@@ -154,6 +158,10 @@ int16_t textReadLine(char* line, int16_t limit, TextReader* reader) {
     for (;;) {
         if (reader->position >= reader->fillCount) {
             if ((reader->flags & kTextEndOfData) != 0) return -1;
+            if ((reader->flags & kTextFailureHeld) != 0) {
+                reader->flags &= static_cast<uint8_t>(~kTextFailureHeld);
+                return -1;
+            }
             const Fill fill = fillBuffer(reader);
             if (fill == Fill::Failed) return -1;
             if (fill == Fill::EmptyEnd) {
