@@ -72,9 +72,7 @@ class FaultSweep : public RetryTest {
 protected:
     void SetUp() override {
         RetryTest::SetUp();
-        plat::Services s = plat::services();
-        s.logFile = &log;
-        plat::install(s);
+        installLogFile(log);
         // Every window is answered at once (an ESC once the wait finds no key).
         console->keyboard.pollLimit = 20;
         console->process.onRun = exportTool;
