@@ -224,35 +224,43 @@ TEST_F(DeviceErrors, FailedTargetWriteGivesTheHostReason) {
     std::string table;
     for (int i = 0; i < 60; ++i) table += "User" + std::to_string(i) + "|Dallas|TX||||GOLD\n";
     makeUsers("SRC", table);
+    // The full disk is a small tmpfs where one can be mounted, else a file size limit.
     const std::string small = path("small");
     std::filesystem::create_directory(small);
-    if (mount("tmpfs", small.c_str(), "tmpfs", 0, "size=8k") != 0) GTEST_SKIP() << "no tmpfs can be mounted here";
+    const bool mounted = mount("tmpfs", small.c_str(), "tmpfs", 0, "size=8k") == 0;
     struct Unmount {
         std::string at;
-        ~Unmount() { umount2(at.c_str(), MNT_DETACH); }
-    } unmount{small};
+        bool mounted;
+        ~Unmount() {
+            if (mounted) umount2(at.c_str(), MNT_DETACH);
+        }
+    } unmount{small, mounted};
+    const long fullLimit = mounted ? -1 : 8192;
+    const std::string full = mounted ? "No space left on device\n" : "File too large\n";
 
     struct Case {
         const char* what;
         std::string parameters;
         std::vector<std::string> environment;
+        long sizeLimit;
         std::string message;
         std::string reason;
     } cases[] = {
-        {"base, device error", "/MSGS;WC;1;BASE", faultEnvironment("BASE", {"ZANTEX_FAULT_WRITE_FROM=1000"}),
+        {"base, device error", "/MSGS;WC;1;BASE", faultEnvironment("BASE", {"ZANTEX_FAULT_WRITE_FROM=1000"}), -1,
          "\n\nUnable to write message...\n", "zantex: cannot write BASE: Input/output error\n"},
-        {"base, disk full", "/MSGS;WC;1;" + small + "/BASE", {}, "\n\nUnable to write message...\n",
-         "zantex: cannot write " + small + "/BASE: No space left on device\n"},
-        {"user file, device error", "/USERS;SRC;OUT", faultEnvironment("OUT", {"ZANTEX_FAULT_WRITE_FROM=1000"}),
+        {"base, disk full", "/MSGS;WC;1;" + small + "/BASE", {}, fullLimit, "\n\nUnable to write message...\n",
+         "zantex: cannot write " + small + "/BASE: " + full},
+        {"user file, device error", "/USERS;SRC;OUT", faultEnvironment("OUT", {"ZANTEX_FAULT_WRITE_FROM=1000"}), -1,
          "\nUnable to add record to (OUT), aborting...\n", "zantex: cannot write OUT: Input/output error\n"},
-        {"user file, disk full", "/USERS;SRC;" + small + "/OUT", {},
-         "\nUnable to add record to (" + small + "/OUT), aborting...\n",
-         "zantex: cannot write " + small + "/OUT: No space left on device\n"},
+        {"user file, disk full", "/USERS;SRC;" + small + "/OUT", {}, fullLimit,
+         "\nUnable to add record to (" + small + "/OUT), aborting...\n", "zantex: cannot write " + small + "/OUT: " + full},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
         c.environment.push_back("ZANTEX_STRICT_EXIT=1");
-        const RunResult r = run({c.parameters}, "\n", c.environment);
+        testhost::RunOptions options = linkedRun("\n", c.environment);
+        options.fileSizeLimit = c.sizeLimit;
+        const RunResult r = testhost::runZantex({c.parameters}, options);
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
         EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
