@@ -19,6 +19,11 @@ enum class Fill : uint8_t { Failed, EmptyEnd, Filled };
 // One fill of the buffer through the retry policy. A Ctrl-Z or a short read sets the end mark;
 // EmptyEnd is a short read that brought nothing (and no Ctrl-Z).
 Fill fillBuffer(TextReader* reader) {
+    // A failure already met by the look past a cut line is answered without asking again.
+    if ((reader->flags & kTextFailureHeld) != 0) {
+        reader->flags &= static_cast<uint8_t>(~kTextFailureHeld);
+        return Fill::Failed;
+    }
     const int16_t read = fileReadRetry(reader->handle, reader->buffer, reader->bufferSize);
     if (read < 0) return Fill::Failed;
     reader->fillOffset += reader->fillRead;
@@ -158,10 +163,6 @@ int16_t textReadLine(char* line, int16_t limit, TextReader* reader) {
     for (;;) {
         if (reader->position >= reader->fillCount) {
             if ((reader->flags & kTextEndOfData) != 0) return -1;
-            if ((reader->flags & kTextFailureHeld) != 0) {
-                reader->flags &= static_cast<uint8_t>(~kTextFailureHeld);
-                return -1;
-            }
             const Fill fill = fillBuffer(reader);
             if (fill == Fill::Failed) return -1;
             if (fill == Fill::EmptyEnd) {
