@@ -158,7 +158,7 @@ TEST_F(FaultSweep, EveryFailedCallIsSaidOrLeavesTheTargetWhole) {
             // Said where the operator or a script sees it: a message of its own, or a reason.
             EXPECT_TRUE(r.out != clean.out || r.notices > 0) << r.out;
         }
-        EXPECT_GT(nth, 20) << "the sweep reached every call";
+        EXPECT_GT(nth, 20) << "a run makes more file calls than that";
         EXPECT_GT(failedRuns, 0);
     }
 }
