@@ -118,6 +118,8 @@ uint16_t kbdBios(uint8_t service) {
     }
 }
 
+uint8_t kbdKeysEnded() { return plat::keyboard().keysEnded() ? 1 : 0; }
+
 uint8_t kbdWaitKey(uint8_t* extended, uint8_t showClock) {
     while (kbdBios(kKbdTest) == 0) {
         if (showClock && clkSecondChanged()) stlShowClock();

@@ -9,6 +9,7 @@ namespace {
 struct Reason {
     std::string path;
     std::string line;
+    bool stands = false;  // behind a failure already reported: no later call takes it back
 };
 
 struct Outcome {
@@ -36,7 +37,12 @@ void outcomeBegin() {
     noteHeld();
 }
 
-void outcomeFailed() { outcome().failed = true; }
+// A failure reported to the operator is final: a later success on the same file (the header
+// block written back after a failed append) is no retry that overcame it.
+void outcomeFailed() {
+    outcome().failed = true;
+    for (Reason& held : outcome().reasons) held.stands = true;
+}
 
 bool outcomeHasFailed() { return outcome().failed; }
 
@@ -55,6 +61,7 @@ void outcomeRecovered(const char* path) {
     auto& reasons = outcome().reasons;
     for (auto it = reasons.begin(); it != reasons.end(); ++it)
         if (it->path == path) {
+            if (it->stands) return;
             reasons.erase(it);
             noteHeld();
             return;

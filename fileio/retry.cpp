@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "console/error_window.h"
+#include "console/status.h"
 #include "console/timing.h"
 #include "fileio/convlog.h"
 #include "fileio/outcome.h"
@@ -17,6 +18,8 @@ constexpr const char* kVerbWriting = "Writing";
 // Silent retries, each after a wait of a quarter of a second, before the window shows.
 constexpr int16_t kSilentAttempts = 3;
 constexpr uint16_t kSilentWaitHundredths = 25;
+// Countdowns that run out on input that has ended, before the policy gives up.
+constexpr int16_t kEndedInputRetries = 3;
 
 // The one retry loop behind every wrapper. tryOnce makes one call of the operation and says
 // whether its result stands (a success, or an end that is never retried); otherwise the policy,
@@ -71,6 +74,13 @@ int16_t fileErrorRetry(int16_t attempt, const char* path, const char* verb) {
     if (attempt <= kSilentAttempts) {
         tmrDelay(kSilentWaitHundredths);
         return attempt;
+    }
+    // Input that has ended can never cancel a countdown, and a condition that lasts would
+    // otherwise repeat it without end: give up as an ESC would have.
+    if (attempt > kSilentAttempts + kEndedInputRetries && kbdKeysEnded()) {
+        convlogEvent("error window: not shown again, input has ended; given up");
+        outcomeFailed();
+        return -1;
     }
     if (fileErrorWindow(path, verb, true) == -1) {
         outcomeFailed();  // given up: the operation fails

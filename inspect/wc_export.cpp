@@ -115,6 +115,7 @@ public:
             else
                 f.error(where_, offset_, "malformed: the data ends before its first text line");
             break;
+        case RecordsEnd::ReadFailed: f.error(where_, offset_, "a read failed in its text (byte %lu)", stop); break;
         }
         if (look_.mode == Mode::List) look_.out.put("         the conversion writes no message from here on\n");
     }
@@ -219,7 +220,7 @@ void lookAtWcExport(const char* path, Look& look) {
         const uint32_t recordStart = textOffset(&reader);
         watcher.begin(record, recordStart);
         int32_t number = 0;
-        if (readExportRecord(&reader, base.get(), &number) == 0) break;
+        if (readExportRecord(&reader, base.get(), &number) != 1) break;
         if (look.mode == Mode::Check && written > 0 && number <= previous) {
             const Where where{"record", static_cast<long long>(record)};
             look.findings.note(where, recordStart, "message number %ld does not increase (after %ld)",

@@ -36,7 +36,9 @@ int16_t MessageBase::close() {
 }
 
 int16_t MessageBase::appendMessage() {
-    if (fileSeek(handle, 0, plat::kSeekEnd) < 0) return -1;
+    // Messages go behind a whole header block: a base whose first write did not go in would
+    // otherwise take its first message at offset 0, where the closing header write lands.
+    if (fileSeek(handle, 0, plat::kSeekEnd) < kBlockSize) return -1;
     const auto count = static_cast<uint16_t>(message()[kMsgBlockCount] * kBlockSize);
     return fileWrite(handle, message(), count) == static_cast<int16_t>(count) ? 0 : -1;
 }

@@ -68,7 +68,8 @@ public:
     MessageBase(const MessageBase&) = delete;
     MessageBase& operator=(const MessageBase&) = delete;
 
-    // Writes the current message (header and blockCount - 1 text blocks) at the end of the file.
+    // Writes the current message (header and blockCount - 1 text blocks) at the end of the file;
+    // -1 without writing when the file does not hold its header block whole.
     int16_t appendMessage();
     // The closing step: writes baseHeader back to block 0 and closes the file (handle -1 from
     // then on). 0, or -1 when the header block could not be written whole; the file is closed

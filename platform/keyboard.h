@@ -86,6 +86,9 @@ public:
     // Line mode: the line about to be read takes at most maxChars characters (a keyboard that
     // shows the typing itself shows no more than that).
     virtual void lineLimit(int maxChars) { (void)maxChars; }
+    // True when no key that a countdown could take can come any more: input that is not a
+    // terminal has ended, and no ESC stands next in what was read of it.
+    virtual bool keysEnded() { return false; }
 };
 
 }  // namespace plat

@@ -30,6 +30,7 @@ public:
     uint8_t& flagsByte() override { return flags; }
     bool lineInput() override { return lineMode; }
     int readLineKeys(plat::TypedKey* keys, int capacity, bool* ended) override;
+    bool keysEnded() override { return inputEnded && (keys.empty() || keys.front().key != kKeyEscape); }
 
     // releaseAt 0: waiting at once. Without a clock every key is waiting at once.
     void pushKey(uint16_t key, uint32_t releaseAt = 0) { keys.push_back({key, releaseAt, {}}); }
@@ -41,6 +42,9 @@ public:
     std::deque<ScriptedKey> keys;
     FakeClock* clock = nullptr;
     uint8_t flags = 0;
+
+    // Input that is not a terminal has ended: the scripted keys are all that will come.
+    bool inputEnded = false;
 
     bool lineMode = false;
     std::deque<std::vector<uint16_t>> lines;  // readLineKeys takes one per call; none left: 0

@@ -160,6 +160,13 @@ bool PlainKeyboard::escapeNext() {
     return next_ < input_.size() && static_cast<uint8_t>(input_[next_]) == plat::kCharEscape;
 }
 
+// Input held for a later prompt keeps the countdown from looking for more, so whether its
+// writer is gone is learnt here: one chunk per call, so a source without end cannot hold it.
+bool PlainKeyboard::keysEnded() {
+    if (!endOfInput_) fill(false);
+    return endOfInput_ && !(next_ < input_.size() && static_cast<uint8_t>(input_[next_]) == kEscapeByte);
+}
+
 bool PlainKeyboard::keyWaiting() {
     stream_.flushLines();
     return noInputKeyReady_ || escapeNext();

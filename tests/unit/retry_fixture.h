@@ -59,6 +59,13 @@ protected:
         switchReset();
     }
 
+    // Puts an in-memory log file beside the fakes.
+    static void installLogFile(plat::LogFileServices& logFile) {
+        plat::Services s = plat::services();
+        s.logFile = &logFile;
+        plat::install(s);
+    }
+
     FileHandle openThroughLayer(const std::string& path, uint8_t mode) {
         FileHandle h = fileOpen(path.c_str(), mode);
         if (h >= 0) opened_.push_back(h);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "fileio/handlers.h"
+#include "fileio/outcome.h"
 #include "fileio/retry.h"
 #include "retry_fixture.h"
 
@@ -117,6 +118,46 @@ TEST_F(RetryPolicy, LongLockShowsTheCountdownAgainForEveryFailure) {
     EXPECT_EQ(console->clock.delayPasses, 3 * kSilentWaitPasses);  // silent only at the start
     EXPECT_EQ(windowLines().size(), 3u * 3u);
     expectRestored();
+}
+
+// Input that has ended can never cancel a countdown: after three automatic retries the policy
+// gives up as an ESC would (no fourth window), and the switch has failed. An ESC still next in
+// that input cancels as ever, and input that may still come keeps the countdown going.
+TEST_F(RetryPolicy, EndedInputGivesUpAfterThreeAutomaticRetries) {
+    struct Case {
+        const char* what;
+        bool ended;
+        bool escapeNext;
+        int failingReads;  // fake::kForever: the lock never clears
+        int16_t result;
+        int reads;
+        size_t windows;
+    } cases[] = {
+        {"ended input", true, false, fake::kForever, -1, 7, 3},
+        {"ended input with an ESC next", true, true, fake::kForever, -1, 4, 1},
+        {"ended input, the lock clears at the third retry", true, false, 6, kBlock, 7, 3},
+        {"input that may still come", false, false, 9, kBlock, 10, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        files.clearFaults();
+        files.addFault(fake::failPath(FileOp::Read, kExport, fake::kErrLockViolation, c.failingReads));
+        const int readsBefore = files.callCount(FileOp::Read);
+        console->stream.windowLines.clear();
+        console->keyboard.keys.clear();
+        console->keyboard.inputEnded = c.ended;
+        if (c.escapeNext) console->keyboard.pushKey(fake::kKeyEscape);
+        outcomeBegin();
+        fileSeek(handle, 0, 0);
+
+        EXPECT_EQ(fileReadRetry(handle, buffer, kBlock), c.result);
+
+        EXPECT_EQ(files.callCount(FileOp::Read) - readsBefore, c.reads);
+        EXPECT_EQ(windowLines().size(), 3 * c.windows);
+        EXPECT_EQ(outcomeHasFailed(), c.result == -1);
+        EXPECT_FALSE(console->keyboard.starved);
+        expectRestored();
+    }
 }
 
 TEST_F(RetryPolicy, DeviceErrorWithRetryAllowedIsRetriedUnderItsOwnName) {
