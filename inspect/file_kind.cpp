@@ -27,9 +27,6 @@ constexpr KindName kKinds[] = {
 
 constexpr uint8_t kCarriageReturn = 13;
 constexpr int kTagLine = 11;
-// Where a header block's fill starts being only spaces, whatever a damaged lock field holds.
-constexpr size_t kFillPastLock = 22;
-
 bool allSpaces(const uint8_t* bytes, size_t from, size_t to) {
     for (size_t i = from; i < to; ++i)
         if (bytes[i] != ' ') return false;
@@ -40,11 +37,6 @@ bool isYesNo(uint8_t c) { return c == 'N' || c == 'Y'; }
 
 bool baseHeaderFill(const uint8_t* head, uint32_t length, size_t from) {
     return length >= kBlockSize && allSpaces(head, from, kBlockSize);
-}
-
-bool firstMessageHeader(const uint8_t* head, uint32_t length) {
-    return length >= 2 * kBlockSize && head[kBlockSize + kMsgFixedByte] == kFixedByteValue &&
-           head[kBlockSize + kMsgBlockCount] >= 2;
 }
 
 bool userRecordMarks(const uint8_t* head, uint32_t length) {
@@ -90,30 +82,28 @@ const char* kindDescription(Kind kind) {
     return "";
 }
 
-std::optional<Kind> kindOf(const uint8_t* head, uint32_t length, int64_t size) {
-    if (size > 0 && size % kBlockSize == 0 && baseHeaderFill(head, length, kBaseFill) &&
-        head[kBaseReservedNumber] == 0 && head[kBaseReservedNumber + 3] == 0)
-        return Kind::CvnMsgs;
-    if (size > 0 && size % tgt::kRecordSize == 0 && userRecordMarks(head, length) &&
-        head[tgt::kFlagSet1] == 1)
-        return Kind::CvnUsers;
-    // A DOS text that ends before its first byte is an export without records.
-    if ((length > 0 && head[0] == kEndOfFileMark) || exportRecordStart(head, length)) return Kind::WcExport;
-    const uint16_t recordLength = sourceRecordLength(head, length);
-    if (usableRecordLength(recordLength) && recordLength >= src::kFullRecord && size >= recordLength &&
-        head[src::kUserName] < 128)
-        return Kind::WcUsers;
-    return std::nullopt;
-}
-
-bool fitsKind(Kind kind, const uint8_t* head, uint32_t length) {
+bool hasKind(Kind kind, const uint8_t* head, uint32_t length, int64_t size) {
     switch (kind) {
-    case Kind::CvnMsgs: return baseHeaderFill(head, length, kFillPastLock) || firstMessageHeader(head, length);
-    case Kind::CvnUsers: return userRecordMarks(head, length);
+    case Kind::CvnMsgs:
+        return size > 0 && size % kBlockSize == 0 && baseHeaderFill(head, length, kBaseFill) &&
+               head[kBaseReservedNumber] == 0 && head[kBaseReservedNumber + 3] == 0;
+    case Kind::CvnUsers:
+        return size > 0 && size % tgt::kRecordSize == 0 && userRecordMarks(head, length) && head[tgt::kFlagSet1] == 1;
     case Kind::WcExport:
-        return length == 0 || head[0] == kEndOfFileMark ||
-               std::memchr(head, kCarriageReturn, length) != nullptr;
-    case Kind::WcUsers: return usableRecordLength(sourceRecordLength(head, length));
+        // A DOS text that ends before its first byte is an export without records.
+        return (length > 0 && head[0] == kEndOfFileMark) || exportRecordStart(head, length);
+    case Kind::WcUsers: {
+        const uint16_t recordLength = sourceRecordLength(head, length);
+        return usableRecordLength(recordLength) && recordLength >= src::kFullRecord && size >= recordLength &&
+               head[src::kUserName] < 128;
+    }
     }
     return false;
+}
+
+std::optional<Kind> kindOf(const uint8_t* head, uint32_t length, int64_t size) {
+    // The binary formats first: their marks are the firmest.
+    for (const Kind kind : {Kind::CvnMsgs, Kind::CvnUsers, Kind::WcExport, Kind::WcUsers})
+        if (hasKind(kind, head, length, size)) return kind;
+    return std::nullopt;
 }

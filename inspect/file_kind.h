@@ -14,9 +14,8 @@ const char* kindDescription(Kind kind);  // "a Corvane message base"
 // The bytes a guess looks at: the first ones of the file.
 inline constexpr uint32_t kKindHeadBytes = 4096;
 
-// The kind whose structure the file has; nullopt when it has none's. Strict: what ZANTEX
-// writes, and sound sources, are known for what they are.
+// Whether the file has the marks of this kind in its size and first bytes: what ZANTEX writes
+// and sound sources have them; a damaged file may not.
+bool hasKind(Kind kind, const uint8_t* head, uint32_t length, int64_t size);
+// The first kind the file has the marks of; nullopt when none.
 std::optional<Kind> kindOf(const uint8_t* head, uint32_t length, int64_t size);
-// Whether nothing in these bytes speaks against the file being of this kind (a damaged file
-// still fits); a file that does not fit its given kind but has another's is said to look so.
-bool fitsKind(Kind kind, const uint8_t* head, uint32_t length);

@@ -89,7 +89,8 @@ int look(const Request& request, Writer& out, Writer& err) {
 
     Findings findings(request.mode, out, err, request.summaryOnly);
     Look what{request.mode, out, findings};
-    if (request.kind && found && *found != kind && !fitsKind(kind, head, headLength)) {
+    // A file with another kind's marks and not those of the kind given is taken for that other.
+    if (request.kind && found && *found != kind && !hasKind(kind, head, headLength, file.size())) {
         // In JSON Lines the finding itself goes to standard error.
         if (request.mode != Mode::Json)
             err.format("zantex-inspect: %s: looks like %s (%s), not %s\n", path, kindDescription(*found),
