@@ -280,7 +280,7 @@ void lookAtCvnMsgs(ByteReader& file, Look& look) {
         if (file.failed()) return;
         if (textGot < textBytes) {
             findings.error(where, offset + kMsgBlockCount,
-                           "block count %u runs past the end of the file (%u of its %u text bytes are there)",
+                           "block count %u runs past the end: %u of %u text bytes there",
                            unsigned{blockCount}, textGot, textBytes);
             walked = false;
             break;

@@ -96,7 +96,7 @@ void checkRecord(Mode mode, Findings& findings, const Where& where, uint64_t off
             const uint8_t c = r[tgt::kUserName + i];
             if (c >= 'a' && c <= 'z') {
                 findings.error(where, offset + tgt::kUserName + static_cast<uint64_t>(i),
-                               "userName holds lower-case letters: names are looked up in upper case");
+                               "userName holds lower-case letters: logons look up upper case");
                 break;
             }
         }
@@ -117,7 +117,7 @@ void lookAtCvnUsers(ByteReader& file, Look& look) {
         if (got == 0) break;
         const Where where{"record", static_cast<long long>(n)};
         if (got < tgt::kRecordSize) {
-            look.findings.error(where, offset, "the file ends %u bytes into a record: its size is not a multiple of 400",
+            look.findings.error(where, offset, "the file ends %u bytes into a record (not a multiple of 400)",
                                 got);
             break;
         }
@@ -135,7 +135,7 @@ void lookAtCvnUsers(ByteReader& file, Look& look) {
         checkRecord(look.mode, look.findings, where, offset, record);
     }
     if (n == 0 && file.offset() == 0)
-        look.findings.error({"file"}, 0, "the file is 0 bytes long: a user file holds at least the sysop record");
+        look.findings.error({"file"}, 0, "the file is 0 bytes long: no sysop record");
     if (look.mode == Mode::List)
         look.out.format("%llu record%s of 400 bytes: the sysop record and %llu user%s\n",
                         static_cast<unsigned long long>(n), n == 1 ? "" : "s",

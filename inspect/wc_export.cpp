@@ -107,17 +107,17 @@ public:
                 (readResult == -1 || (reader->fillCount == 0 && reader->fillOffset == offset_)))
                 return;
             if (readResult == 1)
-                f.error(where_, offset_, "malformed: the data ends inside field line %d (reading stops at byte %lu)",
+                f.error(where_, offset_, "malformed: the data ends inside field line %d (stops at byte %lu)",
                         linesSeen_ + 1, stop);
             else
                 f.error(where_, offset_, "malformed: the data ends after %d of its 11 field lines", linesSeen_);
             break;
         case RecordsEnd::NoTextTag:
-            f.error(where_, offset_, "malformed: line 11 is not \"TEXT:\" (reading stops at byte %lu)", stop);
+            f.error(where_, offset_, "malformed: line 11 is not \"TEXT:\" (stops at byte %lu)", stop);
             break;
         case RecordsEnd::NoText:
             if (textEnded_ == 0)
-                f.error(where_, offset_, "malformed: a record without text (reading stops at byte %lu)", stop);
+                f.error(where_, offset_, "malformed: a record without text (stops at byte %lu)", stop);
             else
                 f.error(where_, offset_, "malformed: the data ends before its first text line");
             break;
