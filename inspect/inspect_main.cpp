@@ -19,19 +19,20 @@ constexpr const char* kVersion = "zantex-inspect 1.02\n";
 constexpr const char* kUsage =
     "Usage:  zantex-inspect [--json | --check | --summary] [KIND] FILE\n"
     "\n"
-    "KIND is one of (in any case; without it, the kind the file has is named and taken):\n"
+    "KIND, in any case, is one of (without it, the file's own kind is found):\n"
     "   wcusers    a Wildcat! 3.5 user file\n"
     "   wcexport   an export file as UTIEXPRT writes it (utimsgs.txt)\n"
     "   cvnusers   a Corvane user file\n"
     "   cvnmsgs    a Corvane message base\n"
     "\n"
-    "Without an option: one line per record in 80 columns and a summary; for wcusers and\n"
-    "wcexport also what the conversion will do with each record.\n"
+    "Without an option: one line per record in 79 columns and a summary; for wcusers\n"
+    "and wcexport also what the conversion will do with each record.\n"
     "   --json     one JSON object per record (JSON Lines)\n"
     "   --check    one line per error or note; exit status 1 when there is an error\n"
     "   --summary  the check's counts alone\n"
     "   -h, --help this text          --version   the program's version\n"
-    "Exit status: 0 no error, 1 the file has an error, 2 wrong arguments or the file cannot be read.\n";
+    "Exit status: 0 no error, 1 the file has an error, 2 wrong arguments or a file\n"
+    "that cannot be read (its reason on standard error).\n";
 
 struct Request {
     Mode mode = Mode::List;
