@@ -72,7 +72,8 @@ int look(const Request& request, Writer& out, Writer& err) {
     }
     ByteReader file;
     if (!file.open(path)) return unreadable(err, path, file.reason());
-    const uint8_t* head = nullptr;
+    static constexpr uint8_t kNothing = 0;
+    const uint8_t* head = &kNothing;  // an empty file's
     const uint32_t headLength = std::min(file.peek(&head), kKindHeadBytes);
     if (file.failed()) return unreadable(err, path, file.reason());
     const std::optional<Kind> found = kindOf(head, headLength, file.size());

@@ -223,4 +223,28 @@ TEST(InspectRules, CtrlZBehindWholeRecords) {
     }
 }
 
+// Every listing line keeps within 79 columns whatever the numbers, and numbers are whole.
+TEST(InspectListing, ColumnsHoldAnyNumber) {
+    const std::string mbfLargest("\xFF\xFF\x7F\x9F", 4);   // 2147483647 as stored: 2147483520
+    const std::string mbfSmallest("\x00\x00\x80\xA0", 4);  // -2147483648
+    const std::string mbfHuge("\x00\x00\x00\xFF", 4);      // 2^126
+    const std::string base = baseHeader(mbfLargest, mbfSmallest, kMbfThree) + message(mbfSmallest) +
+                             message(mbfLargest) + message(mbfHuge);
+    EXPECT_EQ(inspectFile(base, {"cvnmsgs", "FILE"}).out,
+              "Header: highest 2147483520, lowest -2147483648, count 3\n"
+              "       Msg# S To               From             Subject           Date     Blk\n"
+              "-2147483648   ALL              ANN              HI                03-14-92   2\n"
+              " 2147483520   ALL              ANN              HI                03-14-92   2\n"
+              " over 10^11   ALL              ANN              HI                03-14-92   2\n"
+              "error: header, byte 0: the header says highest 2147483520; the messages give\n"
+              "    over 10^11\n"
+              "3 messages in 7 blocks of 128 bytes\n");
+    // The conversion reads a long run of digits as a 32-bit number: 2863311528 is -1431655768.
+    const std::string exported = exportRecord("2863311528", "Hello") + exportRecord("-2147483648", "Hello");
+    const std::string listing = inspectFile(exported, {"wcexport", "FILE"}).out;
+    EXPECT_NE(listing.find("\n       1 -1431655768   All              Ann              Hi                 2\n"), std::string::npos)
+        << listing;
+    EXPECT_NE(listing.find("\n       2 -2147483648   All"), std::string::npos) << listing;
+}
+
 }  // namespace
