@@ -170,8 +170,6 @@ void checkBaseHeader(Findings& findings, const uint8_t* header) {
         findings.note({"header"}, kBaseReservedNumber, "reservedNumber is not 0");
 }
 
-bool isWholeNumber(const uint8_t* mbf) { return isWhole(mbfSingleValue(mbf)); }
-
 // The bytes a reader of the base tells messages by: their set values, and whole numbers.
 void checkMessageHeader(Findings& findings, const Where& where, uint64_t offset, const uint8_t* m) {
     const uint8_t status = m[kMsgStatus];
@@ -191,9 +189,9 @@ void checkMessageHeader(Findings& findings, const Where& where, uint64_t offset,
         }
     for (const auto& [name, at] : {std::pair{"messageNumber", kMsgMessageNumber}, std::pair{"secondNumber", kMsgSecondNumber},
                                    std::pair{"dateNumber", kMsgDateNumber}})
-        if (!isWholeNumber(m + at)) {
+        if (const double value = mbfSingleValue(m + at); !isWhole(value)) {
             char text[kNumberTextWidth + 1];
-            numberText(text, sizeof text, mbfSingleValue(m + at));
+            numberText(text, sizeof text, value);
             findings.error(where, offset + at, "%s is %s, not a whole number", name, text);
         }
 }

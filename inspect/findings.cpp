@@ -10,8 +10,7 @@ namespace {
 constexpr const char* kError = "error";
 constexpr const char* kNote = "note";
 
-}  // namespace
-
+// A place as a finding names it: "record 3", "header".
 void formatPlace(char* buffer, size_t size, const Where& where) {
     if (where.number < 0)
         std::snprintf(buffer, size, "%s", where.label);
@@ -19,7 +18,18 @@ void formatPlace(char* buffer, size_t size, const Where& where) {
         std::snprintf(buffer, size, "%s %lld", where.label, where.number);
 }
 
-Writer& Findings::lines() { return mode_ == Mode::Json ? err_ : out_; }
+}  // namespace
+
+// A listing keeps to its columns; a check and JSON Lines' findings give one line each.
+void Findings::putLine(const char* line) {
+    if (mode_ == Mode::List) {
+        putWithin(out_, line);
+        return;
+    }
+    Writer& to = mode_ == Mode::Json ? err_ : out_;
+    to.put(line);
+    to.put('\n');
+}
 
 bool Findings::counted(const char* format, const char* grade, const Where& where, uint64_t offset) {
     Rule* rule = nullptr;
@@ -44,12 +54,7 @@ void Findings::add(const char* grade, const Where& where, uint64_t offset, const
     char line[640];
     std::snprintf(line, sizeof line, "%s: %s, byte %llu: %s", grade, place, static_cast<unsigned long long>(offset),
                   text);
-    if (mode_ == Mode::List) {
-        putWithin(out_, line);
-        return;
-    }
-    lines().put(line);
-    lines().put('\n');
+    putLine(line);
 }
 
 void Findings::addFormatted(const char* grade, const Where& where, uint64_t offset, const char* format,
@@ -90,12 +95,7 @@ void Findings::finish() {
         char line[160];
         std::snprintf(line, sizeof line, "%s: and %s more of the same as %s, byte %llu", rule.grade, more, place,
                       static_cast<unsigned long long>(rule.lastOffset));
-        if (mode_ == Mode::List) {
-            putWithin(out_, line);
-        } else {
-            lines().put(line);
-            lines().put('\n');
-        }
+        putLine(line);
     }
 }
 

@@ -50,7 +50,7 @@ private:
     bool counted(const char* format, const char* grade, const Where& where, uint64_t offset);
     void add(const char* grade, const Where& where, uint64_t offset, const char* text);
     void addFormatted(const char* grade, const Where& where, uint64_t offset, const char* format, va_list args);
-    Writer& lines();
+    void putLine(const char* line);
     Mode mode_;
     Writer& out_;
     Writer& err_;
@@ -59,6 +59,3 @@ private:
     unsigned long notes_ = 0;
     std::vector<Rule> rules_;
 };
-
-// A place as a finding names it: "record 3", "header".
-void formatPlace(char* buffer, size_t size, const Where& where);
