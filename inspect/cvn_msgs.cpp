@@ -17,6 +17,7 @@
 namespace {
 
 constexpr size_t kNumberColumn = 11;  // any 32-bit number
+constexpr int kMbfSingleSize = 4;
 constexpr size_t kToColumn = 16;
 constexpr size_t kFromColumn = 16;
 constexpr size_t kSubjectColumn = 17;
@@ -34,10 +35,15 @@ struct Counts {
 // The number right-aligned in its column; a text wider than the column takes the room from
 // the one after it: the columns beyond it, returned.
 size_t putNumberColumn(Writer& out, double value) {
+    constexpr double kDigitsFit = 1e10;  // and a sign: the column's width
+    if (value > -kDigitsFit && value < kDigitsFit && value == static_cast<double>(static_cast<long long>(value))) {
+        out.putNumber(static_cast<long long>(value), static_cast<int>(kNumberColumn));  // the usual case, kept cheap
+        return 0;
+    }
     char text[kNumberTextWidth + 1];
-    numberText(text, sizeof text, value);
-    out.format("%*s", static_cast<int>(kNumberColumn), text);
-    const size_t length = std::strlen(text);
+    const size_t length = numberText(text, sizeof text, value);
+    for (size_t pad = length; pad < kNumberColumn; ++pad) out.put(' ');
+    out.put(text, length);
     return length > kNumberColumn ? length - kNumberColumn : 0;
 }
 
@@ -189,9 +195,9 @@ void checkMessageHeader(Findings& findings, const Where& where, uint64_t offset,
         }
     for (const auto& [name, at] : {std::pair{"messageNumber", kMsgMessageNumber}, std::pair{"secondNumber", kMsgSecondNumber},
                                    std::pair{"dateNumber", kMsgDateNumber}})
-        if (const double value = mbfSingleValue(m + at); !isWhole(value)) {
+        if (!mbfIsWhole(m + at, kMbfSingleSize)) {
             char text[kNumberTextWidth + 1];
-            numberText(text, sizeof text, value);
+            numberText(text, sizeof text, mbfSingleValue(m + at));
             findings.error(where, offset + at, "%s is %s, not a whole number", name, text);
         }
 }

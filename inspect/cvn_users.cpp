@@ -67,22 +67,23 @@ void checkSysopRecord(Findings& findings, const uint8_t* r) {
 void checkNumbers(Findings& findings, const Where& where, uint64_t offset, const uint8_t* r) {
     char text[kNumberTextWidth + 1];
     for (const uint16_t at : {tgt::kByteCount1, tgt::kByteCount2, tgt::kByteCount3}) {
-        const double value = mbfDoubleValue(r + at);
-        numberText(text, sizeof text, value);
         // A negative count comes from a negative source count, which the conversion copies.
-        if (!isWhole(value))
+        if (!mbfIsWhole(r + at, tgt::kMbfDoubleSize)) {
+            numberText(text, sizeof text, mbfDoubleValue(r + at));
             findings.error(where, offset + at, "%s is %s, not a whole number", fieldAt(at)->name, text);
-        else if (value < 0)
+        } else if (mbfIsNegative(r + at, tgt::kMbfDoubleSize)) {
+            numberText(text, sizeof text, mbfDoubleValue(r + at));
             findings.note(where, offset + at, "%s is negative (%s)", fieldAt(at)->name, text);
+        }
     }
     static constexpr uint8_t kZeros[tgt::kMsgNumbersSize] = {};
     if (std::memcmp(r + tgt::kMsgNumbers, kZeros, sizeof kZeros) == 0) return;  // as the conversion writes them
     for (uint16_t i = 0; i < tgt::kMsgNumberCount; ++i) {
-        const size_t at = tgt::kMsgNumbers + size_t{i} * tgt::kMbfSingleSize;
-        const double value = mbfSingleValue(r + at);
-        if (isWhole(value) && value >= 0) continue;
-        numberText(text, sizeof text, value);
-        findings.error(where, offset + at, "msgNumbers[%u] is %s, not a message number", unsigned{i}, text);
+        const uint8_t* number = r + tgt::kMsgNumbers + size_t{i} * tgt::kMbfSingleSize;
+        if (mbfIsWhole(number, tgt::kMbfSingleSize) && !mbfIsNegative(number, tgt::kMbfSingleSize)) continue;
+        numberText(text, sizeof text, mbfSingleValue(number));
+        findings.error(where, offset + static_cast<uint64_t>(number - r), "msgNumbers[%u] is %s, not a message number",
+                       unsigned{i}, text);
     }
 }
 

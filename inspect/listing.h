@@ -19,10 +19,8 @@ void groupedNumber(char* buffer, size_t size, unsigned long long value);
 // another with three decimals (one when large), one too small for them as "under 0.001" and
 // one beyond the digits as "over 10^11" (the signs' words turned for negative values).
 inline constexpr size_t kNumberTextWidth = 14;
-void numberText(char* buffer, size_t size, double value);
-
-// Whether value holds a whole number.
-bool isWhole(double value);
+// Its length returned; buffer holds at least kNumberTextWidth + 1 bytes.
+size_t numberText(char* buffer, size_t size, double value);
 
 // The columns value takes beyond width when written in decimal digits (0 when it fits).
 size_t columnsBeyond(unsigned long long value, size_t width);
