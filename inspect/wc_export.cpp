@@ -134,6 +134,8 @@ public:
     }
 
     bool ended() const { return ended_; }
+    // The reading failed inside a record: its JSON object is closed as far as it came.
+    void abandon() { closeJson(); }
 
 private:
     // A record's decisions, shown up to a number that keeps memory flat whatever the record
@@ -224,6 +226,7 @@ void lookAtWcExport(const char* path, Look& look) {
         int32_t number = 0;
         const bool read = readExportRecord(&reader, base.get(), &number) != 0;
         if (fileRetryGaveUp()) {
+            watcher.abandon();
             look.unreadable = true;
             break;
         }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fuzz/checks/checks.h"
+#include "fuzz/checks/json_check.h"
 #include "fuzz/checks/scenario.h"
 
 namespace {
@@ -77,6 +78,11 @@ TEST(InspectFaults, AnOpenOrReadThatFailsEndsTheLookWithTheHostsReason) {
             EXPECT_EQ(look.out.find("read"), std::string::npos) << what;
             if (mode[0] == '\0' && c.listed[0] != '\0') {
                 EXPECT_NE(look.out.find(std::string("\n") + c.listed), std::string::npos) << what;
+            }
+            // JSON Lines stay JSON Lines up to where the reading stopped.
+            if (std::string(mode) == "--json") {
+                for (size_t start = 0, end; (end = look.out.find('\n', start)) != std::string::npos; start = end + 1)
+                    EXPECT_TRUE(fuzzcheck::isJsonObject(look.out.substr(start, end - start))) << what;
             }
             EXPECT_EQ(run.files.openHandleCount(), 0) << what;
             EXPECT_EQ(run.console(), "") << what;  // no error window
