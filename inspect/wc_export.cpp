@@ -11,6 +11,7 @@
 #include "fileio/file.h"
 #include "fileio/retry.h"
 #include "fileio/textreader.h"
+#include "inspect/byte_reader.h"
 #include "inspect/cp437_text.h"
 #include "inspect/json_line.h"
 #include "inspect/kinds.h"
@@ -35,6 +36,13 @@ constexpr const char* kLineNames[kFieldLines] = {"lineText1", "lineText2",     "
                                                  "secondNumber", "date", "time", "status", "flag", "echo",
                                                  "textTag"};
 
+// Whether the file holds a Ctrl-Z at offset.
+bool endMarkAt(const char* path, uint32_t offset) {
+    ByteReader file;
+    uint8_t byte = 0;
+    return file.open(path) && file.skip(offset) == offset && file.read(&byte, 1) == 1 && byte == kEndOfFileMark;
+}
+
 bool hasDigit(const char* text) {
     while (*text == ' ' || (*text >= '\t' && *text <= '\r')) ++text;
     if (*text == '+' || *text == '-') ++text;
@@ -43,7 +51,7 @@ bool hasDigit(const char* text) {
 
 class RecordWatcher : public ExportWatcher {
 public:
-    explicit RecordWatcher(Look& look) : look_(look) {}
+    RecordWatcher(Look& look, const char* path) : look_(look), path_(path) {}
 
     void begin(unsigned long record, uint32_t offset) {
         record_ = record;
@@ -101,11 +109,9 @@ public:
         Findings& f = look_.findings;
         switch (why) {
         case RecordsEnd::FieldLine:
-            // The records end where the data ends, also at a Ctrl-Z that starts a fill (read as an
-            // empty last line): nothing of a further record was read.
-            if (linesSeen_ == 0 && endOfData &&
-                (readResult == -1 || (reader->fillCount == 0 && reader->fillOffset == offset_)))
-                return;
+            // The records end where the data ends, also at a Ctrl-Z that starts a fill, which the
+            // reader gives as an empty last line: nothing of a further record was read.
+            if (linesSeen_ == 0 && endOfData && (readResult == -1 || endMarkAt(path_, offset_))) return;
             if (readResult == 1)
                 f.error(where_, offset_, "malformed: the data ends inside field line %d (stops at byte %lu)",
                         linesSeen_ + 1, stop);
@@ -190,6 +196,7 @@ private:
     }
 
     Look& look_;
+    const char* path_;
     unsigned long record_ = 0;
     uint32_t offset_ = 0;
     Where where_{"record"};
@@ -216,7 +223,7 @@ void lookAtWcExport(const char* path, Look& look) {
     if (look.mode == Mode::List)
         look.out.format("%8s %11s %s %-16s %-16s %-16s %s\n", "Record", "Msg#", "S", "To", "From", "Subject", "Blk");
 
-    RecordWatcher watcher(look);
+    RecordWatcher watcher(look, path);
     msgLogWatch(&watcher);
     unsigned long written = 0;
     int32_t previous = 0;

@@ -207,6 +207,8 @@ TEST(InspectRules, CtrlZBehindWholeRecords) {
         {"Ctrl-Z at byte 2,048, bytes behind it", endingAt(2048) + "\x1A junk\r\n", 0},
         {"Ctrl-Z inside a record", one + one.substr(0, 20) + "\x1A", 1},
         {"Ctrl-Z at byte 2,048 inside a record", endingAt(2058).substr(0, 2048) + "\x1A", 1},
+        {"stray bytes behind whole records, from byte 2,048", endingAt(2048) + "abc", 1},
+        {"stray bytes behind whole records", endingAt(2046) + "abc", 1},
     };
     for (const Case& c : cases) {
         const fuzzcheck::InspectRun run = check("wcexport", c.bytes);
