@@ -10,6 +10,7 @@ struct Reason {
     std::string path;
     std::string line;
     bool stands = false;  // behind a failure already reported: no later call takes it back
+    std::string text;
 };
 
 struct Outcome {
@@ -51,10 +52,17 @@ void outcomeReason(const char* verb, const std::string& path, const std::string&
     for (Reason& held : outcome().reasons)
         if (held.path == path) {
             held.line = std::move(line);
+            held.text = text;
             return;
         }
-    outcome().reasons.push_back(Reason{path, std::move(line)});
+    outcome().reasons.push_back(Reason{path, std::move(line), false, text});
     noteHeld();
+}
+
+std::string outcomeReasonText(const std::string& path) {
+    for (const Reason& held : outcome().reasons)
+        if (held.path == path) return held.text;
+    return "";
 }
 
 void outcomeRecovered(const char* path) {

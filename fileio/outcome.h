@@ -21,6 +21,8 @@ void outcomeReason(const char* verb, const std::string& path, const std::string&
 // a failure was reported since.
 void outcomeRecovered(const char* path);
 inline bool outcomeHoldsReasons() { return outcome_detail::reasonsHeld; }
+// The host's words held for path ("Input/output error"), "" when none.
+std::string outcomeReasonText(const std::string& path);
 // One line for the operator on standard error ("zantex: " and the text).
 void outcomeNotice(const std::string& text);
 // The switch has ended: every reason still held goes to standard error, and counts as a

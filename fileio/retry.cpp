@@ -21,6 +21,9 @@ constexpr uint16_t kSilentWaitHundredths = 25;
 // Countdowns that run out on input that has ended, before the policy gives up.
 constexpr int16_t kEndedInputRetries = 3;
 
+bool neverAsk = false;
+bool gaveUp = false;
+
 // The one retry loop behind every wrapper. tryOnce makes one call of the operation and says
 // whether its result stands (a success, or an end that is never retried); otherwise the policy,
 // shown the file that failedPath names at that moment, decides whether to call it again. False
@@ -56,7 +59,18 @@ bool transferRetrying(FileHandle handle, const char* verb, Transfer transfer) {
 
 }  // namespace
 
+void fileRetrySetNeverAsk(bool on) {
+    neverAsk = on;
+    gaveUp = false;
+}
+bool fileRetryGaveUp() { return gaveUp; }
+
 int16_t fileErrorRetry(int16_t attempt, const char* path, const char* verb) {
+    if (neverAsk) {
+        gaveUp = true;
+        outcomeFailed();
+        return -1;
+    }
     FileErrorState& state = fileErrorState();
     if (state.code == plat::kCodeCriticalFail) {
         const CriticalErrorRecord& critical = criticalErrorRecord();

@@ -164,7 +164,7 @@ bool PlainKeyboard::escapeNext() {
 // writer is gone is learnt here: one chunk per call, so a source without end cannot hold it.
 bool PlainKeyboard::keysEnded() {
     if (!endOfInput_) fill(false);
-    return endOfInput_ && !(next_ < input_.size() && static_cast<uint8_t>(input_[next_]) == kEscapeByte);
+    return endOfInput_ && !(next_ < input_.size() && static_cast<uint8_t>(input_[next_]) == plat::kCharEscape);
 }
 
 bool PlainKeyboard::keyWaiting() {

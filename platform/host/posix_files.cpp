@@ -27,6 +27,7 @@ constexpr int64_t kPositionUnknown = -1;
 // The operator's words where this layer refuses a call the host itself would allow.
 constexpr const char* kReasonReadOnly = "marked read-only (no write permission bits)";
 constexpr const char* kReasonHeld = "held by another program";
+constexpr const char* kReasonNotRegular = "not a regular file (a FIFO, a terminal or a device)";
 
 bool deniesOthers(uint8_t sharing) { return sharing != plat::kSharingDenyNone && sharing != plat::kSharingCompat; }
 
@@ -107,7 +108,9 @@ int PosixFiles::open(const char* path, uint8_t mode) {
                         (access != plat::kAccessWrite && !S_ISREG(info.st_mode)))) {
             ::close(fd);
             fail(EACCES);
-            noteReason(S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : kReasonReadOnly);
+            noteReason(S_ISDIR(info.st_mode)     ? std::strerror(EISDIR)
+                       : S_ISREG(info.st_mode) ? kReasonReadOnly
+                                               : kReasonNotRegular);
             return -1;
         }
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);  // reads and writes wait as ever

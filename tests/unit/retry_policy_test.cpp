@@ -148,7 +148,7 @@ TEST_F(RetryPolicy, EndedInputGivesUpAfterThreeAutomaticRetries) {
         console->keyboard.inputEnded = c.ended;
         if (c.escapeNext) console->keyboard.pushKey(fake::kKeyEscape);
         outcomeBegin();
-        fileSeek(handle, 0, 0);
+        fileSeek(handle, 0, plat::kSeekStart);
 
         EXPECT_EQ(fileReadRetry(handle, buffer, kBlock), c.result);
 
