@@ -9,7 +9,7 @@
 MessageBase::MessageBase(const char* path, const char* shownName) {
     handle = fileCreateNew(path, kMessageBaseMode, shownName);
     if (handle < 0) {
-        existed = fileErrorState().code == kCodeFileExists;
+        existed = fileErrorState().code == plat::kCodeFileExists;
         return;
     }
     std::memset(baseHeader, ' ', sizeof baseHeader);
@@ -18,7 +18,7 @@ MessageBase::MessageBase(const char* path, const char* shownName) {
     toMbfSingle(baseHeader + kBaseMessageCount, 0);
     toMbfSingle(baseHeader + kBaseReservedNumber, 0);
     fileWrite(handle, baseHeader, kBlockSize);
-    fileSeek(handle, 0, 0);
+    fileSeek(handle, 0, plat::kSeekStart);
     fileRead(handle, baseHeader, kBlockSize);
 }
 
@@ -29,7 +29,7 @@ MessageBase::~MessageBase() {
 MessageBase::Closed MessageBase::close() {
     Closed closed;
     if (handle < 0) return closed;
-    closed.headerWritten = fileSeek(handle, 0, 0) == 0 && fileWrite(handle, baseHeader, kBlockSize) == kBlockSize;
+    closed.headerWritten = fileSeek(handle, 0, plat::kSeekStart) == 0 && fileWrite(handle, baseHeader, kBlockSize) == kBlockSize;
     closed.onDisk = fileFlush(handle) == 0;
     fileClose(handle);
     handle = -1;
@@ -37,7 +37,9 @@ MessageBase::Closed MessageBase::close() {
 }
 
 int16_t MessageBase::appendMessage() {
-    if (fileSeek(handle, 0, 2) < 0) return -1;
+    // Messages go behind a whole header block: a base whose first write did not go in would
+    // otherwise take its first message at offset 0, where the closing header write lands.
+    if (fileSeek(handle, 0, plat::kSeekEnd) < kBlockSize) return -1;
     const auto count = static_cast<uint16_t>(message()[kMsgBlockCount] * kBlockSize);
     return fileWrite(handle, message(), count) == static_cast<int16_t>(count) ? 0 : -1;
 }

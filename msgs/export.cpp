@@ -54,6 +54,11 @@ int16_t readFieldLine(TextReader* reader, char (&line)[kFieldLineLimit], int lin
     return result;
 }
 
+// A line could not be had because a read was given up on, not because the data ended.
+bool readFailed(int16_t result, const TextReader* reader) {
+    return result == -1 && (reader->flags & kTextEndOfData) == 0;
+}
+
 bool isEndLine(const char* line) {
     return static_cast<uint8_t>(line[0]) == kEndLineByte && line[1] == 0;
 }
@@ -102,8 +107,9 @@ void storeField(uint8_t* message, FieldLine index, const char* line, int32_t* me
 // The text lines up to the end line, each followed by 0xE3. A text that outgrows the 254 text
 // blocks a message can have is cut after the last whole line that fits, and the rest of the
 // record is read and dropped: the operator keeps as much of the message as the base can hold,
-// and the next record starts where it should.
-uint16_t readText(TextReader* reader, uint8_t* text) {
+// and the next record starts where it should. *ended: the read result that ended the text
+// (0 for the end line).
+uint16_t readText(TextReader* reader, uint8_t* text, int16_t* ended) {
     uint16_t length = 0;
     bool full = false;
     uint32_t leftOut = 0;  // for the conversion log
@@ -113,6 +119,7 @@ uint16_t readText(TextReader* reader, uint8_t* text) {
         if (result != 0 || isEndLine(line)) {
             if (full) msgLogTextCut(length, leftOut);
             msgLogTextEnded(result);
+            *ended = result;
             return length;
         }
         msgLogTextLine(line);
@@ -135,7 +142,10 @@ uint16_t readText(TextReader* reader, uint8_t* text) {
 
 }  // namespace
 
-int16_t readExportRecord(TextReader* reader, MessageBase* base, int32_t* messageNumber) {
+int16_t readExportRecord(TextReader* reader, MessageBase* base, int32_t* messageNumber, bool* endedInside) {
+    bool insideUnused = false;
+    if (endedInside == nullptr) endedInside = &insideUnused;
+    *endedInside = false;
     uint8_t* message = base->message();
     int32_t number = 0;
     for (int index = LineText1; index < kFieldLines; ++index) {
@@ -143,6 +153,9 @@ int16_t readExportRecord(TextReader* reader, MessageBase* base, int32_t* message
         const int16_t result = readFieldLine(reader, line, index + 1);
         if (result != 0) {
             msgLogRecordsEnd(reader, RecordsEnd::FieldLine, result);
+            if (readFailed(result, reader)) return -1;
+            // The data ending before a record's first line is the normal end of the records.
+            *endedInside = index > LineText1 || result == 1;
             return 0;
         }
         if (index == LineTextTag) {
@@ -159,7 +172,13 @@ int16_t readExportRecord(TextReader* reader, MessageBase* base, int32_t* message
     // spaces. Only the text's own bytes are written while reading, so the spaces behind the
     // previous message's text are still in place and only the gap before them is filled.
     uint8_t* text = base->text();
-    const uint16_t textLength = readText(reader, text);
+    int16_t ended = 0;
+    const uint16_t textLength = readText(reader, text, &ended);
+    if (readFailed(ended, reader)) {
+        msgLogRecordsEnd(reader, RecordsEnd::ReadFailed, ended);
+        return -1;
+    }
+    *endedInside = ended != 0;
     if (textLength == 0) {
         std::memset(text, 0, kTextAreaSize);
         base->spacesFrom = kTextAreaSize;

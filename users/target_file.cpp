@@ -57,8 +57,8 @@ void setSysopDefaults(uint8_t* record) {
 // Created anew in one step: a file that appeared since the existence check (another run's
 // target, a link) is never written into.
 TargetUserFile::TargetUserFile(const char* path, const char* shownName) {
-    handle = fileCreateNew(path, kModeReadWriteDenyAll, shownName);
-    existed = handle == -1 && fileErrorState().code == kCodeFileExists;
+    handle = fileCreateNew(path, plat::kModeReadWriteDenyAll, shownName);
+    existed = handle == -1 && fileErrorState().code == plat::kCodeFileExists;
 }
 
 TargetUserFile::~TargetUserFile() {
@@ -69,6 +69,6 @@ int TargetUserFile::flush() const { return handle == -1 ? -1 : fileFlush(handle)
 
 int TargetUserFile::appendRecord() {
     if (handle == -1) return -1;
-    if (fileSeek(handle, 0, 2) == -1) return -1;
+    if (fileSeek(handle, 0, plat::kSeekEnd) == -1) return -1;
     return fileWrite(handle, record, tgt::kRecordSize) == static_cast<int16_t>(tgt::kRecordSize) ? 0 : -1;
 }

@@ -42,7 +42,7 @@ TEST_F(MessageBaseTest, NewBaseIsOneHeaderBlock) {
     {
         MessageBase base("new.msg");
         ASSERT_GE(base.handle, 0);
-        EXPECT_EQ(files.modeOf(base.handle) & 0x7F, kModeReadWriteDenyAll);
+        EXPECT_EQ(files.modeOf(base.handle) & 0x7F, plat::kModeReadWriteDenyAll);
         EXPECT_EQ(std::string(reinterpret_cast<char*>(base.baseHeader), kBlockSize), kEmptyHeader);
     }
     EXPECT_EQ(contents("new.msg"), kEmptyHeader);
@@ -54,7 +54,7 @@ TEST_F(MessageBaseTest, MessagesFollowEachOtherAndTheHeaderIsWrittenBack) {
         MessageBase base("b.msg");
         fillMessage(base, 2, 'a');
         ASSERT_EQ(base.appendMessage(), 0);
-        fileSeek(base.handle, 5, 0);  // wherever the file stands, the next message goes at the end
+        fileSeek(base.handle, 5, plat::kSeekStart);  // wherever the file stands, the next message goes at the end
         fillMessage(base, 3, 'b');
         ASSERT_EQ(base.appendMessage(), 0);
         toMbfSingle(base.baseHeader + kBaseMessageCount, 2);
@@ -100,7 +100,7 @@ TEST_F(MessageBaseTest, AnythingAtThePathIsNeverOpened) {
         EXPECT_EQ(files.callCount(fake::FileOp::Read), 0);
     }
     EXPECT_EQ(contents("old.msg"), old);
-    EXPECT_TRUE(files.isDir("dir.msg"));
+    EXPECT_EQ(files.probe("dir.msg"), plat::kAttrDirectory);
     MessageBase missing("missing/dir/x.msg");
     EXPECT_FALSE(missing.existed) << "a path that cannot be made is not one that exists";
 }
@@ -116,7 +116,7 @@ TEST_F(MessageBaseTest, FailuresAreResults) {
     MessageBase base("short.msg");
     fillMessage(base, 2, 'a');
     EXPECT_EQ(base.appendMessage(), -1);
-    EXPECT_EQ(fileErrorState().code, kCodeShortWrite);
+    EXPECT_EQ(fileErrorState().code, plat::kCodeShortWrite);
 }
 
 // The closing step writes the header block back and puts the base on disk, and says whether
