@@ -29,7 +29,8 @@ MessageBase::~MessageBase() {
 MessageBase::Closed MessageBase::close() {
     Closed closed;
     if (handle < 0) return closed;
-    closed.headerWritten = fileSeek(handle, 0, plat::kSeekStart) == 0 && fileWrite(handle, baseHeader, kBlockSize) == kBlockSize;
+    closed.headerWritten =
+        fileSeek(handle, 0, plat::kSeekStart) == 0 && fileWrite(handle, baseHeader, kBlockSize) == kBlockSize;
     closed.onDisk = fileFlush(handle) == 0;
     fileClose(handle);
     handle = -1;

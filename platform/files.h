@@ -9,7 +9,21 @@ namespace plat {
 
 // The operations of the file services, as the host's device errors and the fakes' faults and
 // call records name them. Any: no operation in particular (a fault that matches every call).
-enum class FileOp : uint8_t { Open, Create, Read, Write, Seek, Close, Dup, Probe, MakeDir, RemoveDir, RemoveFile, Flush, Any };
+enum class FileOp : uint8_t {
+    Open,
+    Create,
+    Read,
+    Write,
+    Seek,
+    Close,
+    Dup,
+    Probe,
+    MakeDir,
+    RemoveDir,
+    RemoveFile,
+    Flush,
+    Any
+};
 
 // Answer of a critical-error handler: repeat the device operation or fail it.
 enum class CriticalAnswer : uint8_t { Retry = 1, Fail = 3 };

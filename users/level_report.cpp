@@ -48,7 +48,8 @@ void writeLevelReport(ProfileList& profiles) {
     plat::TextOutput* output = destination[0] != '\0' ? plat::textOutput().open(destination, trouble) : nullptr;
     if (output == nullptr && destination[0] != '\0') {
         if (trouble.convertedFile) {
-            outcomeNotice(std::string("the report would overwrite ") + destination + ", which this run converted; not written");
+            outcomeNotice(std::string("the report would overwrite ") + destination +
+                          ", which this run converted; not written");
             outcomeFailed();
         } else {
             tell("open", destination, trouble);

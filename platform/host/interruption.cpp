@@ -137,8 +137,7 @@ void endChild() {
     for (long waited = 0; waited < kToolGraceMs + kToolKillWaitMs; waited += kToolPollMs) {
         // Every one that ended is reaped here, so that it no longer counts as there; its
         // children come to this program in turn, and are signalled in the next round.
-        while (waitpid(-1, nullptr, WNOHANG) > 0) {
-        }
+        while (waitpid(-1, nullptr, WNOHANG) > 0) {}
         if (waited >= kToolGraceMs) sig = SIGKILL;
         bool any = false;
         if (group > 0 && kill(-group, sig) == 0) {

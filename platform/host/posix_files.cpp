@@ -204,7 +204,9 @@ int PosixFiles::createNew(const char* path, uint8_t mode, const char* shownName)
         // Nobody else can have it open yet: the sharing locks are taken for whoever comes next.
         bool shutOut = false;
         applySharing(fd, plat::modeAccess(mode), plat::modeSharing(mode), shutOut);
-        if (shutOut && (plat::modeSharing(mode) == plat::kSharingDenyAll || plat::modeSharing(mode) == plat::kSharingDenyWrite)) hold(fd, 0);
+        if (shutOut &&
+            (plat::modeSharing(mode) == plat::kSharingDenyAll || plat::modeSharing(mode) == plat::kSharingDenyWrite))
+            hold(fd, 0);
         unsyncedFolders_[fd] = parentOf(path);
         return fd;
     }

@@ -217,9 +217,7 @@ plat::TextOutput* HostTextOutput::open(const char* name, plat::OutputTrouble& tr
             return new NullOutput;
         case ReportDevice::Console:
             return new ConsoleOutput;
-        case ReportDevice::Unavailable:
-            trouble.reason = kReasonNoSerial;
-            return nullptr;
+        case ReportDevice::Unavailable: trouble.reason = kReasonNoSerial; return nullptr;
         case ReportDevice::Printer: {
             if (!spoolerPresent()) {
                 trouble.reason = kReasonNoSpooler;

@@ -152,10 +152,14 @@ TEST_F(TargetSafety, OfTwoRunsOnOneTargetExactlyOneConverts) {
     const std::string msgsDone3 = "Processing . . . 4\nFinished!\n\n";
     const std::string msgsDone5 = "Processing . . . 6\nFinished!\n\n";
     const Case cases[] = {
-        {"users", "OUT", "(OUT) already exists, conversion aborted...\n",
+        {"users",
+         "OUT",
+         "(OUT) already exists, conversion aborted...\n",
          {{"/USERS;SRC;OUT", "", kUsersDone}, {"/USERS;SRC2;OUT", "", kOtherUsersDone}}},
         // Each in a folder of its own, for the export file.
-        {"messages", "BASE", "(../BASE) already exists, conversion aborted...\n",
+        {"messages",
+         "BASE",
+         "(../BASE) already exists, conversion aborted...\n",
          {{"/MSGS;../WC;1;../BASE", "a", msgsDone3}, {"/MSGS;../WC;2;../BASE", "b", msgsDone5}}},
     };
     constexpr int kRounds = 25;
@@ -168,8 +172,10 @@ TEST_F(TargetSafety, OfTwoRunsOnOneTargetExactlyOneConverts) {
             SCOPED_TRACE("round " + std::to_string(round));
             for (const char* name : {"go", "held0", "held1"}) std::filesystem::remove(path(name));
             std::filesystem::remove(path(c.target));
-            testhost::RunningZantex first({c.runs[0].argument}, heldAtCreate(c.target, "held0", false, c.runs[0].workDir));
-            testhost::RunningZantex second({c.runs[1].argument}, heldAtCreate(c.target, "held1", false, c.runs[1].workDir));
+            testhost::RunningZantex first({c.runs[0].argument},
+                                          heldAtCreate(c.target, "held0", false, c.runs[0].workDir));
+            testhost::RunningZantex second({c.runs[1].argument},
+                                           heldAtCreate(c.target, "held1", false, c.runs[1].workDir));
             ASSERT_TRUE(waitForFile(path("held0")));
             ASSERT_TRUE(waitForFile(path("held1")));
             writeFile(path("go"), "");
@@ -198,25 +204,26 @@ TEST_F(TargetSafety, WhatAppearsAtTheTargetIsNeverOpened) {
     const std::string otherBase = reference("/MSGS;WC;2;BASE", "BASE");
     writeFile(path("LINKED"), "the file a link names");
     // The export tool takes its time: it says it is running and waits to be let go.
-    testhost::writeScript(path("bin/UTIEXPRT"), "cp \"$WCHOME/export/conf$1.txt\" utimsgs.txt\n"
-                                                ": > tool-running\n"
-                                                "while [ ! -e tool-go ]; do sleep 0.01; done\n");
+    testhost::writeScript(path("bin/UTIEXPRT"),
+                          "cp \"$WCHOME/export/conf$1.txt\" utimsgs.txt\n"
+                          ": > tool-running\n"
+                          "while [ ! -e tool-go ]; do sleep 0.01; done\n");
     struct Thing {
         const char* what;
         void (*place)(const std::string& at, const std::string& folder, const std::string& otherBase);
     };
     const Thing things[] = {
         {"file", [](const std::string& at, const std::string&, const std::string&) { writeFile(at, "foreign"); }},
-        {"link to a file",
-         [](const std::string& at, const std::string& folder, const std::string&) {
-             ASSERT_EQ(symlink((folder + "/LINKED").c_str(), at.c_str()), 0);
-         }},
+        {"link to a file", [](const std::string& at, const std::string& folder,
+                              const std::string&) { ASSERT_EQ(symlink((folder + "/LINKED").c_str(), at.c_str()), 0); }},
         {"link to nothing",
          [](const std::string& at, const std::string& folder, const std::string&) {
              ASSERT_EQ(symlink((folder + "/NOWHERE").c_str(), at.c_str()), 0);
          }},
-        {"folder", [](const std::string& at, const std::string&, const std::string&) { std::filesystem::create_directory(at); }},
-        {"fifo", [](const std::string& at, const std::string&, const std::string&) { ASSERT_EQ(mkfifo(at.c_str(), 0644), 0); }},
+        {"folder",
+         [](const std::string& at, const std::string&, const std::string&) { std::filesystem::create_directory(at); }},
+        {"fifo",
+         [](const std::string& at, const std::string&, const std::string&) { ASSERT_EQ(mkfifo(at.c_str(), 0644), 0); }},
         {"another run's base",
          [](const std::string& at, const std::string& folder, const std::string& base) {
              writeFile(folder + "/placed", base);
@@ -372,11 +379,12 @@ TEST_F(TargetSafety, TargetsAndReportsAreFlushed) {
     {
         const RunResult r = testhost::runZantex(
             {"/USERS;SRC;sub/OUT", "/MSGS;WC;1;BASE"},
-            linkedRun("REP\n", testhost::faultEnvironment("none", {"ZANTEX_FAULT_SYNC_LOG=" + path("synced"), kStrict})));
+            linkedRun("REP\n",
+                      testhost::faultEnvironment("none", {"ZANTEX_FAULT_SYNC_LOG=" + path("synced"), kStrict})));
         EXPECT_EQ(r.exitCode, 0) << r.err;
         EXPECT_EQ(readFile(path("synced")), "fdatasync " + where + "/sub/OUT\n" + "fsync " + where + "/sub\n" +
-                                                 "fsync " + where + "/REP\n" + "fsync " + where + "\n" +
-                                                 "fdatasync " + where + "/BASE\n" + "fsync " + where + "\n");
+                                                "fsync " + where + "/REP\n" + "fsync " + where + "\n" + "fdatasync " +
+                                                where + "/BASE\n" + "fsync " + where + "\n");
     }
 
     struct Case {
@@ -425,7 +433,8 @@ TEST_F(TargetSafety, SignalRightAfterTheCreateRemovesTheTarget) {
             writeFile(path("go"), "");
             const RunResult r = run.finish();
             EXPECT_EQ(r.signal, SIGTERM);
-            EXPECT_EQ(zantexLines(r.err), std::string("zantex: interrupted; removed the incomplete ") + c.target + "\n");
+            EXPECT_EQ(zantexLines(r.err),
+                      std::string("zantex: interrupted; removed the incomplete ") + c.target + "\n");
             EXPECT_FALSE(exists(path(c.target)));
             EXPECT_FALSE(exists(path("utimsgs.txt")));
         }

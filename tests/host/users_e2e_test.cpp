@@ -415,7 +415,11 @@ TEST_F(UsersRun, ReportDestinations) {
     writeFile(path("OLDREP"), std::string(5000, 'z'));
     const std::string report = kReportTitle + reportLine("Sysop", 1) + "\f";
     // err: what standard error says of a destination that could not be had.
-    struct Case { std::string typed, echoed, file; bool written; std::string err = ""; };
+    struct Case {
+        std::string typed, echoed, file;
+        bool written;
+        std::string err = "";
+    };
     const Case cases[] = {
         {"ABCDEFGHIJKL", "ABCDEFGHI", "ABCDEFGHI", true},
         {"OLDREP", "OLDREP", "OLDREP", true},
@@ -430,7 +434,9 @@ TEST_F(UsersRun, ReportDestinations) {
          "\xc3\xa9\xe2\x82\xac\xc3\xa9\xe2\x82\xac\xc3\xa9\xe2\x82\xac\xc3\xa9\xe2\x82\xac\xc3\xa9",
          "\xc3\xa9\xe2\x82\xac\xc3\xa9\xe2\x82\xac\xc3\xa9\xe2\x82\xac\xc3\xa9\xe2\x82\xac\xc3\xa9", true},
         {"\xffZ\xc3", "\xffZ\xc3", "\xffZ\xc3", true},
-        {"A\tB\x1b\x03\x1a\x1c\x7f" "C", "AC", "AC", true},
+        {"A\tB\x1b\x03\x1a\x1c\x7f"
+         "C",
+         "AC", "AC", true},
         // DOS wildcards name no file that can be opened.
         {"W*", "W*", "W*", false, "zantex: cannot open W*: a name with wildcards names no file\n"},
         {"Q?", "Q?", "Q?", false, "zantex: cannot open Q?: a name with wildcards names no file\n"},

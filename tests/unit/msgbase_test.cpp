@@ -133,10 +133,21 @@ TEST_F(MessageBaseTest, ClosingTellsWhetherTheHeaderBlockWasWrittenAndFlushed) {
     };
     const Case cases[] = {
         {"written", {}, true, true, counted},
-        {"write fails", {fake::failPath(fake::FileOp::Write, "h.msg", fake::kErrAccessDenied)}, false, true, kEmptyHeader},
-        {"write short", {fake::shortTransfer(fake::FileOp::Write, 100)}, false, true,
+        {"write fails",
+         {fake::failPath(fake::FileOp::Write, "h.msg", fake::kErrAccessDenied)},
+         false,
+         true,
+         kEmptyHeader},
+        {"write short",
+         {fake::shortTransfer(fake::FileOp::Write, 100)},
+         false,
+         true,
          counted.substr(0, 100) + kEmptyHeader.substr(100)},
-        {"seek fails", {fake::failPath(fake::FileOp::Seek, "h.msg", fake::kErrAccessDenied)}, false, true, kEmptyHeader},
+        {"seek fails",
+         {fake::failPath(fake::FileOp::Seek, "h.msg", fake::kErrAccessDenied)},
+         false,
+         true,
+         kEmptyHeader},
         {"flush fails", {fake::failPath(fake::FileOp::Flush, "h.msg", fake::kErrAccessDenied)}, true, false, counted},
     };
     for (const Case& c : cases) {

@@ -107,8 +107,8 @@ TEST(TargetCreation, AFlushThatFailsIsAWriteFailure) {
             EXPECT_EQ(convert(run, c), fails);
             EXPECT_EQ(run.console(), fails ? failed[i] : done[i]);
             EXPECT_EQ(run.files.callCount(FileOp::Flush), 1);
-            EXPECT_EQ(run.log.notices,
-                      fails ? std::vector<std::string>{"zantex: cannot write OUT: Input/output error"} : std::vector<std::string>{});
+            EXPECT_EQ(run.log.notices, fails ? std::vector<std::string>{"zantex: cannot write OUT: Input/output error"}
+                                             : std::vector<std::string>{});
             // What the report is never written over: the source user file and the target.
             const std::vector<std::string> converted =
                 i == 0 ? std::vector<std::string>{"SRC", "OUT"} : std::vector<std::string>{"OUT"};
