@@ -20,6 +20,8 @@ constexpr uint16_t kDeviceCodeBase = 19;
 constexpr int16_t kSilentAttempts = 3;
 constexpr uint16_t kSilentWaitHundredths = 25;
 
+bool giveUpAtOnce = false;
+
 // The one retry loop behind every wrapper. tryOnce makes one call of the operation and says
 // whether its result stands (a success, or an end that is never retried); otherwise the policy,
 // shown the file that failedPath names at that moment, decides whether to call it again. False
@@ -55,6 +57,8 @@ bool transferRetrying(FileHandle handle, const char* verb, Transfer transfer) {
 
 }  // namespace
 
+void fileRetryGiveUpAtOnce(bool giveUp) { giveUpAtOnce = giveUp; }
+
 int16_t fileErrorRetry(int16_t attempt, const char* path, const char* verb) {
     FileErrorState& state = fileErrorState();
     if (state.code == kCodeCriticalFail) {
@@ -62,6 +66,7 @@ int16_t fileErrorRetry(int16_t attempt, const char* path, const char* verb) {
         state.code = static_cast<uint16_t>(critical.deviceCode + kDeviceCodeBase);
         state.action = critical.action;
     }
+    if (giveUpAtOnce) return -1;
     if (state.action > kActionWaitRetry) {
         fileErrorWindow(path, verb, false);
         outcomeFailed();

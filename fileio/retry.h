@@ -7,6 +7,10 @@
 
 inline constexpr uint8_t kActionUnknownHandle = 8;
 
+// For a program that must never wait on an operator (the inspector): from then on every failure
+// is given up at once, with no window and no quiet retries.
+void fileRetryGiveUpAtOnce(bool giveUp);
+
 // Next attempt number (1 or more) to try again, or -1 to give up.
 int16_t fileErrorRetry(int16_t attempt, const char* path, const char* verb);
 // 0: retry (or the key was pressed without countdown); -1: ESC during the countdown.

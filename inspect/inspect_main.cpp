@@ -6,6 +6,7 @@
 #include "fileio/file.h"
 #include "inspect/byte_reader.h"
 #include "inspect/kinds.h"
+#include "inspect/verify.h"
 #include "platform/platform.h"
 
 namespace {
@@ -13,6 +14,7 @@ namespace {
 constexpr const char* kVersion = "zantex-inspect 1.02\n";
 constexpr const char* kUsage =
     "Usage:  zantex-inspect [--json | --check] KIND FILE\n"
+    "        zantex-inspect --verify wcusers|wcexport SOURCE TARGET\n"
     "\n"
     "KIND is one of:\n"
     "   wcusers    a Wildcat! 3.5 user file\n"
@@ -24,6 +26,8 @@ constexpr const char* kUsage =
     "wcexport also what the conversion will do with each record.\n"
     "   --json     one JSON object per record (JSON Lines)\n"
     "   --check    one line per error or note; exit status 1 when there is an error\n"
+    "   --verify   whether TARGET holds, byte for byte, what converting SOURCE writes (the\n"
+    "              same ZANTEX_SYSOP_PASSWORD); exit status 1 with the first difference if not\n"
     "   --help     this text          --version   the program's version\n";
 
 enum class Kind : uint8_t { WcUsers, WcExport, CvnUsers, CvnMsgs };
@@ -77,6 +81,14 @@ int look(Kind kind, const char* path, Mode mode, Writer& out, Writer& err) {
     return findings.errors() > 0 ? kInspectFileError : kInspectFine;
 }
 
+int verifyWords(const char* const (&words)[3], int wordCount, bool modeGiven, Writer& out, Writer& err) {
+    if (modeGiven) return refuse(err, "--verify cannot be given with --json or --check", "");
+    if (wordCount < 3) return refuse(err, "--verify needs a KIND, a SOURCE and a TARGET", "");
+    if (std::strcmp(words[0], "wcusers") == 0) return verifyUsers(words[1], words[2], out, err);
+    if (std::strcmp(words[0], "wcexport") == 0) return verifyExport(words[1], words[2], out, err);
+    return refuse(err, "--verify takes wcusers or wcexport, not ", words[0]);
+}
+
 }  // namespace
 
 int inspectMain(int argc, char** argv, plat::ConsoleStream& outStream, plat::ConsoleStream& errStream) {
@@ -84,8 +96,9 @@ int inspectMain(int argc, char** argv, plat::ConsoleStream& outStream, plat::Con
     Writer err(errStream);
     Mode mode = Mode::List;
     bool modeGiven = false;
-    const char* words[2] = {nullptr, nullptr};
+    const char* words[3] = {nullptr, nullptr, nullptr};
     int wordCount = 0;
+    bool verify = false;
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
         if (std::strcmp(a, "--help") == 0) {
@@ -102,10 +115,15 @@ int inspectMain(int argc, char** argv, plat::ConsoleStream& outStream, plat::Con
             modeGiven = true;
             continue;
         }
+        if (std::strcmp(a, "--verify") == 0) {
+            verify = true;
+            continue;
+        }
         if (a[0] == '-' && a[1] != '\0') return refuse(err, "unknown option ", a);
-        if (wordCount == 2) return refuse(err, "too many arguments: ", a);
+        if (wordCount == (verify ? 3 : 2)) return refuse(err, "too many arguments: ", a);
         words[wordCount++] = a;
     }
+    if (verify) return verifyWords(words, wordCount, modeGiven, out, err);
     if (wordCount < 2) return refuse(err, "a KIND and a FILE are needed", "");
     for (const KindName& k : kKinds)
         if (std::strcmp(words[0], k.name) == 0) return look(k.kind, words[1], mode, out, err);

@@ -3,7 +3,6 @@
 #include <new>
 #include <string>
 
-#include "encode/fields.h"
 #include "fileio/convlog.h"
 #include "fileio/file.h"
 #include "fileio/switch_steps.h"
@@ -19,9 +18,7 @@ namespace {
 
 void convertExport(MessageBase* base, TextReader* reader) {
     uint32_t progress = 0;
-    int32_t highest = 0;
-    int32_t lowest = kNoLowestNumber;
-    int32_t written = 0;
+    BaseCounts counts;
 
     RunningCount count;
     count.start();
@@ -33,19 +30,15 @@ void convertExport(MessageBase* base, TextReader* reader) {
         if (readExportRecord(reader, base, &number) == 0) break;
         if (base->appendMessage() == -1) {
             convlogMessage("\n\nUnable to write message...\n");
-            msgLogFinish(highest, lowest, written, false);
+            msgLogFinish(counts.highest, counts.lowest, counts.written, false);
             return;
         }
         msgLogWritten(number, base->message()[kMsgBlockCount]);
-        if (number > highest) highest = number;
-        if (number < lowest) lowest = number;
-        ++written;
+        counts.add(number);
     }
     RunningCount::finished();
-    toMbfSingle(base->baseHeader + kBaseHighMessageNumber, highest);
-    toMbfSingle(base->baseHeader + kBaseLowMessageNumber, lowest);
-    toMbfSingle(base->baseHeader + kBaseMessageCount, written);
-    msgLogFinish(highest, lowest, written, true);
+    counts.store(base->baseHeader);
+    msgLogFinish(counts.highest, counts.lowest, counts.written, true);
 }
 
 }  // namespace
