@@ -163,8 +163,12 @@ struct Tally {
 
 void putTally(Writer& out, const Tally& t) {
     if (t.compared > 0 && t.same == 0) {
-        out.format("the target was converted from another source: none of its %s %s is the source's\n",
-                   grouped(t.found).c_str(), t.found == 1 ? t.item : t.items);
+        if (t.compared == 1)
+            out.format("the target was converted from another source: the one %s compared is not the source's\n",
+                       t.item);
+        else
+            out.format("the target was converted from another source: none of the %s %s compared is the source's\n",
+                       grouped(t.compared).c_str(), t.items);
         return;
     }
     if (t.differing > 0)

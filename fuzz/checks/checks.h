@@ -39,6 +39,8 @@ struct InspectRun {
 InspectRun inspect(const std::vector<std::string>& arguments);
 // "" when zantex-inspect --check finds no error in the file at path, else what it found.
 std::string checkFindsNoError(const char* kind, const char* path);
+// "" when zantex-inspect --verify finds target to be what converting source writes.
+std::string verifyAccepts(const char* kind, const char* source, const char* target);
 
 // The checks by name ("users", "msgs", "textreader", "append", "users_full",
 // "msgs_full", "inspect_wcusers", "inspect_wcexport", "inspect_cvnusers", "inspect_cvnmsgs"),

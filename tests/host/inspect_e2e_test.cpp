@@ -49,6 +49,20 @@ std::vector<std::string> linesOf(const std::string& text) {
     return lines;
 }
 
+// The bytes of a fixed text field without its trailing spaces.
+std::string fieldText(const std::string& file, size_t offset, size_t width) {
+    std::string field = file.substr(offset, width);
+    field.erase(field.find_last_not_of(' ') + 1);
+    return field;
+}
+
+struct VerifyCase {
+    const char* name;
+    std::string target;    // the target's bytes
+    int exitCode;
+    std::string expected;  // standard output
+};
+
 class Inspect : public testhost::HostFixture {
 protected:
     testhost::RunResult inspect(const std::vector<std::string>& arguments) {
@@ -82,6 +96,17 @@ protected:
         const testhost::RunResult run = testhost::runZantex({"/MSGS;wc;1;CMSGS"}, inScratch(options));
         EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
         return readFile(path("msgs.log"));
+    }
+
+    // --verify of each case's target against source: its exit status and its whole output.
+    void expectVerdicts(const char* kind, const std::string& source, const std::vector<VerifyCase>& cases) {
+        for (const VerifyCase& c : cases) {
+            writeFile(path("TARGET"), c.target);
+            const testhost::RunResult run = inspect({"--verify", kind, source, "TARGET"});
+            EXPECT_EQ(run.exitCode, c.exitCode) << c.name << "\n" << run.out << run.err;
+            EXPECT_EQ(run.out, c.expected) << c.name;
+            EXPECT_EQ(run.err, "") << c.name;
+        }
     }
 
     // jq's answer to filter over file, one value a line.
@@ -411,6 +436,90 @@ TEST_F(Inspect, CheckNotesOddValues) {
     // Message numbers that do not increase, in the export and in the base alike.
     EXPECT_NE(inspect({"--check", "cvnmsgs", "CMSGS"}).out.find("note: message 2, byte 513: message number 5 does not increase (after 7)"),
               std::string::npos);
+}
+
+// --verify over what the real conversions wrote: the target whole, cut at a record boundary,
+// converted from another source, with one field changed. Expectations come from the bytes.
+TEST_F(Inspect, VerifyTellsACompleteUserFileFromEveryOther) {
+    makeUsers("WCUSERS", kUserTable);
+    makeUsers("OTHERS", "Bob Ray|Tulsa|OK|pw|(918)555-0101|(918)555-0102|NORMAL|1992-01-01|08:15:00|1993-06-30|"
+                        "1993-07-01|1|0|0|23|1|1|1||\n");
+    convertUsers("OTHERS");
+    const std::string other = readFile(path("CUSERS"));
+    std::filesystem::remove(path("CUSERS"));
+    convertUsers("WCUSERS");
+    const std::string whole = readFile(path("CUSERS"));
+    ASSERT_EQ(whole.size() % 400, 0u);
+    const size_t users = whole.size() / 400 - 1;
+    ASSERT_EQ(users, 4u);
+    std::string changed = whole;
+    changed[2 * 400 + 25 + 1] = 'Q';  // record 2's city
+    const std::string name3 = fieldText(whole, 3 * 400, 25);
+    const std::vector<VerifyCase> cases = {
+        {"complete", whole, 0,
+         "complete: the target holds the sysop record and all " + std::to_string(users) +
+             " users, as the conversion writes them\n"},
+        {"cut at a record boundary", whole.substr(0, 3 * 400), 1,
+         "first difference: record 3: expected user \"" + name3 + "\", found the end of the target\n"
+         "the target holds 2 of 4 users: incomplete\n"},
+        {"another source", other, 1,
+         "first difference: record 1, userName: expected \"" + fieldText(whole, 400, 25) + "\", found \"" +
+             fieldText(other, 400, 25) + "\"\n"
+             "the target was converted from another source: the one user compared is not the source's\n"},
+        {"a field changed", changed, 1,
+         "first difference: record 2, city: expected \"" + fieldText(whole, 2 * 400 + 25, 24) + "\", found \"" +
+             fieldText(changed, 2 * 400 + 25, 24) + "\"\n1 of the 4 users compared differs from what the conversion writes\n"},
+    };
+    expectVerdicts("wcusers", "WCUSERS", cases);
+
+    // The sysop record holds the password of the run.
+    testhost::RunOptions options;
+    options.workDir = scratch.path();
+    options.environment = {"ZANTEX_SYSOP_PASSWORD=elsewise"};
+    writeFile(path("TARGET"), whole);
+    const testhost::RunResult run =
+        testhost::runProgram(ZANTEX_INSPECT_BINARY, {"--verify", "wcusers", "WCUSERS", "TARGET"}, options);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "first difference: record 0, password: expected \"ELSEWISE\", found \"" +
+                           fieldText(whole, 49, 12) + "\"\nthe sysop record holds another password: the target was "
+                           "converted with another ZANTEX_SYSOP_PASSWORD\n");
+}
+
+TEST_F(Inspect, VerifyTellsACompleteMessageBaseFromEveryOther) {
+    writeFile(path("OTHER.desc"), "message\ntext1: Zed\ntext2: Amy\ntext3: Else\nnumber: 40\nsecond: 0\n"
+                                  "date: 01-01-93\ntime: 10:00\nstatus: PUBLIC\nflag: N\necho: N\ntext\nOther.\n.end\n");
+    convertExport("OTHER");
+    const std::string other = readFile(path("CMSGS"));
+    std::filesystem::remove(path("CMSGS"));
+    writeFile(path("EXPORT.desc"), kExportDescription);
+    convertExport("EXPORT");
+    std::filesystem::copy_file(path("wc/export/conf1.txt"), path("SOURCE"));
+    const std::string whole = readFile(path("CMSGS"));
+    // Message 1 starts at block 1; its block count says where message 2 starts.
+    const size_t second = 128 + 128 * static_cast<uint8_t>(whole[128 + 9]);
+    std::string changed = whole;
+    changed[256 + 3] = '?';  // in message 1's first text line
+    const std::string firstLine = whole.substr(256, whole.find('\xE3', 256) - 256);
+    std::string created(128, ' ');
+    created.replace(0, 16, std::string(16, '\0'));
+    const std::vector<VerifyCase> cases = {
+        {"complete", whole, 0, "complete: the target holds all 3 messages, as the conversion writes them\n"},
+        {"cut at a message boundary", whole.substr(0, second), 1,
+         "first difference: message 2: expected message number 5, found the end of the target\n"
+         "the target holds 1 of 3 messages: incomplete\n"},
+        {"another source", other, 1,
+         "first difference: header, highMessageNumber: expected 9, found 40\n"
+         "the header block does not hold the counts the conversion stores\n"
+         "the target was converted from another source: the one message compared is not the source's\n"},
+        {"a text byte changed", changed, 1,
+         "first difference: message 1, text line 1: expected \"" + firstLine + "\", found \"" +
+             changed.substr(256, firstLine.size()) + "\"\n1 of the 3 messages compared differs from what the conversion writes\n"},
+        {"a run that stopped after creating the base", created, 1,
+         "first difference: header, highMessageNumber: expected 9, found 0\n"
+         "the header block is as a new base starts: the run that wrote the target did not finish\n"
+         "the target holds 0 of 3 messages: incomplete\n"},
+    };
+    expectVerdicts("wcexport", "SOURCE", cases);
 }
 
 TEST_F(Inspect, RefusesWhatItCannotRead) {
