@@ -2,6 +2,7 @@
 // tools/mkexport and over what the real conversions make of them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -216,12 +217,14 @@ TEST_F(Inspect, ExportListingWithTheConversionsDecisions) {
     EXPECT_EQ(listing("wcexport", "EXPORT"),
               "  Record     Msg# S To                From              Subject           Blk\n"
               "       1        7 + All               Ann Lee           A subject much lo   3\n"
-              "         split: text line 2 after 127 characters\n"
+              "         cut: Subject, 38 characters, to 25\n"
+              "         split: text line 2, 200 characters, into 2 lines\n"
               "       2        5   TTTTTTTTTTTTTTTTT Bob               Hi                  2\n"
-              "         cut: field line 1, 130 characters, to 126\n"
+              "         cut: To, 130 characters, to 25\n"
               "       3        9   Sysop             All               Café news           2\n"
               "3 messages to write; reading stops at byte " +
-                  std::to_string(readFile(path("EXPORT")).size()) + "\n");
+                  std::to_string(readFile(path("EXPORT")).size()) + "\n"
+              "in all: 1 split line, 2 fields cut to their width\n");
 }
 
 // However many lines a record splits, its preview shows twenty and counts the rest.
@@ -231,10 +234,11 @@ TEST_F(Inspect, ExportPreviewOfAManyTimesSplitRecordStaysShort) {
     for (int i = 0; i < 30; ++i) description += "\\{200}x\n";
     makeExport("EXPORT", description + ".end\n");
     const std::vector<std::string> lines = linesOf(inspect({"wcexport", "EXPORT"}).out);
-    ASSERT_EQ(lines.size(), 1u + 1u + 20u + 1u + 1u);
-    EXPECT_EQ(lines[2], "         split: text line 1 after 127 characters");
-    EXPECT_EQ(lines[21], "         split: text line 39 after 127 characters");
-    EXPECT_EQ(lines[22], "         and 10 more splits and cuts in this record");
+    ASSERT_EQ(lines.size(), 1u + 1u + 20u + 1u + 1u + 1u);
+    EXPECT_EQ(lines[2], "         split: text line 1, 200 characters, into 2 lines");
+    EXPECT_EQ(lines[21], "         split: text line 20, 200 characters, into 2 lines");
+    EXPECT_EQ(lines[22], "         and 10 more in this record: 10 split lines");
+    EXPECT_EQ(lines[24], "in all: 30 split lines");
 }
 
 TEST_F(Inspect, ExportPreviewAgreesWithARealConversion) {
@@ -246,30 +250,51 @@ TEST_F(Inspect, ExportPreviewAgreesWithARealConversion) {
     const std::string preview = inspect({"wcexport", "EXPORT"}).out;
     const std::string log = convertExport("EXPORT");
 
+    // Each record's row, then its changes in a fixed order: the preview tells a long line once
+    // with the lines it becomes and every field cut to its width, the log every piece after
+    // the first and the lines cut at 126 characters.
     std::vector<std::string> fromPreview, fromLog;
     const std::regex row(R"(^ {0,7}(\d+) +(-?\d+) .* +(\d+)$)");
-    const std::regex split(R"(^ {9}split: text line \d+ after (\d+) characters$)");
-    const std::regex cut(R"(^ {9}cut: field line (\d+), (\d+) characters, to (\d+)$)");
-    const std::regex textCut(R"(^ {9}cut: the text to (\d+) bytes, (\d+) bytes of lines left out$)");
+    const std::regex split(R"(^ {9}split: text line \d+, \d+ characters, into (\d+) lines$)");
+    const std::regex cut(R"(^ {9}cut: (To|From|Subject|date|time|field line (\d+)), (\d+) characters, to \d+$)");
+    const std::regex textCut(R"(^error: record \d+, byte \d+: cut: the text to (\d+) bytes, (\d+) bytes of lines left out$)");
+    const std::map<std::string, std::string> lineOf = {{"To", "1"}, {"From", "2"}, {"Subject", "3"}, {"date", "6"}, {"time", "7"}};
+    std::vector<std::string> pending;
+    const auto endRecord = [](std::vector<std::string>& into, std::vector<std::string>& events) {
+        std::sort(events.begin(), events.end());
+        into.insert(into.end(), events.begin(), events.end());
+        events.clear();
+    };
+    std::string joined;  // a finding broken over lines, put together again
     for (const std::string& line : linesOf(preview)) {
-        std::smatch m;
-        if (std::regex_match(line, m, row)) fromPreview.push_back(m[1].str() + " message " + m[2].str() + " " + m[3].str());
-        else if (std::regex_match(line, m, split)) fromPreview.push_back("split " + m[1].str());
-        else if (std::regex_match(line, m, cut)) fromPreview.push_back("cut " + m[1].str() + " " + m[2].str() + " " + m[3].str());
-        else if (std::regex_match(line, m, textCut)) fromPreview.push_back("text " + m[1].str() + " " + m[2].str());
+        if (line.size() > 4 && line.rfind("    ", 0) == 0 && line[4] != ' ') joined += line.substr(3);
+        else joined += "\n" + line;
     }
+    for (const std::string& line : linesOf(joined)) {
+        std::smatch m;
+        if (std::regex_match(line, m, row)) {
+            endRecord(fromPreview, pending);
+            fromPreview.push_back(m[1].str() + " message " + m[2].str() + " " + m[3].str());
+        } else if (std::regex_match(line, m, split)) {
+            for (int piece = 1; piece < std::stoi(m[1].str()); ++piece) pending.push_back("split 127");
+        } else if (std::regex_match(line, m, cut) && std::stoul(m[3].str()) > 126) {
+            const std::string number = m[2].matched ? m[2].str() : lineOf.at(m[1].str());
+            pending.push_back("cut " + number + " " + m[3].str() + " 126");
+        } else if (std::regex_match(line, m, textCut)) {
+            pending.push_back("text " + m[1].str() + " " + m[2].str());
+        }
+    }
+    endRecord(fromPreview, pending);
     // The log tells a record's cuts and splits before the record is written.
     const std::regex written(R"(record (\d+): message (-?\d+) written, (\d+) blocks)");
     const std::regex logSplit(R"(record \d+: long text line split after (\d+) characters)");
     const std::regex logCut(R"(record \d+ field line (\d+): (\d+) characters, cut to (\d+))");
     const std::regex logTextCut(R"(record \d+: text cut to fit, (\d+) bytes kept, (\d+) bytes of lines left out)");
-    std::vector<std::string> pending;
     for (const std::string& line : linesOf(log)) {
         std::smatch m;
         if (std::regex_search(line, m, written)) {
             fromLog.push_back(m[1].str() + " message " + m[2].str() + " " + m[3].str());
-            fromLog.insert(fromLog.end(), pending.begin(), pending.end());
-            pending.clear();
+            endRecord(fromLog, pending);
         } else if (std::regex_search(line, m, logSplit)) {
             pending.push_back("split " + m[1].str());
         } else if (std::regex_search(line, m, logCut)) {
