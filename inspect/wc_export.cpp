@@ -184,8 +184,8 @@ public:
             const auto room = static_cast<size_t>(width);
             const size_t stored = kept < room ? kept : room;
             if (raw.length > stored && kept < room)
-                add(Change::ZeroByte, at, "zero byte: %s loses %zu characters from character %zu on",
-                    kFieldNames[line - 1], raw.length - kept, kept + 1);
+                add(Change::ZeroByte, at, "zero byte ends %s at character %zu: %zu characters lost",
+                    kFieldNames[line - 1], kept + 1, raw.length - kept);
             else if (raw.length > stored)
                 add(Change::FieldCut, at, "cut: %s, %zu characters, to %d", kFieldNames[line - 1], raw.length, width);
         } else if (raw.length > kFieldKept) {
@@ -209,8 +209,8 @@ public:
         ++linePieces_;
         if (json_) json_->itemText(reinterpret_cast<const uint8_t*>(text), kept);
         if (raw.length > kept)
-            addAt(Change::ZeroByte, at, textAt_, "zero byte: text line %lu loses %zu characters from character %zu on",
-                textLines_, raw.length - kept, lineCharacters_ + kept + 1);
+            addAt(Change::ZeroByte, at, textAt_, "zero byte ends text line %lu at character %zu: %zu characters lost",
+                  textLines_, lineCharacters_ + kept + 1, raw.length - kept);
         for (size_t i = 0; i < kept; ++i) {
             const auto c = static_cast<uint8_t>(text[i]);
             if (c == kTextLineEnd) ++lineEnds_;

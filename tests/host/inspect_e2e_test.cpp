@@ -135,7 +135,9 @@ TEST_F(Inspect, UserFileListingWithTheConversionsDecisions) {
               "6 records of 1024 bytes: 4 to convert, 2 skipped, 3 profiles\n"
               "  level   1: NORMAL\n"
               "  level   2: SYSOP\n"
-              "  level   3: GUEST\n");
+              "  level   3: GUEST\n"
+              "in all:\n"
+              "  3 texts cut to their width\n");
 }
 
 // Every decision the preview shows is the one the conversion log records for the same record,
