@@ -228,8 +228,8 @@ public:
             addAt(Change::Split, lineStart_, lineTextAt_, "split: text line %lu, %zu characters, into %u lines",
                 textLines_, lineCharacters_, linePieces_);
         if (lineEnds_ > 0)
-            addAt(Change::LineEnd, lineStart_, lineTextAt_, "line end: text line %lu holds %u bytes 0xE3, each one ends it",
-                textLines_, lineEnds_);
+            addAt(Change::LineEnd, lineStart_, lineTextAt_, "line end: text line %lu is broken at %u byte%s 0xE3",
+                  textLines_, lineEnds_, lineEnds_ == 1 ? "" : "s");
     }
     void fieldCut(int, uint32_t, uint32_t) override {}  // worked out from the line as it stands
     void lineSplit(uint32_t) override {}                // likewise

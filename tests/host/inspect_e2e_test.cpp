@@ -50,6 +50,19 @@ std::vector<std::string> linesOf(const std::string& text) {
     return lines;
 }
 
+// A listing's lines with every finding that was broken over lines (its rest indented by four
+// spaces) put together again.
+std::vector<std::string> unwrappedLines(const std::string& listing) {
+    std::vector<std::string> lines;
+    for (const std::string& line : linesOf(listing)) {
+        if (!lines.empty() && line.size() > 4 && line.rfind("    ", 0) == 0 && line[4] != ' ')
+            lines.back() += line.substr(3);
+        else
+            lines.push_back(line);
+    }
+    return lines;
+}
+
 // The bytes of a fixed text field without its trailing spaces.
 std::string fieldText(const std::string& file, size_t offset, size_t width) {
     std::string field = file.substr(offset, width);
@@ -243,6 +256,83 @@ TEST_F(Inspect, ExportPreviewOfAManyTimesSplitRecordStaysShort) {
     EXPECT_EQ(lines[24], "in all: 30 split lines");
 }
 
+// A record whose text outgrows the message, with zero bytes, a long line, a byte 0xE3 and fields
+// the conversion changes, then a record that ends the records: the data losing changes first.
+TEST_F(Inspect, ExportPreviewShowsWhatTheConversionDropsFirst) {
+    std::string description = "message\ntext1: Jo\\x00hn\ntext2: Ann\ntext3: A subject longer than twenty-five\n"
+                              "number: 16777217\nsecond: 0\ndate: 03/14/92\ntime: 09:15\nstatus: PUBLIC\nflag: N\n"
+                              "echo: N\ntext\nab\\x00cdef\n\\{200}x\na\\xE3b\n";
+    const int bigLines = 300;
+    for (int i = 0; i < bigLines; ++i) description += "\\{120}y\n";
+    description += ".end\nmessage\ntext1: All\ntext2: Ann\ntext3: Next\nnumber: 2\nsecond: 0\ndate: 03-15-92\n"
+                   "time: 10:00\nstatus: PUBLIC\nflag: N\necho: N\ntag: TEXT;\ntext\nLost.\n.end\n";
+    makeExport("EXPORT", description);
+    const std::string bytes = readFile(path("EXPORT"));
+
+    // The text as the message gets it: each line up to its first zero byte, 127 characters
+    // at most, and 0xE3 behind it; whole lines only, while they fit 254 blocks.
+    const std::vector<size_t> kept = {2, 127, 73, 3};
+    size_t textBytes = 0;
+    for (size_t length : kept) textBytes += length + 1;
+    size_t bigKept = 0;
+    while (textBytes + 121 <= 254 * 128 && bigKept < static_cast<size_t>(bigLines)) {
+        textBytes += 121;
+        ++bigKept;
+    }
+    const size_t leftOut = (bigLines - bigKept) * 121;
+    const size_t blocks = (textBytes + 127) / 128 + 1;
+    // 16,777,217 needs 25 bits; an MBF single holds 24 of them.
+    const long stored = 16777217L & ~1L;
+    const size_t textStart = bytes.find("ab");
+    const size_t second = bytes.find("\xFF\r\n") + 3;
+    const size_t notReached = bytes.size() - second;
+    const size_t stop = bytes.find("TEXT;") + 7;
+
+    const std::vector<std::string> expected = {
+        "  Record     Msg# S To                From              Subject           Blk",
+        "       1 " + std::to_string(stored) + "   Jo                Ann               A subject longer  " +
+            std::to_string(blocks),
+        "error: record 1, byte 0: zero byte ends To at character 3: 3 characters lost",
+        "error: record 1, byte " + std::to_string(textStart) + ": zero byte ends text line 1 at character 3: 5 characters lost",
+        "error: record 1, byte 0: cut: the text to " + std::to_string(textBytes) + " bytes, " + std::to_string(leftOut) +
+            " bytes of lines left out",
+        "         cut: Subject, 33 characters, to 25",
+        "         split: text line 2, 200 characters, into 2 lines",
+        "         line end: text line 3 is broken at 1 byte 0xE3",
+        "         stored: line 4 \"16777217\" as message number " + std::to_string(stored),
+        "         stored: date \"03/14/92\" as \"03-14-92\"",
+        "error: record 2, byte " + std::to_string(second) + ": malformed: line 11 is not \"TEXT:\" (reading stops at byte " +
+            std::to_string(stop) + ")",
+        "         the conversion writes no message from here on: " + std::to_string(notReached) + " bytes not converted",
+        "1 message to write; reading stops at byte " + std::to_string(stop),
+    };
+    const testhost::RunResult listing = inspect({"wcexport", "EXPORT"});
+    EXPECT_EQ(listing.exitCode, 1);
+    const std::vector<std::string> lines = unwrappedLines(listing.out);
+    ASSERT_GE(lines.size(), expected.size()) << listing.out;
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(lines[i], expected[i]) << i;
+    // Every kind counted for the whole file, those that lose data first.
+    std::string leftOutGrouped = std::to_string(leftOut);
+    for (size_t i = leftOutGrouped.size(); i > 3; i -= 3) leftOutGrouped.insert(i - 3, ",");
+    const std::vector<std::string> tail(lines.begin() + static_cast<long>(expected.size()), lines.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{
+                        "in all: 1 text cut (" + leftOutGrouped + " bytes left out), 2 lines ended by a zero byte,",
+                        "  1 split line, 1 line holding 0xE3, 1 field cut to its width,",
+                        "  2 values stored otherwise",
+                        "not reached: " + std::to_string(notReached) + " bytes after the records end",
+                    }));
+
+    // The check: the same changes, those that lose data as errors.
+    const testhost::RunResult check = inspect({"--check", "wcexport", "EXPORT"});
+    EXPECT_EQ(check.exitCode, 1);
+    const std::vector<std::string> found = unwrappedLines(check.out);
+    ASSERT_EQ(found.size(), 10u) << check.out;
+    EXPECT_EQ(found[0], expected[2]);
+    EXPECT_EQ(found[2], expected[4]);
+    EXPECT_EQ(found[3], "note: record 1, byte " + std::to_string(bytes.find("A subject")) + ": cut: Subject, 33 characters, to 25");
+    EXPECT_EQ(found.back(), "4 errors, 5 notes");
+}
+
 TEST_F(Inspect, ExportPreviewAgreesWithARealConversion) {
     // A fourth record whose text outgrows the 254 blocks a message can hold.
     std::string big = "message\ntext1: All\ntext2: Ann\ntext3: Big\nnumber: 12\nsecond: 0\n"
@@ -267,12 +357,7 @@ TEST_F(Inspect, ExportPreviewAgreesWithARealConversion) {
         into.insert(into.end(), events.begin(), events.end());
         events.clear();
     };
-    std::string joined;  // a finding broken over lines, put together again
-    for (const std::string& line : linesOf(preview)) {
-        if (line.size() > 4 && line.rfind("    ", 0) == 0 && line[4] != ' ') joined += line.substr(3);
-        else joined += "\n" + line;
-    }
-    for (const std::string& line : linesOf(joined)) {
+    for (const std::string& line : unwrappedLines(preview)) {
         std::smatch m;
         if (std::regex_match(line, m, row)) {
             endRecord(fromPreview, pending);
