@@ -184,7 +184,7 @@ void findChanges(Preview& preview, uint64_t offset, const uint8_t* record, uint1
                         first.c_str());
         } else if (isNew && node->level == kHighestLevel && preview.madeBy.size() > kHighestLevel) {
             preview.add(UserChange::Merged, offset + src::kProfileName,
-                        "profile: \"%.*s\" gets level %u, as every profile from the %uth on",
+                        "profile: \"%.*s\" gets level %u, shared from the %uth on",
                         static_cast<int>(std::min<size_t>(whole.size(), kProfileColumn)), whole.c_str(),
                         unsigned{kHighestLevel}, unsigned{kHighestLevel});
         }

@@ -153,6 +153,42 @@ TEST_F(Inspect, UserFileListingWithTheConversionsDecisions) {
               "  3 texts cut to their width\n");
 }
 
+// What the user conversion loses or changes beyond cuts: zero bytes that end the city or the
+// state, a profile that only begins like an earlier one, a date in a year ending in 00.
+TEST_F(Inspect, UserPreviewShowsZeroBytesAndMergedProfiles) {
+    makeUsers("WCUSERS",
+              "Ann|Dal\\x00las|TX|pw|(1)|(2)|GueSt|1992-01-01|08:15:00|2000-06-30|1993-07-01|1|0|0|23|1|1|1||\n"
+              "Bob|Austin|T\\x00X|pw|(1)|(2)|GuES|1992-01-01|08:15:00|1993-06-30|1993-07-01|1|0|0|23|1|1|1||\n");
+    const std::string bytes = readFile(path("WCUSERS"));
+    const size_t length = static_cast<uint8_t>(bytes[12]) | static_cast<uint8_t>(bytes[13]) << 8;
+    // The city's length byte at 228, the state's at 259; 30 June 2000 is day 36,705 of 1900.
+    const size_t cityZero = 228 + 1 + 3;
+    const size_t stateZero = length + 259 + 1 + 1;
+    const testhost::RunResult listing = inspect({"wcusers", "WCUSERS"});
+    EXPECT_EQ(listing.exitCode, 1);
+    EXPECT_EQ(unwrappedLines(listing.out),
+              (std::vector<std::string>{
+                  "  Record Name                      Profile     Converted as",
+                  "       0 Ann                       GueSt       target record 1, level 1",
+                  "error: record 0, byte " + std::to_string(cityZero) + ": zero byte ends city at character 4: 4 characters lost",
+                  "         stored: date2 of day 36705 as 000000 (a year ending in 00)",
+                  "       1 Bob                       GuES        target record 2, level 1",
+                  "error: record 1, byte " + std::to_string(stateZero) + ": zero byte ends state at character 2: 2 characters lost",
+                  "         profile: \"GuES\" gets level 1 of \"GueSt\"",
+                  "2 records of " + std::to_string(length) + " bytes: 2 to convert, 0 skipped, 1 profile",
+                  "  level   1: GueSt",
+                  "in all:",
+                  "  2 texts ended by a zero byte",
+                  "  1 profile merged with another",
+                  "  1 date stored as 000000",
+              }));
+    const testhost::RunResult check = inspect({"--check", "wcusers", "WCUSERS"});
+    EXPECT_EQ(check.exitCode, 1);
+    EXPECT_EQ(linesOf(check.out).back(), "2 errors, 2 notes") << check.out;
+    EXPECT_NE(check.out.find("note: record 1, byte " + std::to_string(length + 124) + ": profile: \"GuES\""),
+              std::string::npos) << check.out;
+}
+
 // Every decision the preview shows is the one the conversion log records for the same record,
 // and the target holds the level the preview gave.
 TEST_F(Inspect, UserPreviewAgreesWithARealConversion) {
