@@ -126,14 +126,19 @@ void putListLine(Writer& out, const std::string& first, const std::string& inden
 // A line as it stands in the file, up to its carriage return: the reader drops the line feed
 // that opens a line and the byte after the carriage return, and a Ctrl-Z ends the data.
 struct RawLine {
-    size_t length = 0;     // characters, zero bytes included
-    bool ended = false;    // its carriage return was read
+    size_t length = 0;    // characters, zero bytes included
+    bool ended = false;   // its carriage return was read
+    bool zero = false;    // it holds a zero byte
 };
 RawLine rawLine(const std::string& consumed) {
-    size_t begin = !consumed.empty() && consumed[0] == '\n' ? 1 : 0;
+    const size_t begin = !consumed.empty() && consumed[0] == '\n' ? 1 : 0;
     size_t end = begin;
-    while (end < consumed.size() && consumed[end] != '\r' && static_cast<uint8_t>(consumed[end]) != kCtrlZ) ++end;
-    return {end - begin, end < consumed.size() && consumed[end] == '\r'};
+    bool zero = false;
+    while (end < consumed.size() && consumed[end] != '\r' && static_cast<uint8_t>(consumed[end]) != kCtrlZ) {
+        zero = zero || consumed[end] == '\0';
+        ++end;
+    }
+    return {end - begin, end < consumed.size() && consumed[end] == '\r', zero};
 }
 
 // The number a line holds when it is only that (blanks, a sign, digits): -1 for any other line
@@ -183,7 +188,7 @@ public:
         if (width > 0) {
             const auto room = static_cast<size_t>(width);
             const size_t stored = kept < room ? kept : room;
-            if (raw.length > stored && kept < room)
+            if (raw.zero && raw.length > stored && kept < room)
                 add(Change::ZeroByte, at, "zero byte ends %s at character %zu: %zu characters lost",
                     kFieldNames[line - 1], kept + 1, raw.length - kept);
             else if (raw.length > stored)
@@ -208,7 +213,7 @@ public:
         }
         ++linePieces_;
         if (json_) json_->itemText(reinterpret_cast<const uint8_t*>(text), kept);
-        if (raw.length > kept)
+        if (raw.zero && raw.length > kept)
             addAt(Change::ZeroByte, at, textAt_, "zero byte ends text line %lu at character %zu: %zu characters lost",
                   textLines_, lineCharacters_ + kept + 1, raw.length - kept);
         for (size_t i = 0; i < kept; ++i) {
