@@ -69,3 +69,16 @@ uint64_t ByteReader::skip(uint64_t count) {
     offset_ += done;
     return done;
 }
+
+bool isFileToRead(const char* path, Writer& err) {
+    const int attributes = plat::files().probe(path);
+    if (attributes < 0) {
+        err.format("zantex-inspect: %s: no such file\n", path);
+        return false;
+    }
+    if ((attributes & kAttrDirectory) != 0) {
+        err.format("zantex-inspect: %s: a directory, not a file\n", path);
+        return false;
+    }
+    return true;
+}

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "inspect/writer.h"
+
 class ByteReader {
 public:
     // Few calls, and small enough to stay in the processor's cache between the kernel's copy and
@@ -39,3 +41,7 @@ private:
     bool failed_ = false;
     uint16_t errorCode_ = 0;
 };
+
+// Whether path names a file to read: false, with the reason on err, when nothing or a
+// directory is there.
+bool isFileToRead(const char* path, Writer& err);

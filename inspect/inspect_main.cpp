@@ -49,15 +49,7 @@ int refuse(Writer& err, const char* reason, const char* detail) {
 }
 
 int look(Kind kind, const char* path, Mode mode, Writer& out, Writer& err) {
-    const int attributes = plat::files().probe(path);
-    if (attributes < 0) {
-        err.format("zantex-inspect: %s: no such file\n", path);
-        return kInspectUsage;
-    }
-    if ((attributes & kAttrDirectory) != 0) {
-        err.format("zantex-inspect: %s: a directory, not a file\n", path);
-        return kInspectUsage;
-    }
+    if (!isFileToRead(path, err)) return kInspectUsage;
     Findings findings(mode, out, err);
     Look what{mode, out, findings};
     if (kind == Kind::WcExport) {

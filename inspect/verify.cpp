@@ -18,7 +18,7 @@
 #include "msgs/base.h"
 #include "msgs/export.h"
 #include "msgs/msg_log.h"
-#include "platform/platform.h"
+#include "platform/stream.h"
 #include "users/map_user.h"
 #include "users/profiles.h"
 #include "users/record_bytes.h"
@@ -32,12 +32,6 @@ constexpr size_t kShownLine = 60;  // characters of a text line shown in a diffe
 constexpr auto kNameWidth = static_cast<uint16_t>(tgt::kUserNameWidth);
 constexpr auto kPasswordEnd = static_cast<size_t>(tgt::kPassword + tgt::kPasswordWidth);
 constexpr auto kTextWidth = static_cast<size_t>(kLineTextWidth);
-
-std::string grouped(unsigned long long n) {
-    std::string digits = std::to_string(n);
-    for (size_t i = digits.size(); i > 3; i -= 3) digits.insert(i - 3, ",");
-    return digits;
-}
 
 // A difference is worded before the one to show first is known: the header block comes
 // before the messages in the file, but its counts are known only after the last message.
@@ -73,21 +67,8 @@ private:
     bool found_ = false;
 };
 
-bool probeFile(const char* path, Writer& err) {
-    const int attributes = plat::files().probe(path);
-    if (attributes < 0) {
-        err.format("zantex-inspect: %s: no such file\n", path);
-        return false;
-    }
-    if ((attributes & kAttrDirectory) != 0) {
-        err.format("zantex-inspect: %s: a directory, not a file\n", path);
-        return false;
-    }
-    return true;
-}
-
 bool openToRead(ByteReader& file, const char* path, Writer& err) {
-    if (!probeFile(path, err)) return false;
+    if (!isFileToRead(path, err)) return false;
     if (file.open(path)) return true;
     err.format("zantex-inspect: %s: cannot be opened: %s\n", path, fileErrorTextFor(file.errorCode()));
     return false;
@@ -423,7 +404,7 @@ void putMessage(Writer& w, const uint8_t* message) {
 
 int verifyExport(const char* source, const char* target, Writer& out, Writer& err) {
     ByteReader targetFile;
-    if (!probeFile(source, err) || !openToRead(targetFile, target, err)) return kInspectUsage;
+    if (!isFileToRead(source, err) || !openToRead(targetFile, target, err)) return kInspectUsage;
     const NoRetries noRetries;
     TextReader reader;
     // The conversion's own reading: its line reader, opened as the conversion opens it.

@@ -90,12 +90,6 @@ struct Tally {
     }
 };
 
-std::string grouped(unsigned long long n) {
-    std::string digits = std::to_string(n);
-    for (size_t i = digits.size(); i > 3; i -= 3) digits.insert(i - 3, ",");
-    return digits;
-}
-
 // "1 text cut, 40 split lines" for the kinds counted, data losing ones first.
 std::string tallyText(const Tally& tally) {
     std::string text;

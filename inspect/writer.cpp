@@ -37,3 +37,9 @@ void Writer::flush() {
     stream_.write(buffer_.data(), buffer_.size());
     buffer_.clear();
 }
+
+std::string grouped(unsigned long long n) {
+    std::string digits = std::to_string(n);
+    for (size_t i = digits.size(); i > 3; i -= 3) digits.insert(i - 3, ",");
+    return digits;
+}
