@@ -39,7 +39,11 @@ void Writer::flush() {
 }
 
 std::string grouped(unsigned long long n) {
-    std::string digits = std::to_string(n);
-    for (size_t i = digits.size(); i > 3; i -= 3) digits.insert(i - 3, ",");
-    return digits;
+    char text[32];
+    size_t at = sizeof text;
+    for (int digits = 0; digits == 0 || n > 0; ++digits, n /= 10) {
+        if (digits > 0 && digits % 3 == 0) text[--at] = ',';
+        text[--at] = static_cast<char>('0' + n % 10);
+    }
+    return std::string(text + at, sizeof text - at);
 }
