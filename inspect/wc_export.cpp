@@ -135,6 +135,11 @@ RawLine rawLine(const std::string& consumed) {
     return {end - begin, end < consumed.size() && consumed[end] == '\r', zero};
 }
 
+// The first characters of a field line as a listing shows them.
+std::string shown(const std::string& line) {
+    return shownText(reinterpret_cast<const uint8_t*>(line.data()), std::min(line.size(), kShownLineText));
+}
+
 // The number a line holds when it is only that (blanks, a sign, digits): -1 for any other line
 // and for numbers too large to matter here.
 bool exactNumber(const char* line, long long* value) {
@@ -347,8 +352,7 @@ private:
             const auto stored = static_cast<long long>(mbfSingleValue(message + (line == kNumberLine ? kMsgMessageNumber : kMsgSecondNumber)));
             long long value = 0;
             if (exactNumber(text.c_str(), &value) && value == stored) continue;
-            add(Change::Stored, offset_, "stored: line %d \"%.*s%s\" as %s %lld", line,
-                static_cast<int>(std::min(text.size(), kShownLineText)), text.c_str(),
+            add(Change::Stored, offset_, "stored: line %d \"%s%s\" as %s %lld", line, shown(text).c_str(),
                 text.size() > kShownLineText ? "..." : "", line == kNumberLine ? "message number" : "number", stored);
         }
         const std::string& date = fields_[kDateLine - 1];
@@ -356,8 +360,8 @@ private:
         constexpr size_t kDash1 = 2;
         constexpr size_t kDash2 = 5;
         if (date.size() <= kDash2 || date[kDash1] != '-' || date[kDash2] != '-')
-            add(Change::Stored, offset_, "stored: date \"%.*s\" as \"%.*s\"", static_cast<int>(std::min(date.size(), kShownLineText)),
-                date.c_str(), static_cast<int>(kDateWidth), stored);
+            add(Change::Stored, offset_, "stored: date \"%s\" as \"%s\"", shown(date).c_str(),
+                shownText(reinterpret_cast<const uint8_t*>(stored), static_cast<size_t>(kDateWidth)).c_str());
     }
 
     // The record's changes: in a listing up to a number that keeps it short, the rest counted;

@@ -142,6 +142,11 @@ std::string cutText(const FieldCut& cut) {
     return text;
 }
 
+// A profile name as the listing's column shows it.
+std::string shownProfile(const std::string& name) {
+    return shownText(reinterpret_cast<const uint8_t*>(name.data()), std::min<size_t>(name.size(), kProfileColumn));
+}
+
 // Zero bytes in the city and the state end them where the conversion joins the two: any mode
 // looks for them, since they lose data.
 void findZeroEnds(Preview& preview, uint64_t offset, const uint8_t* record, uint16_t recordLength) {
@@ -178,14 +183,11 @@ void findChanges(Preview& preview, uint64_t offset, const uint8_t* record, uint1
         const bool same = first.size() == whole.size() &&
                           equalsIgnoringCase(reinterpret_cast<const uint8_t*>(first.data()), name, length);
         if (!isNew && !same) {
-            preview.add(UserChange::Merged, offset + src::kProfileName, "profile: \"%.*s\" gets level %u of \"%.*s\"",
-                        static_cast<int>(std::min<size_t>(whole.size(), kProfileColumn)), whole.c_str(),
-                        unsigned{node->level}, static_cast<int>(std::min<size_t>(first.size(), kProfileColumn)),
-                        first.c_str());
+            preview.add(UserChange::Merged, offset + src::kProfileName, "profile: \"%s\" gets level %u of \"%s\"",
+                        shownProfile(whole).c_str(), unsigned{node->level}, shownProfile(first).c_str());
         } else if (isNew && node->level == kHighestLevel && preview.madeBy.size() > kHighestLevel) {
             preview.add(UserChange::Merged, offset + src::kProfileName,
-                        "profile: \"%.*s\" gets level %u, shared from the %uth on",
-                        static_cast<int>(std::min<size_t>(whole.size(), kProfileColumn)), whole.c_str(),
+                        "profile: \"%s\" gets level %u, shared from the %uth on", shownProfile(whole).c_str(),
                         unsigned{kHighestLevel}, unsigned{kHighestLevel});
         }
     }
