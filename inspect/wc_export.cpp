@@ -102,16 +102,22 @@ std::string tallyText(const Tally& tally) {
     return text;
 }
 
-// A listing line that keeps to its columns: broken after ", " onto lines indented by indent.
+// A listing line that keeps to its columns (counted as bytes, which a character never has
+// fewer of): broken at a space that fits, onto lines indented by indent; a word longer than a
+// line is broken between characters.
 void putListLine(Writer& out, const std::string& first, const std::string& indent) {
     std::string rest = first;
     while (rest.size() > kListWidth) {
+        // After a comma where one fits, so that counts stay whole.
         size_t cut = rest.rfind(", ", kListWidth - 1);
-        if (cut == std::string::npos || cut <= indent.size()) cut = kListWidth - 1;
-        else cut += 1;
+        cut = cut != std::string::npos && cut > indent.size() ? cut + 1 : rest.rfind(' ', kListWidth);
+        if (cut == std::string::npos || cut <= indent.size()) {
+            cut = kListWidth;
+            while (cut > 0 && (static_cast<uint8_t>(rest[cut]) & 0xC0) == 0x80) --cut;
+        }
         out.put(rest.data(), cut);
         out.put('\n');
-        rest = indent + rest.substr(cut + (cut < rest.size() && rest[cut] == ' ' ? 1 : 0));
+        rest = indent + rest.substr(cut < rest.size() && rest[cut] == ' ' ? cut + 1 : cut);
     }
     out.put(rest);
     out.put('\n');
@@ -279,7 +285,7 @@ public:
         const int64_t size = raw_.size();
         notReached_ = size > offset_ ? static_cast<unsigned long long>(size) - offset_ : 0;
         if (look_.mode == Mode::List)
-            look_.out.format("%sthe conversion writes no message from here on: %s bytes not converted\n", kEventIndent,
+            look_.out.format("%sthe conversion writes no message from here on (%s bytes)\n", kEventIndent,
                              grouped(notReached_).c_str());
     }
 

@@ -339,7 +339,7 @@ TEST_F(Inspect, ExportPreviewShowsWhatTheConversionDropsFirst) {
         "         stored: date \"03/14/92\" as \"03-14-92\"",
         "error: record 2, byte " + std::to_string(second) + ": malformed: line 11 is not \"TEXT:\" (reading stops at byte " +
             std::to_string(stop) + ")",
-        "         the conversion writes no message from here on: " + std::to_string(notReached) + " bytes not converted",
+        "         the conversion writes no message from here on (" + std::to_string(notReached) + " bytes)",
         "1 message to write; reading stops at byte " + std::to_string(stop),
     };
     const testhost::RunResult listing = inspect({"wcexport", "EXPORT"});
