@@ -471,7 +471,8 @@ int verifyExport(const char* source, const char* target, Writer& out, Writer& er
             if (at < kBlockSize)
                 putFieldDifference(*w, messageHeaderFields(), want, found.get(), at);
             else
-                putTextDifference(*w, want + kBlockSize, found.get() + kBlockSize, wantSize - kBlockSize, at - kBlockSize);
+                putTextDifference(*w, want + kBlockSize, found.get() + kBlockSize, wantSize - kBlockSize,
+                                  at - kBlockSize);
             w->put('\n');
             continue;
         }

@@ -34,6 +34,7 @@ constexpr size_t kTextColumn = 17;
 constexpr unsigned long kShownEvents = 20;
 constexpr size_t kListWidth = 79;
 constexpr const char* kEventIndent = "         ";
+constexpr const char* kContinuedIndent = "           ";
 constexpr size_t kShownLineText = 20;
 constexpr uint8_t kCtrlZ = 0x1A;
 
@@ -355,7 +356,8 @@ private:
     void noteStored(const uint8_t* message) {
         for (int line : {kNumberLine, kSecondLine}) {
             const std::string& text = fields_[line - 1];
-            const auto stored = static_cast<long long>(mbfSingleValue(message + (line == kNumberLine ? kMsgMessageNumber : kMsgSecondNumber)));
+            const size_t field = line == kNumberLine ? kMsgMessageNumber : kMsgSecondNumber;
+            const auto stored = static_cast<long long>(mbfSingleValue(message + field));
             long long value = 0;
             if (exactNumber(text.c_str(), &value) && value == stored) continue;
             add(Change::Stored, offset_, "stored: line %d \"%s%s\" as %s %lld", line, shown(text).c_str(),
@@ -391,13 +393,13 @@ private:
             if (losesData(e.kind)) {
                 f.error(where_, e.offset, "%s", e.text.c_str());
             } else {
-                if (look_.mode == Mode::List) putListLine(look_.out, kEventIndent + e.text, kEventIndent + std::string("  "));
+                if (look_.mode == Mode::List) putListLine(look_.out, kEventIndent + e.text, kContinuedIndent);
                 f.note(where_, e.offset, "%s", e.text.c_str());
             }
         }
         if (held == 0) return;
-        putListLine(look_.out, std::string(kEventIndent) + "and " + grouped(held) + " more in this record: " + tallyText(rest),
-                    kEventIndent + std::string("  "));
+        putListLine(look_.out, std::string(kEventIndent) + "and " + grouped(held) + " more in this record: " +
+                                   tallyText(rest), kContinuedIndent);
     }
 
     void openJson() {
