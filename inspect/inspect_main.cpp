@@ -26,7 +26,7 @@ constexpr const char* kUsage =
     "wcexport also what the conversion will do with each record.\n"
     "   --json     one JSON object per record (JSON Lines)\n"
     "   --check    one line per error or note; exit status 1 when there is an error\n"
-    "   --verify   whether TARGET holds, byte for byte, what converting SOURCE writes\n"
+    "   --verify   whether TARGET is, byte for byte, what converting SOURCE writes\n"
     "              (with this ZANTEX_SYSOP_PASSWORD); exit status 1 and the first\n"
     "              difference when it does not\n"
     "   --help     this text          --version   the program's version\n";
