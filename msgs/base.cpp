@@ -4,6 +4,20 @@
 
 #include "encode/fields.h"
 
+void fillNewBaseHeader(uint8_t* baseHeader) {
+    std::memset(baseHeader, ' ', kBlockSize);
+    toMbfSingle(baseHeader + kBaseHighMessageNumber, 0);
+    toMbfSingle(baseHeader + kBaseLowMessageNumber, 0);
+    toMbfSingle(baseHeader + kBaseMessageCount, 0);
+    toMbfSingle(baseHeader + kBaseReservedNumber, 0);
+}
+
+void BaseCounts::store(uint8_t* baseHeader) const {
+    toMbfSingle(baseHeader + kBaseHighMessageNumber, highest);
+    toMbfSingle(baseHeader + kBaseLowMessageNumber, lowest);
+    toMbfSingle(baseHeader + kBaseMessageCount, written);
+}
+
 // Created anew in one step: a file that appeared since the existence check (another run's
 // base, a link) is never written into.
 MessageBase::MessageBase(const char* path, const char* shownName) {
@@ -12,11 +26,7 @@ MessageBase::MessageBase(const char* path, const char* shownName) {
         existed = fileErrorState().code == plat::kCodeFileExists;
         return;
     }
-    std::memset(baseHeader, ' ', sizeof baseHeader);
-    toMbfSingle(baseHeader + kBaseHighMessageNumber, 0);
-    toMbfSingle(baseHeader + kBaseLowMessageNumber, 0);
-    toMbfSingle(baseHeader + kBaseMessageCount, 0);
-    toMbfSingle(baseHeader + kBaseReservedNumber, 0);
+    fillNewBaseHeader(baseHeader);
     fileWrite(handle, baseHeader, kBlockSize);
     fileSeek(handle, 0, plat::kSeekStart);
     fileRead(handle, baseHeader, kBlockSize);
