@@ -303,11 +303,6 @@ int fileMakeDir(const char* path) { return plat::files().makeDir(path) < 0 ? (dr
 int fileRemoveDir(const char* path) { return plat::files().removeDir(path) < 0 ? (dropReason(), -1) : 0; }
 int fileDelete(const char* path) { return plat::files().removeFile(path) < 0 ? (dropReason(), -1) : 0; }
 
-void fileRemoveIfInterrupted(FileHandle handle, const char* shownName) {
-    if (!nameTable.holds(handle)) return;
-    plat::files().removeIfInterrupted(handle, nameTable.name(handle), shownName);
-}
-
 void fileKeepIfInterrupted(FileHandle handle) { plat::files().keepIfInterrupted(handle); }
 
 void fileScratchIfInterrupted(const char* path) { plat::files().scratchIfInterrupted(path); }

@@ -61,9 +61,7 @@ uint8_t fileProbe(const char* path);
 const char* fileErrorText();
 const char* fileErrorTextFor(uint16_t code);
 
-// A target being written: should the run be ended from outside, the file is removed (only if
-// this run created it) and named shownName. Until fileKeepIfInterrupted or fileClose.
-void fileRemoveIfInterrupted(FileHandle handle, const char* shownName);
+// A target fileCreateNew made is complete: an interruption leaves it from now on.
 void fileKeepIfInterrupted(FileHandle handle);
 // A scratch file removed should the run be ended from outside; nullptr: none.
 void fileScratchIfInterrupted(const char* path);

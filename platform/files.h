@@ -64,10 +64,7 @@ public:
     virtual int removeFile(const char* path) = 0;
     // The extended error information of the last failed call.
     virtual plat::ExtendedError lastError() = 0;
-    // Should the run be ended from outside (SIGTERM, SIGHUP), the file open on handle, reached
-    // by path, is removed and named shownName, but only when this run created it; false when it
-    // did not. Until keepIfInterrupted or the handle's close.
-    virtual bool removeIfInterrupted(int handle, const char* path, const char* shownName) = 0;
+    // A file createNew made is no longer removed should the run be ended from outside.
     virtual void keepIfInterrupted(int handle) = 0;
     // A scratch file removed whoever made it should the run be ended from outside; nullptr: none.
     virtual void scratchIfInterrupted(const char* path) = 0;

@@ -284,7 +284,6 @@ int FakeFileServices::create(const char* path, uint8_t attributes) {
                     std::any_of(holds_.begin(), holds_.end(), [&](const auto& h) { return h.second->path == p; });
         if (held) return done(fail(plat::kErrSharingViolation));
     }
-    if (it == files_.end()) madeNew_.insert(p);
     files_[p] = Entry{{}, static_cast<uint8_t>((attributes & ~plat::kAttrDirectory) | plat::kAttrArchive)};
     created_.push_back(p);
     int handle = freeHandle();
@@ -299,7 +298,6 @@ int FakeFileServices::createNew(const char* path, uint8_t mode, const char* show
     if (inject(FileOp::Create, p, -1, none) == Injected::Failed) return done(-1);
     if (exists(p)) return done(fail(plat::kErrFileExists));
     if (!parentExists(p)) return done(fail(kErrPathNotFound));
-    madeNew_.insert(p);
     files_[p] = Entry{};
     created_.push_back(p);
     int handle = freeHandle();
@@ -388,13 +386,6 @@ int FakeFileServices::flush(int handle) {
 
 void FakeFileServices::noteConverted(int handle) {
     if (isOpen(handle)) converted_.push_back(pathOf(handle));
-}
-
-bool FakeFileServices::removeIfInterrupted(int handle, const char* path, const char* shownName) {
-    OpenFile* f = openFile(handle);
-    if (f == nullptr || f->path != path || madeNew_.count(f->path) == 0) return false;
-    interruptGuards_[handle] = shownName;
-    return true;
 }
 
 void FakeFileServices::keepIfInterrupted(int handle) { interruptGuards_.erase(handle); }

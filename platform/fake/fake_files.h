@@ -129,7 +129,6 @@ public:
     int makeDir(const char* path) override;
     int removeDir(const char* path) override;
     int removeFile(const char* path) override;
-    bool removeIfInterrupted(int handle, const char* path, const char* shownName) override;
     void keepIfInterrupted(int handle) override;
     // No run of the fakes is ended from outside, so no scratch file needs noting.
     void scratchIfInterrupted(const char*) override {}
@@ -174,7 +173,6 @@ private:
     std::vector<std::string> created_;
     std::vector<std::string> removed_;
     std::map<int, std::string> interruptGuards_;
-    std::set<std::string> madeNew_;  // files that create made where there was none
     std::vector<std::string> converted_;
     plat::ExtendedError lastError_{};
     std::string reason_;  // noted by the last fault that names one, until taken

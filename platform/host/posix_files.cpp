@@ -517,16 +517,6 @@ int PosixFiles::removeFile(const char* path) {
     return 0;
 }
 
-bool PosixFiles::removeIfInterrupted(int handle, const char* path, const char* shownName) {
-    struct stat open {};
-    struct stat named {};
-    if (fstat(handle, &open) != 0 || stat(path, &named) != 0) return false;
-    if (open.st_dev != named.st_dev || open.st_ino != named.st_ino) return false;
-    if (!interruptionGuard(path, open.st_dev, open.st_ino, shownName)) return false;
-    guarded_.push_back({handle, open.st_dev, open.st_ino});
-    return true;
-}
-
 void PosixFiles::keepIfInterrupted(int handle) {
     for (size_t i = 0; i < guarded_.size();) {
         if (guarded_[i].handle != handle) {

@@ -30,7 +30,6 @@ public:
     int makeDir(const char* path) override;
     int removeDir(const char* path) override;
     int removeFile(const char* path) override;
-    bool removeIfInterrupted(int handle, const char* path, const char* shownName) override;
     void keepIfInterrupted(int handle) override;
     void scratchIfInterrupted(const char* path) override;
     plat::ExtendedError lastError() override;
