@@ -1,6 +1,7 @@
 #include "app/dispatch.h"
 
 #include <cstring>
+#include <string>
 
 #include "app/switch_run.h"
 #include "console/config.h"
@@ -9,6 +10,7 @@
 #include "fileio/convlog.h"
 #include "fileio/dospath.h"
 #include "fileio/handlers.h"
+#include "fileio/outcome.h"
 #include "msgs/convert.h"
 #include "platform/platform.h"
 #include "users/convert.h"
@@ -59,6 +61,26 @@ bool strictExit() {
     return value != nullptr && std::strcmp(value, "1") == 0;
 }
 
+constexpr Switch kSwitches[] = {
+    {kUsersSwitch, static_cast<int>(sizeof kUsersSwitch - 1), convertUsers},
+    {kMsgsSwitch, static_cast<int>(sizeof kMsgsSwitch - 1), convertMessages},
+};
+
+// The switch whose keyword text starts with, or nullptr.
+const Switch* switchNamed(const char* text) {
+    for (const Switch& entry : kSwitches)
+        if (matchesKeyword(text, entry.keyword, entry.length)) return &entry;
+    return nullptr;
+}
+
+// Passed over as before, but said: a mistyped switch would otherwise leave only the banner.
+void warnUnknownSwitch(const char* argument) {
+    switchReset();
+    outcomeWarning(std::string("unknown switch ") + argument + ": passed over (the switches are /" + kUsersSwitch +
+                   " and /" + kMsgsSwitch + ")");
+    convlogEnd();
+}
+
 }  // namespace
 
 ZantexRequest zantexRequest(int argc, char** argv) {
@@ -94,23 +116,29 @@ int zantexMain(int argc, char** argv) {
     }
     const bool strict = strictExit();
     bool anyFailed = false;
-    const Switch switches[] = {
-        {kUsersSwitch, static_cast<int>(sizeof kUsersSwitch - 1), convertUsers},
-        {kMsgsSwitch, static_cast<int>(sizeof kMsgsSwitch - 1), convertMessages},
-    };
     for (int i = 1; i < argc; ++i) {
         const char* argument = argv[i];
-        if (argument[0] != '/') continue;
-        for (const auto& entry : switches) {
-            if (!matchesKeyword(argument + 1, entry.keyword, entry.length)) continue;
-            // The character right behind the keyword is skipped unseen; none there: empty text.
-            const char* behind = argument + 1 + entry.length;
-            const char* parameters = *behind == '\0' ? behind : behind + 1;
-            switchBegin(entry.keyword, parameters);
-            entry.convert(parameters);
-            anyFailed = switchEnd() || anyFailed;
-            break;
+        // An option-like word, or what would be a switch with a '/' in front (matched the same
+        // way, so USERS.OLD counts), is a mistake; other words are not.
+        if (argument[0] != '/') {
+            if (argument[0] == '-' || switchNamed(argument) != nullptr) {
+                warnUnknownSwitch(argument);
+                anyFailed = true;
+            }
+            continue;
         }
+        const Switch* entry = switchNamed(argument + 1);
+        if (entry == nullptr) {
+            warnUnknownSwitch(argument);
+            anyFailed = true;
+            continue;
+        }
+        // The character right behind the keyword is skipped unseen; none there: empty text.
+        const char* behind = argument + 1 + entry->length;
+        const char* parameters = *behind == '\0' ? behind : behind + 1;
+        switchBegin(entry->keyword, parameters);
+        entry->convert(parameters);
+        anyFailed = switchEnd() || anyFailed;
     }
     return strict && anyFailed ? kExitSwitchFailed : kExitDone;
 }

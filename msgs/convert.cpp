@@ -6,6 +6,7 @@
 #include "encode/fields.h"
 #include "fileio/convlog.h"
 #include "fileio/file.h"
+#include "fileio/outcome.h"
 #include "fileio/switch_steps.h"
 #include "fileio/textreader.h"
 #include "msgs/base.h"
@@ -15,7 +16,6 @@
 #include "msgs/tool.h"
 
 namespace {
-
 
 void convertExport(MessageBase* base, TextReader* reader) {
     uint32_t progress = 0;
@@ -65,6 +65,11 @@ void convertMessages(const char* parameters) {
     const SwitchPath targetPath = switchPath("target", parts[2]);
     if (!sourceAndTargetReady(homeDir, SourceKind::Folder, targetPath)) return;
 
+    // Conference 0 is asked for, as ever, but a name typed for a number is most likely a mistake.
+    if (!textHoldsNumber(parts[1].c_str())) {
+        outcomeWarning("conference text \"" + parts[1] + "\" holds no number: conference 0 is exported");
+        outcomeFailed();
+    }
     // An interrupted run removes the export file, as the normal path does.
     fileScratchIfInterrupted(kExportFileName);
     runExportTool(homeDir.typed.c_str(), confNumber);

@@ -105,7 +105,7 @@ TEST_F(Conveniences, DosPathsConvertTheSameBytesAsHostPaths) {
     const RunResult host = run({"/USERS;c/Wc30/Users.dat;c/CVN/users2", "/MSGS;c/Wc30;1;c/CVN/msgs2"}, {});
     EXPECT_EQ(readFile(path("wchome.seen")), "c/Wc30");
     EXPECT_EQ(dos.out, host.out);
-    EXPECT_EQ(dos.err, "");
+    EXPECT_EQ(dos.err, testhost::kDefaultPasswordWarning);
     // New names are created as typed, in the folder found for the names before them.
     ASSERT_TRUE(exists(path("c/CVN/NewUsers")));
     ASSERT_TRUE(exists(path("c/CVN/Msgs")));
@@ -217,7 +217,7 @@ TEST_F(Conveniences, LogAccountsForEveryRecord) {
                                                 "/MSGS;C:\\WC30;1;C:\\CVN\\MSGS2", "/USERS;C:\\WC30\\GONE;x"};
     const RunResult plain = run(plainArgs, {drives()});
     EXPECT_EQ(plain.out, logged.out);
-    EXPECT_EQ(logged.err, "");
+    EXPECT_EQ(logged.err, testhost::kDefaultPasswordWarning);
     EXPECT_EQ(readFile(path("c/CVN/USERS2")), readFile(path("c/CVN/USERS")));
     EXPECT_EQ(readFile(path("c/CVN/MSGS2")), readFile(path("c/CVN/MSGS")));
 }
@@ -231,7 +231,8 @@ TEST_F(Conveniences, UnwritableLogLeavesTheConversionAlone) {
     EXPECT_EQ(logged.out, plain.out);
     EXPECT_EQ(readFile(path("u1")), readFile(path("u1.plain")));
     EXPECT_EQ(readFile(path("m1")), readFile(path("m1.plain")));
-    EXPECT_EQ(logged.err, "ZANTEX: conversion log (" + path("c") + ") cannot be written; going on without it\n");
+    EXPECT_EQ(logged.err, testhost::kDefaultPasswordWarning + "ZANTEX: conversion log (" + path("c") +
+                              ") cannot be written; going on without it\n");
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ constexpr TermCase kTerms[] = {
 
 std::string nameOf(const TermCase& c) { return c.term != nullptr ? c.term : "unset TERM"; }
 
-// Every row but the first ones (already compared) is empty, except the shell's line.
+// Every row below the picture is empty, except the shell's line.
 void expectOnlyShellLineBelow(const std::vector<std::string>& lines, size_t from, const std::string& name) {
     std::vector<std::string> rest;
     for (size_t i = from; i < lines.size(); ++i)
@@ -53,6 +53,8 @@ TEST(TerminalTypes, PicturePromptAndRestoredTerminalOnEveryType) {
         ASSERT_TRUE(testhost::makeSampleUsers(dir / "WCUSERS"));
         testhost::TmuxOptions options;
         options.workDir = dir.path();
+        // No warning on standard error: in plain mode it would stand between the lines.
+        options.environment = {"ZANTEX_SYSOP_PASSWORD=swordfish"};
         if (c.term != nullptr) options.term = c.term;
         const std::string program = std::string(c.term == nullptr ? "env -u TERM " : "") +
                                     testhost::shellQuote(ZANTEX_BINARY) + " '/USERS;WCUSERS;CVNUSERS'";
