@@ -15,6 +15,7 @@
 #include <ctime>
 #include <string>
 
+#include "platform/host/error_tail.h"
 #include "platform/host/interruption.h"
 
 extern char** environ;
@@ -71,12 +72,19 @@ bool takeTerminalBack(int terminal) {
     return back;
 }
 
-// Waits for the tool's end. A tool stopped by the terminal before it held the foreground is
-// continued, so that the wait never hangs on it.
-int waitForChild(pid_t child) {
+// How often the tool's end is looked for while its standard error is still open.
+constexpr int kErrorPumpMs = 50;
+
+// Waits for the tool's end, passing its standard error on meanwhile. A tool stopped by the
+// terminal before it held the foreground is continued, so that the wait never hangs on it.
+int waitForChild(pid_t child, ErrorTail& errors) {
     for (;;) {
         int waitStatus = 0;
-        const pid_t done = waitpid(child, &waitStatus, WUNTRACED);
+        const pid_t done = waitpid(child, &waitStatus, WUNTRACED | (errors.reading() ? WNOHANG : 0));
+        if (done == 0) {
+            errors.pump(kErrorPumpMs);
+            continue;
+        }
         if (done < 0 && errno == EINTR) continue;
         if (done != child) return -1;
         if (WIFSTOPPED(waitStatus)) {
@@ -137,6 +145,9 @@ int PosixProcess::run(const char* commandLine) {
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
     }
+    // Its standard error comes through this program, which keeps the last line.
+    ErrorTail errors;
+    if (errors.open()) posix_spawn_file_actions_adddup2(&actions, errors.childEnd(), STDERR_FILENO);
 
     char shell[] = "/bin/sh";
     char option[] = "-c";
@@ -154,10 +165,12 @@ int PosixProcess::run(const char* commandLine) {
         spawned = posix_spawn(&child, shell, &actions, &attributes, arguments, environ);
         if (spawned == 0) interruptionSetChild(child);
     }
+    errors.closeChildEnd();
     if (spawned == 0) {
         const int terminal = giveTerminalTo(child);
         interruptionSetChildTerminal(terminal < 0 ? -1 : terminal);
-        status = waitForChild(child);
+        status = waitForChild(child, errors);
+        errors.drain();
         const InterruptionsHeld held;
         const bool terminalKept = takeTerminalBack(terminal);
         interruptionSetChildTerminal(-1);
@@ -171,6 +184,7 @@ int PosixProcess::run(const char* commandLine) {
     }
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
+    lastErrorLine_ = errors.lastLine();
     if (afterChild) afterChild();
     return status;
 }

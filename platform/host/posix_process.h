@@ -1,6 +1,7 @@
 // Child processes through /bin/sh, the environment, exit hooks and the break keys.
 #pragma once
 #include <csignal>
+#include <string>
 
 #include "platform/process.h"
 
@@ -13,10 +14,14 @@ bool onSearchPath(const char* name);
 class PosixProcess : public plat::Process {
 public:
     int run(const char* commandLine) override;
+    std::string lastErrorLine() override { return lastErrorLine_; }
     bool findsCommand(const char* name) override { return onSearchPath(name); }
     int setEnvironment(const char* assignment) override;
     const char* environment(const char* name) override;
     void atExit(void (*fn)()) override;
+
+private:
+    std::string lastErrorLine_;
 };
 
 class PosixBreaks : public plat::BreakServices {

@@ -469,6 +469,54 @@ TEST_F(DosboxRun, FullScreenRunThroughTheBridge) {
     expectNothingLeft();
 }
 
+// Full-screen mode when the bridge fails: the restored screen covers what it printed, so its
+// reason comes with the exit status once the terminal is given back.
+TEST_F(BridgeRun, FullScreenFailureKeepsTheBridgesReason) {
+    struct Case {
+        const char* what;
+        bool withProgram;
+        std::string path;  // PATH of the run
+        std::string told;  // behind the banner's "zantex: "
+    };
+    const Case cases[] = {
+        {"no DOS program", false, bridgeFolder() + ":/usr/bin:/bin",
+         "UTIEXPRT exited with status 126: no UTIEXPRT.EXE or UTIEXPRT.COM in " + dir / "c/WC30" +
+             " (the Wildcat! home); set ZANTEX_DOS_TOOL to the DOS program"},
+        {"dosbox missing from PATH", true, bridgeFolder(),
+         "UTIEXPRT exited with status 127: dosbox is not installed (Debian package dosbox)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir / "c");
+        fs::remove(work() + "/base.msg");
+        makeHome(dir / "c/WC30", {false, c.withProgram, ""}, sampleExport());
+        testhost::TmuxOptions tmux;
+        tmux.workDir = work();
+        tmux.columns = 220;  // the reason on one row
+        tmux.environment = {"ZANTEX_DRIVES=C=" + dir / "c", "TMPDIR=" + tmp(), marker};
+        testhost::TmuxScenario t("PATH=" + testhost::shellQuote(c.path) + " " + testhost::shellQuote(ZANTEX_BINARY) +
+                                     " '/MSGS;C:\\WC30;3;base.msg'; echo \"exit $?\"; read line",
+                                 tmux);
+        ASSERT_TRUE(t.started());
+        // No export file: the error window waits for a key.
+        ASSERT_TRUE(t.waitForText("press any key", 30000)) << t.screenText();
+        t.sendKeys({"Enter"});
+        ASSERT_TRUE(t.waitForText("exit 0")) << t.screenText();
+        const std::vector<std::string> lines = t.lines();
+        const auto shown = std::find(lines.begin(), lines.end(), "Unable to initialize file...");
+        ASSERT_NE(shown, lines.end()) << t.screenText();
+        const std::vector<std::string> below(shown + 1, std::find(shown, lines.end(), "exit 0"));
+        std::vector<std::string> told;
+        for (const std::string& line : below)
+            if (!line.empty()) told.push_back(line);
+        EXPECT_EQ(told, (std::vector<std::string>{"zantex: " + c.told,
+                                                  "zantex: cannot open utimsgs.txt: No such file or directory"}))
+            << t.screenText();
+        t.sendKeys({"Enter"});
+        expectNothingLeft();
+    }
+}
+
 // The caller's HOME (with a DOSBox configuration of its own) and display settings are not DOSBox's.
 TEST_F(DosboxRun, CallersHomeAndDisplayStayOutOfIt) {
     makeHome(dir / "c/WC30", {false, true, ""}, "exported\r\n");
