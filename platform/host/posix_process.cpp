@@ -6,14 +6,17 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "platform/host/error_tail.h"
 #include "platform/host/interruption.h"
@@ -97,22 +100,65 @@ int waitForChild(pid_t child, ErrorTail& errors) {
     }
 }
 
-}  // namespace
+constexpr const char* kDefaultSearchPath = "/usr/bin:/bin";
 
-bool onSearchPath(const char* name) {
-    const char* path = std::getenv("PATH");
-    const std::string folders = path ? path : "/usr/bin:/bin";
+bool foundOn(const std::string& folders, const char* name) {
     size_t start = 0;
     while (start <= folders.size()) {
         size_t end = folders.find(':', start);
         if (end == std::string::npos) end = folders.size();
         const std::string folder = end > start ? folders.substr(start, end - start) : ".";
         const std::string candidate = folder + "/" + name;
-        if (access(candidate.c_str(), X_OK) == 0) return true;
+        struct stat info {};
+        if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(candidate.c_str(), X_OK) == 0)
+            return true;
         start = end + 1;
     }
     return false;
 }
+
+std::string callersSearchPath() {
+    const char* path = std::getenv("PATH");
+    return path != nullptr ? path : kDefaultSearchPath;
+}
+
+// The folder that this program's own file is in (links followed), "" when it cannot be read.
+const std::string& ownFolder() {
+    static const std::string folder = [] {
+        char path[PATH_MAX] = {};
+        const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+        const std::string file = n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
+        const size_t slash = file.rfind('/');
+        return slash == std::string::npos ? std::string() : file.substr(0, slash == 0 ? 1 : slash);
+    }();
+    return folder;
+}
+
+// The export tool is looked for on the caller's PATH first, so that an operator's own UTIEXPRT
+// wins, then beside this program, where an install puts the bridge.
+std::string toolSearchPath() {
+    std::string folders = callersSearchPath();
+    if (!ownFolder().empty()) folders += ":" + ownFolder();
+    return folders;
+}
+
+// The environment the tool gets: this program's, with the tool's search path as PATH.
+struct ToolEnvironment {
+    std::string path = "PATH=" + toolSearchPath();
+    std::vector<char*> entries;
+    ToolEnvironment() {
+        for (char** entry = environ; *entry != nullptr; ++entry)
+            if (std::strncmp(*entry, "PATH=", 5) != 0) entries.push_back(*entry);
+        entries.push_back(path.data());
+        entries.push_back(nullptr);
+    }
+};
+
+}  // namespace
+
+bool onSearchPath(const char* name) { return foundOn(callersSearchPath(), name); }
+
+bool PosixProcess::findsCommand(const char* name) { return foundOn(toolSearchPath(), name); }
 
 void setChildHooks(void (*before)(), void (*after)()) {
     beforeChild = before;
@@ -162,7 +208,8 @@ int PosixProcess::run(const char* commandLine) {
     {
         // The child is known to the interruption handler from the moment it exists.
         const InterruptionsHeld held;
-        spawned = posix_spawn(&child, shell, &actions, &attributes, arguments, environ);
+        ToolEnvironment environment;
+        spawned = posix_spawn(&child, shell, &actions, &attributes, arguments, environment.entries.data());
         if (spawned == 0) interruptionSetChild(child);
     }
     errors.closeChildEnd();
