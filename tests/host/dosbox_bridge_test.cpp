@@ -204,6 +204,7 @@ struct MsgsCase {
     bool homeAsDosPath;       // WCPATH given as C:\... rather than as the host folder
     bool lowerCase;
     const char* dosHome;      // WCHOME as the DOS program must see it
+    const char* typed = nullptr;  // the DOS path as typed, where it is not dosHome
 };
 
 // W: is the first letter left after the bridge's own drive (Y:) and the current folder (X:).
@@ -212,6 +213,7 @@ constexpr MsgsCase kMsgsCases[] = {
     {"HostFolderOnAMappedDrive", true, "c/WC30", false, false, "C:\\WC30"},
     {"HostFolderOfItsOwnDrive", false, "wildcat home", false, false, "W:\\"},
     {"LowerCaseHostTree", true, "c/wc30", true, true, "C:\\WC30"},
+    {"DosPathWithSlashes", true, "c/WC30", true, false, "C:\\WC30", "C:/WC30/"},
 };
 
 void PrintTo(const MsgsCase& c, std::ostream* out) { *out << c.name; }
@@ -225,7 +227,7 @@ TEST_P(MsgsThroughDosbox, BaseEqualsTheOneFromTheShellStandIn) {
     makeHome(dir / c.homeFolder, {c.lowerCase, true, ""}, exportBytes);
     std::vector<std::string> environment;
     if (c.mapDriveC) environment.push_back("ZANTEX_DRIVES=C=" + dir / "c");
-    const std::string wcpath = c.homeAsDosPath ? c.dosHome : dir / c.homeFolder;
+    const std::string wcpath = !c.homeAsDosPath ? dir / c.homeFolder : c.typed != nullptr ? c.typed : c.dosHome;
 
     const RunResult result = testhost::runZantex(
         {"/MSGS;" + wcpath + ";" + std::to_string(kConference) + ";base.msg"}, options(environment));
