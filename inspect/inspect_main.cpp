@@ -1,8 +1,10 @@
 #include "inspect/inspect_main.h"
 
 #include <cstring>
+#include <string>
 
 #include "console/config.h"
+#include "fileio/dospath.h"
 #include "fileio/file.h"
 #include "inspect/byte_reader.h"
 #include "inspect/kinds.h"
@@ -45,7 +47,15 @@ int refuse(Writer& err, const char* reason, const char* detail) {
 }
 
 int look(Kind kind, const char* path, Mode mode, Writer& out, Writer& err) {
-    const int attributes = plat::files().probe(path);
+    // The file is found as zantex finds it (a DOS path under ZANTEX_DRIVES, names case-blind);
+    // messages show it as typed.
+    dosPathsLoad();
+    std::string hostPath;
+    if (!dosHostPath("file", path, &hostPath)) {
+        err.format("zantex-inspect: %s: ambiguous: a folder holds names that differ only in case\n", path);
+        return kInspectUsage;
+    }
+    const int attributes = plat::files().probe(hostPath.c_str());
     if (attributes < 0) {
         err.format("zantex-inspect: %s: no such file\n", path);
         return kInspectUsage;
@@ -59,10 +69,10 @@ int look(Kind kind, const char* path, Mode mode, Writer& out, Writer& err) {
     if (kind == Kind::WcExport) {
         // The conversion's line reader reports a failing read through its error window.
         conInit();
-        lookAtWcExport(path, what);
+        lookAtWcExport(hostPath.c_str(), what);
     } else {
         ByteReader file;
-        if (!file.open(path)) {
+        if (!file.open(hostPath.c_str())) {
             err.format("zantex-inspect: %s: cannot be opened: %s\n", path, fileErrorTextFor(file.errorCode()));
             return kInspectUsage;
         }

@@ -439,4 +439,39 @@ TEST_F(Inspect, RefusesWhatItCannotRead) {
     EXPECT_EQ(help.out.substr(0, 51), "Usage:  zantex-inspect [--json | --check] KIND FILE");
 }
 
+// With ZANTEX_DRIVES the file is found as zantex finds it: DOS paths in either separator, names
+// without regard to case; an ambiguous path is refused, never guessed.
+TEST_F(Inspect, DosPathsAreFoundAsZantexFindsThem) {
+    writeFile(path("users.txt"), kUserTable);
+    std::filesystem::create_directories(path("c/Wc30"));
+    tool("mkusers", testhost::shellQuote(path("users.txt")) + " " + testhost::shellQuote(path("c/Wc30/Users")));
+    std::filesystem::create_directories(path("c/Dup"));
+    std::filesystem::create_directories(path("c/DUP"));
+    const std::string expected = listing("wcusers", path("c/Wc30/Users"));
+    struct Case {
+        const char* file;
+        bool drives;  // ZANTEX_DRIVES=C=<scratch>/c
+        int exitCode;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"C:\\WC30\\USERS", true, 0, ""},
+        {"c:/wc30//users", true, 0, ""},
+        {"C:\\WC30\\NONE", true, 2, "zantex-inspect: C:\\WC30\\NONE: no such file\n"},
+        {"C:\\dup\\USERS", true, 2,
+         "zantex-inspect: C:\\dup\\USERS: ambiguous: a folder holds names that differ only in case\n"},
+        {"C:\\WC30\\USERS", false, 2, "zantex-inspect: C:\\WC30\\USERS: no such file\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        testhost::RunOptions options;
+        options.workDir = scratch.path();
+        if (c.drives) options.environment = {"ZANTEX_DRIVES=C=" + path("c")};
+        const testhost::RunResult run = testhost::runProgram(ZANTEX_INSPECT_BINARY, {"wcusers", c.file}, options);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(run.out, c.exitCode == 0 ? expected : "");
+        EXPECT_EQ(run.err, c.err);
+    }
+}
+
 }  // namespace
