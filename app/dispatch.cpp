@@ -55,6 +55,15 @@ void printUsage() {
     conPrintf("             where the messages should be imported into.\n");
 }
 
+// What --help adds to the usage text for an operator at a shell, not a DOS prompt.
+void printHelpNotes() {
+    conPrintf("\nIn a shell, quote each switch, since ; ends a command there:\n");
+    conPrintf("   zantex '/USERS;C:\\WC30\\USERS;C:\\CVN\\MAIN\\USERS'\n");
+    conPrintf("DOS drive paths such as C:\\WC30 need ZANTEX_DRIVES, which maps each drive letter\n");
+    conPrintf("to a host folder: export ZANTEX_DRIVES='C=/srv/bbs/c'. Other paths are host paths.\n");
+    conPrintf("See zantex(1).\n");
+}
+
 // Only the exact value 1 asks for it, so that a stray setting never changes what a script sees.
 bool strictExit() {
     const char* value = plat::process().environment(kStrictExitVariable);
@@ -96,6 +105,7 @@ int zantexMain(int argc, char** argv) {
     switch (zantexRequest(argc, argv)) {
     case ZantexRequest::Help:
         printUsage();
+        printHelpNotes();
         return kExitDone;
     case ZantexRequest::Version:
         conPrintf("%s", kBannerFirstLine);

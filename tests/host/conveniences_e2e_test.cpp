@@ -28,8 +28,9 @@ const char kUsers[] =
     "Ann Lee|Dallas|TX|Secret1|(214)555-0101|(214)555-0102|SYSOP|1992-01-01|08:15:00\n"
     "   |Houston|TX|nopass1\n"
     "\\x00Bob|Austin|TX|nopass2\n"
-    "Carol Jones|Llanfairpwllgwyngyllgogerychwy|UK|averyverylongpassword|1|2|GUEST||||||||||||"
-    "a text of forty characters, more or less\n"
+    "Carol Jones|Llanfairpwllgwyngyllgogerychwy|UK|averyverylong1|1|2|GUEST||||||||||||"
+    "a text of thirty characters, \n"
+    "!345=28\n"  // a damaged length byte: text1 claims 40 characters, into text2's place
     "dave kim|Seattle|WA|kimchi|1|2|sysop\n";
 
 // Reports the WCHOME it got and leaves the export fixture behind, as the DOS tool would.

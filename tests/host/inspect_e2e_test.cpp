@@ -22,7 +22,7 @@ using testhost::writeFile;
 // name|city|state|password|phone1|phone2|profile|date1|time1|date2|date3|number1|number2|number3|byte2|kb1|kb2|kb3|text1|text2
 const char* const kUserTable =
     "Ann Lee|Dallas|TX|secret|(214)555-0101|(214)555-0102|NORMAL|1992-01-01|08:15:00|1993-06-30|1993-07-01|12|3|4|23|1500|250|40|Board sysop|Since 1988\n"
-    "A Name Longer Than Twenty-Five|Llanfairpwllgwyngyllgogerychwy|UK|averylongpassword|(044)555-0130|(044)555-0131|SYSOP|1993-02-28|23:59:59|1993-03-01|1993-03-02|1|0|0|10|0|0|0|short|\n"
+    "A Name Longer Than Twenty-Five|Llanfairpwllgwyngyllgogerychwy|UK|averylongpass1|(044)555-0130|(044)555-0131|SYSOP|1993-02-28|23:59:59|1993-03-01|1993-03-02|1|0|0|10|0|0|0|short|\n"
     "|Houston|TX|nopass|(713)555-0120|(713)555-0121|NORMAL|1992-04-01|10:00:00|1993-01-01|1993-01-01|0|0|0|23|0|0|0||\n"
     "\\x00Zed|Austin|TX|zed|(512)555-0110|(512)555-0111|GUEST|1992-03-15|19:45:30|1993-06-29|1993-06-29|5|0|1|23|120|10|0||\n"
     "Dave Kim|Seattle|WA|kimchi|(206)555-0140|(206)555-0141|normal|1991-12-31|00:00:00|1993-05-05|1993-05-06|40|2|2|23|2048|512|64||\n"

@@ -38,6 +38,13 @@ TEST(Scripting, HelpAndVersionOnlyAsTheOnlyArgument) {
     const RunResult bare = runZantex({});
     ASSERT_EQ(bare.out.substr(0, kBanner.size() + kUsageFirstLine.size()), kBanner + kUsageFirstLine);
     const std::string usage = bare.out.substr(kBanner.size());
+    // --help adds what a shell needs: the quoting, the drive map, the manual page.
+    const std::string help = usage +
+                             "\nIn a shell, quote each switch, since ; ends a command there:\n"
+                             "   zantex '/USERS;C:\\WC30\\USERS;C:\\CVN\\MAIN\\USERS'\n"
+                             "DOS drive paths such as C:\\WC30 need ZANTEX_DRIVES, which maps each drive letter\n"
+                             "to a host folder: export ZANTEX_DRIVES='C=/srv/bbs/c'. Other paths are host paths.\n"
+                             "See zantex(1).\n";
     struct Case {
         std::vector<std::string> arguments;
         std::string out;
@@ -46,8 +53,8 @@ TEST(Scripting, HelpAndVersionOnlyAsTheOnlyArgument) {
     };
     using testhost::unknownSwitchWarning;
     const Case cases[] = {
-        {{"--help"}, usage},
-        {{"-h"}, usage},
+        {{"--help"}, help},
+        {{"-h"}, help},
         {{"--version"}, kBannerFirstLine},
         // Anywhere else they are switches that do not exist: passed over, and said.
         {{"--help", "--version"}, kBanner, 2, unknownSwitchWarning("--help") + unknownSwitchWarning("--version")},
