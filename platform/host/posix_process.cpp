@@ -205,10 +205,10 @@ int PosixProcess::run(const char* commandLine) {
     pid_t child = 0;
     int status = -1;
     int spawned = -1;
+    ToolEnvironment environment;
     {
         // The child is known to the interruption handler from the moment it exists.
         const InterruptionsHeld held;
-        ToolEnvironment environment;
         spawned = posix_spawn(&child, shell, &actions, &attributes, arguments, environment.entries.data());
         if (spawned == 0) interruptionSetChild(child);
     }
