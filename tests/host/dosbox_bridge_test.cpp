@@ -613,6 +613,11 @@ TEST_P(BridgeSetup, FailsWithItsStatusAndOneLine) {
         testhost::runProgram(ZANTEX_BRIDGE, {std::to_string(kConference), "0", c.file}, o);
     EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
     EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    // The reason is the last line (DOSBox's own messages before it): the one ZANTEX keeps.
+    if (c.exitCode != 2) {
+        const size_t lastLine = result.err.rfind('\n', result.err.size() - 2) + 1;
+        EXPECT_EQ(result.err.compare(lastLine, 10, "UTIEXPRT: "), 0) << result.err;
+    }
     EXPECT_EQ(namesIn(work()), c.staleStays ? std::vector<std::string>{"UTIMSGS.TXT"} : std::vector<std::string>{});
     expectNothingLeft();
 }
