@@ -76,6 +76,6 @@ void runExportTool(const char* homeDir, int16_t conference) {
     const int status = plat::process().run(command);
     restoreScreenAndCursor();
     const std::string lastErrorLine = plat::process().lastErrorLine();
-    msgLogTool(assignment.c_str(), command, status);
+    msgLogTool(assignment.c_str(), command, status, lastErrorLine);
     noteToolStatus(status, lastErrorLine);
 }

@@ -313,7 +313,14 @@ TEST_F(DosboxRun, MissingToolIsNamedAndZantexReportsNoExport) {
     EXPECT_NE(result.out.find("Unable to initialize file...\n"), std::string::npos) << result.out;
     EXPECT_NE(result.err.find("UTIEXPRT: no UTIEXPRT.EXE or UTIEXPRT.COM in " + dir / "c/WC30"), std::string::npos)
         << result.err;
-    EXPECT_NE(readFile(dir / "zantex.log").find("exit status " + std::to_string(kNoProgram)), std::string::npos);
+    const std::string reason = "no UTIEXPRT.EXE or UTIEXPRT.COM in " + dir / "c/WC30";
+    EXPECT_NE(result.err.find("zantex: UTIEXPRT exited with status " + std::to_string(kNoProgram) + ": " + reason),
+              std::string::npos)
+        << result.err;
+    EXPECT_NE(readFile(dir / "zantex.log")
+                  .find("exit status " + std::to_string(kNoProgram) + ", its last line \"UTIEXPRT: " + reason),
+              std::string::npos)
+        << readFile(dir / "zantex.log");
     EXPECT_EQ(namesIn(work()), std::vector<std::string>{"base.msg"});
     expectNothingLeft();
 }
