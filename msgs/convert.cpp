@@ -79,6 +79,11 @@ void convertMessages(const char* parameters) {
     const SwitchPath targetPath = switchPath("target", parts[2]);
     if (!sourceAndTargetReady(homeDir, SwitchSource::Folder, targetPath)) return;
 
+    // Conference 0 is asked for, as ever, but a name typed for a number is most likely a mistake.
+    if (!textHoldsNumber(parts[1].c_str())) {
+        outcomeWarning("conference text \"" + parts[1] + "\" holds no number: conference 0 is exported");
+        outcomeFailed();
+    }
     // An interrupted run removes the export file, as the normal path does.
     fileScratchIfInterrupted(kExportFileName);
     runExportTool(homeDir.typed.c_str(), confNumber);

@@ -54,6 +54,12 @@ void setSysopDefaults(uint8_t* record) {
     }
 }
 
+bool hasDefaultSysopPassword(const uint8_t* record) {
+    uint8_t stored[tgt::kPasswordWidth];
+    putText(stored, kSysopPasswordDefault, tgt::kPasswordWidth);
+    return std::memcmp(record + tgt::kPassword, stored, sizeof stored) == 0;
+}
+
 // Created anew in one step: a file that appeared since the existence check (another run's
 // target, a link) is never written into.
 TargetUserFile::TargetUserFile(const char* path, const char* shownName) {

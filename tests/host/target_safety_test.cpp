@@ -15,6 +15,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host_fixture.h"
@@ -34,6 +35,8 @@ using testhost::waitForFile;
 using testhost::writeFile;
 
 constexpr const char* kStrict = "ZANTEX_STRICT_EXIT=1";
+// A password of its own, so that no run warns of the default one.
+constexpr const char* kPassword = "ZANTEX_SYSOP_PASSWORD=swordfish";
 constexpr int kExitFailed = 2;
 
 // Three users, two profiles: a target of 400 x 4 bytes.
@@ -111,20 +114,27 @@ protected:
         std::filesystem::create_directories(path("bin"));
     }
 
+    // A run in the scratch directory (the export tool stand-in linking its fixture) with a sysop
+    // password of its own.
+    RunOptions ownRun(const std::string& input, std::vector<std::string> environment = {}) const {
+        environment.push_back(kPassword);
+        return linkedRun(input, std::move(environment));
+    }
+
     // A run whose create of the file named held waits until go exists; note is made once it waits.
     RunOptions heldAtCreate(const std::string& held, const std::string& note, bool afterMaking = false,
                             const std::string& workDir = "") {
         std::vector<std::string> settings = {"ZANTEX_FAULT_CREATE_RELEASE=" + path("go"),
                                              "ZANTEX_FAULT_CREATE_NOTE=" + path(note), kStrict};
         if (afterMaking) settings.push_back("ZANTEX_FAULT_CREATE_AFTER=1");
-        RunOptions options = linkedRun("\n", testhost::faultEnvironment(held, settings));
+        RunOptions options = ownRun("\n", testhost::faultEnvironment(held, settings));
         if (!workDir.empty()) options.workDir = path(workDir);
         return options;
     }
 
     // The target a run alone makes of these arguments.
     std::string reference(const std::string& argument, const std::string& target, const std::string& workDir = "") {
-        RunOptions options = linkedRun("\n");
+        RunOptions options = ownRun("\n");
         if (!workDir.empty()) options.workDir = path(workDir);
         const RunResult r = testhost::runZantex({argument}, options);
         EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
@@ -318,7 +328,7 @@ TEST_F(TargetSafety, ReportNeverOverwritesWhatThisRunConverted) {
         std::filesystem::remove(path("OUT"));
         writeFile(path("OTHER"), "an older report");
         const RunResult r =
-            testhost::runZantex({"/MSGS;WC;1;BASE", "/USERS;SRC;OUT"}, linkedRun(c.answer + "\n", {kStrict}));
+            testhost::runZantex({"/MSGS;WC;1;BASE", "/USERS;SRC;OUT"}, ownRun(c.answer + "\n", {kStrict}));
         EXPECT_EQ(r.out, kBanner + "Processing . . . 4\nFinished!\n\n" + "Processing . . . 3\nFinished!\n\n" +
                              kReportPrompt + c.answer + "\n\n");
         EXPECT_EQ(zantexLines(r.err), c.err);
@@ -358,7 +368,7 @@ TEST_F(TargetSafety, ReportThatCannotBeWrittenIsTold) {
         SCOPED_TRACE(c.answer);
         std::filesystem::remove(path("OUT"));
         // No spooler on the search path.
-        RunOptions options = linkedRun(c.answer + "\n", {kStrict, "PATH=" + path("bin")});
+        RunOptions options = ownRun(c.answer + "\n", {kStrict, "PATH=" + path("bin")});
         const RunResult r = testhost::runZantex({"/USERS;SRC;OUT"}, options);
         EXPECT_EQ(r.out, kBanner + "Processing . . . 3\nFinished!\n\n" + kReportPrompt + c.answer + "\n\n");
         EXPECT_EQ(r.err, c.err);
@@ -379,7 +389,7 @@ TEST_F(TargetSafety, TargetsAndReportsAreFlushed) {
     {
         const RunResult r = testhost::runZantex(
             {"/USERS;SRC;sub/OUT", "/MSGS;WC;1;BASE"},
-            linkedRun("REP\n",
+            ownRun("REP\n",
                       testhost::faultEnvironment("none", {"ZANTEX_FAULT_SYNC_LOG=" + path("synced"), kStrict})));
         EXPECT_EQ(r.exitCode, 0) << r.err;
         EXPECT_EQ(readFile(path("synced")), "fdatasync " + where + "/sub/OUT\n" + "fsync " + where + "/sub\n" +
@@ -408,7 +418,7 @@ TEST_F(TargetSafety, TargetsAndReportsAreFlushed) {
         for (const char* name : {"sub/OUT", "BASE", "REP"}) std::filesystem::remove(path(name));
         const RunResult r = testhost::runZantex(
             {"/USERS;SRC;sub/OUT", "/MSGS;WC;1;BASE"},
-            linkedRun("REP\n", testhost::faultEnvironment(c.failing, {"ZANTEX_FAULT_SYNC=1", kStrict})));
+            ownRun("REP\n", testhost::faultEnvironment(c.failing, {"ZANTEX_FAULT_SYNC=1", kStrict})));
         EXPECT_EQ(r.out, kBanner + c.out);
         EXPECT_EQ(zantexLines(r.err), c.err);
         EXPECT_EQ(r.exitCode, kExitFailed);
