@@ -52,6 +52,13 @@ std::string conference(int messages, const std::string& sender) {
     return description;
 }
 
+// One switch of each converter and its target.
+struct OneSwitch {
+    const char* argument;
+    const char* target;
+};
+const OneSwitch kBothConverters[] = {{"/USERS;SRC;OUT", "OUT"}, {"/MSGS;WC;1;BASE", "BASE"}};
+
 const std::string kUsersDone = "Processing . . . 3\nFinished!\n\n" + kReportPrompt + "\n\n";
 const std::string kOtherUsersDone = "Processing . . . 2\nFinished!\n\n" + kReportPrompt + "\n\n";
 
@@ -274,11 +281,7 @@ TEST_F(TargetSafety, WhatAppearsAtTheTargetIsNeverOpened) {
 // The same in full-screen mode: a file put at the target while the run is held at its create is
 // refused on the screen and left as it was, and the run fails under strict mode.
 TEST_F(TargetSafety, WhatAppearsAtTheTargetIsNeverOpenedInFullScreen) {
-    struct Case {
-        const char* argument;
-        const char* target;
-    };
-    for (const Case& c : {Case{"/USERS;SRC;OUT", "OUT"}, Case{"/MSGS;WC;1;BASE", "BASE"}}) {
+    for (const OneSwitch& c : kBothConverters) {
         SCOPED_TRACE(c.target);
         for (const char* name : {"go", "held"}) std::filesystem::remove(path(name));
         testhost::TmuxOptions options;
@@ -428,11 +431,7 @@ TEST_F(TargetSafety, TargetsAndReportsAreFlushed) {
 // An ending signal that comes right after the target was made, before anything was written to
 // it, waits until the run knows the target as its own: the target is removed and named.
 TEST_F(TargetSafety, SignalRightAfterTheCreateRemovesTheTarget) {
-    struct Case {
-        const char* argument;
-        const char* target;
-    };
-    for (const Case& c : {Case{"/USERS;SRC;OUT", "OUT"}, Case{"/MSGS;WC;1;BASE", "BASE"}}) {
+    for (const OneSwitch& c : kBothConverters) {
         SCOPED_TRACE(c.target);
         for (int round = 0; round < 3; ++round) {
             for (const char* name : {"go", "held", c.target}) std::filesystem::remove(path(name));
