@@ -415,16 +415,25 @@ int PosixFiles::flush(int handle) {
     // A new file is on disk only once its folder's entry is.
     const auto folder = unsyncedFolders_.find(handle);
     if (folder == unsyncedFolders_.end()) return 0;
-    const int fd = ::open(folder->second.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0 || (fsync(fd) != 0 && errno != EINVAL)) {
-        const int saved = errno;
-        if (fd >= 0) ::close(fd);
-        fail(saved);
+    if (const int error = syncFolder(folder->second); error != 0) {
+        fail(error);
         return -1;
     }
-    ::close(fd);
     unsyncedFolders_.erase(folder);
     return 0;
+}
+
+int syncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno == EACCES || errno == EPERM ? 0 : errno;
+    int error = 0;
+    while (fsync(fd) != 0) {
+        if (errno == EINTR) continue;
+        if (errno != EINVAL) error = errno;
+        break;
+    }
+    ::close(fd);
+    return error;
 }
 
 void PosixFiles::noteConverted(int handle) {

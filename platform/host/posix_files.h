@@ -14,6 +14,11 @@
 
 namespace host {
 
+// Puts a folder's entries on stable storage: 0, or the errno of the failure. A folder that may
+// be written but not read cannot be opened for it, and a file system without the call has
+// nothing to do: both count as done.
+int syncFolder(const std::string& folder);
+
 class PosixFiles : public plat::FileServices {
 public:
     int open(const char* path, uint8_t mode) override;

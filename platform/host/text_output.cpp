@@ -13,6 +13,7 @@
 
 #include "encode/ascii_case.h"
 #include "platform/host/converted_files.h"
+#include "platform/host/posix_files.h"
 #include "platform/host/posix_process.h"
 #include "platform/host/sharing_locks.h"
 #include "platform/platform.h"
@@ -92,9 +93,7 @@ public:
         if (!hasFailed() && regular_) {
             if (!syncDescriptor(fd_)) failed(std::strerror(errno));
             if (!hasFailed() && !newFolder_.empty()) {
-                const int folder = ::open(newFolder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-                if (folder < 0 || !syncDescriptor(folder)) failed(std::strerror(errno));
-                if (folder >= 0) ::close(folder);
+                if (const int error = syncFolder(newFolder_); error != 0) failed(std::strerror(error));
             }
         }
         const int fd = fd_;
