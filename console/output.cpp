@@ -70,6 +70,8 @@ private:
 
 void conWrite(const char* text) { plat::stream().write(text, std::strlen(text)); }
 
+void conWrite(const char* text, size_t length) { plat::stream().write(text, length); }
+
 void conPrintf(const char* format, ...) {
     char buffer[kFormatRoom];
     va_list arguments;

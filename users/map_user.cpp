@@ -18,6 +18,8 @@ namespace {
 constexpr char kCitySeparator[] = ", ";
 constexpr uint16_t kSeparatorLength = 2;
 constexpr uint8_t kEmptyText[] = {0};
+constexpr uint16_t kDayTextLength = 6;
+constexpr uint16_t kClockTextLength = 8;
 
 // Source buffers are at least kFullRecord bytes and zero behind the record, so every number
 // outside a short record reads as 0.
@@ -28,13 +30,11 @@ int32_t signedDword(const uint8_t* source, uint16_t offset) {
 // Characters of a counted text up to its (bounded) length or its first zero byte.
 uint16_t takeUntilZero(uint8_t* dest, const uint8_t* source, uint16_t recordLength, uint16_t offset,
                        uint16_t room) {
-    const uint16_t length = textLength(source, recordLength, offset, room);
-    uint16_t taken = 0;
-    while (taken < length && source[offset + 1 + taken] != 0) {
-        dest[taken] = source[offset + 1 + taken];
-        ++taken;
-    }
-    return taken;
+    uint16_t length = textLength(source, recordLength, offset, room);
+    const void* zero = std::memchr(source + offset + 1, 0, length);
+    if (zero != nullptr) length = static_cast<uint16_t>(static_cast<const uint8_t*>(zero) - (source + offset + 1));
+    std::memcpy(dest, source + offset + 1, length);
+    return length;
 }
 
 bool nameIsBlank(const uint8_t* target) {
@@ -71,18 +71,23 @@ void mapField(uint8_t* target, const uint8_t* source, uint16_t recordLength, Pro
     constexpr auto width = static_cast<int16_t>(f.width);
     uint8_t* field = target + f.target;
     if constexpr (f.conversion == Conversion::Text) {
-        CountedString text[kCountedCapacity];
-        boundedText(text, source, recordLength, f.source, kAnyLength);
-        copyToField(field, text, width);
+        // Straight from the record: a length byte of 128 or more blanks the field, as in place.
+        const uint16_t length = f.source < recordLength && source[f.source] >= kLengthUnusable
+                                    ? 0
+                                    : textLength(source, recordLength, f.source, kAnyLength);
+        copyTextToField(field, source + f.source + 1, length, f.width);
     } else if constexpr (f.conversion == Conversion::ComposedCity) {
         CountedString city[kCountedCapacity];
         composeCity(city, source, recordLength);
         copyToField(field, city[0] == kSeparatorLength ? kEmptyText : city, width);
     } else if constexpr (f.conversion == Conversion::DayToDate) {
-        copyToField(field, dayNumberToText(readWord(source, f.source)), width);
+        // Six digits, which upper-casing leaves as they are: copyToField would copy them.
+        static_assert(f.width == kDayTextLength);
+        std::memcpy(field, dayNumberToText(readWord(source, f.source)) + 1, f.width);
     } else if constexpr (f.conversion == Conversion::SecondsToTime) {
-        // The width keeps HH:MM of HH:MM:SS.
-        copyToField(field, secondsToText(signedDword(source, f.source)), width);
+        // HH:MM of HH:MM:SS, digits and a colon, copied as copyToField would.
+        static_assert(f.width < kClockTextLength);
+        std::memcpy(field, secondsToText(signedDword(source, f.source)) + 1, f.width);
     } else if constexpr (f.conversion == Conversion::ProfileLevel) {
         const uint16_t length = textLength(source, recordLength, f.source, kAnyLength);
         *field = levelForProfile(profiles, source + f.source + 1, length);
