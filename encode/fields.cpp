@@ -36,21 +36,14 @@ uint64_t magnitudeOf(int64_t value) {
 
 void copyTextToField(uint8_t* dest, const uint8_t* chars, size_t length, size_t width) {
     if (length > width) length = width;
-    // Eight characters at a time: a..z lose 0x20, every other byte (0x80 and up included) stays.
+    // Eight characters at a time.
     // A text of eight or more ends with the eight characters before its end, which may take some
     // a second time: they are read from chars, so that changes nothing.
     constexpr size_t kWord = sizeof(uint64_t);
     const auto upperWord = [&](size_t at) {
-        constexpr uint64_t kOnes = 0x0101010101010101;
-        constexpr uint64_t kHigh = 0x80 * kOnes;
         uint64_t word = 0;
         std::memcpy(&word, chars + at, kWord);
-        const uint64_t low7 = word & ~kHigh;
-        const uint64_t atLeastA = low7 + (0x80 - 'a') * kOnes;
-        const uint64_t beyondZ = low7 + (0x80 - 'z' - 1) * kOnes;
-        const uint64_t lower = atLeastA & ~beyondZ & ~word & kHigh;
-        static_assert((0x80 >> 2) == kAsciiCaseDistance);
-        word -= lower >> 2;
+        word = asciiUpperWord(word);
         std::memcpy(dest + at, &word, kWord);
     };
     if (length >= kWord) {

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <utility>
 
+#include "encode/ascii_case.h"
 #include "encode/calendar.h"
 #include "users/counted_text.h"
 #include "users/profiles.h"
@@ -25,6 +27,30 @@ constexpr uint16_t kClockTextLength = 8;
 // outside a short record reads as 0.
 int32_t signedDword(const uint8_t* source, uint16_t offset) {
     return static_cast<int32_t>(readDword(source, offset));
+}
+
+// A text field made from the record in whole words of eight bytes: every source text lies far
+// enough inside the kFullRecord bytes of the buffer for its field's words to be read, and the
+// bytes past length become spaces (which upper-casing leaves alone).
+template <uint16_t Source, uint16_t Width>
+void putRecordText(uint8_t* field, const uint8_t* source, uint16_t length) {
+    constexpr size_t kWord = sizeof(uint64_t);
+    constexpr size_t kWords = (Width + kWord - 1) / kWord;
+    static_assert(Source + 1 + kWords * kWord <= src::kFullRecord);
+    static_assert(std::endian::native == std::endian::little, "the first characters are a word's low bytes");
+    constexpr uint64_t kSpaces = 0x2020202020202020;
+    uint8_t made[kWords * kWord];
+    for (size_t w = 0; w < kWords; ++w) {
+        const size_t at = w * kWord;
+        uint64_t word = 0;
+        std::memcpy(&word, source + Source + 1 + at, kWord);
+        const uint64_t keep = length >= at + kWord ? ~uint64_t{0}
+                              : length <= at       ? 0
+                                                   : (uint64_t{1} << (8 * (length - at))) - 1;
+        word = asciiUpperWord((word & keep) | (kSpaces & ~keep));
+        std::memcpy(made + at, &word, kWord);
+    }
+    std::memcpy(field, made, Width);
 }
 
 // Characters of a counted text up to its (bounded) length or its first zero byte.
@@ -75,7 +101,7 @@ void mapField(uint8_t* target, const uint8_t* source, uint16_t recordLength, Pro
         const uint16_t length = f.source < recordLength && source[f.source] >= kLengthUnusable
                                     ? 0
                                     : textLength(source, recordLength, f.source, kAnyLength);
-        copyTextToField(field, source + f.source + 1, length, f.width);
+        putRecordText<f.source, f.width>(field, source, length > f.width ? f.width : length);
     } else if constexpr (f.conversion == Conversion::ComposedCity) {
         CountedString city[kCountedCapacity];
         composeCity(city, source, recordLength);

@@ -74,6 +74,17 @@ void PlainStream::putByte(char byte) {
 }
 
 void PlainStream::write(const char* text, size_t length) {
+    // Text over what the line holds already, without a control character (a count redrawn in
+    // place): straight into the line.
+    if (column_ + length <= line_.size()) {
+        bool plain = true;
+        for (size_t i = 0; i < length && plain; ++i) plain = text[i] != '\n' && text[i] != '\r' && text[i] != '\b' && text[i] != '\a';
+        if (plain) {
+            line_.replace(column_, length, text, length);
+            column_ += length;
+            return;
+        }
+    }
     for (size_t i = 0; i < length; ++i) {
         switch (text[i]) {
             case '\n':
