@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <ctime>
+#include <cstring>
 
 #include "platform/host/cp437.h"
 #include "platform/platform.h"
@@ -78,9 +79,10 @@ void PlainStream::write(const char* text, size_t length) {
     // place): straight into the line.
     if (column_ + length <= line_.size()) {
         bool plain = true;
-        for (size_t i = 0; i < length && plain; ++i) plain = text[i] != '\n' && text[i] != '\r' && text[i] != '\b' && text[i] != '\a';
+        for (size_t i = 0; i < length && plain; ++i)
+            plain = static_cast<uint8_t>(text[i]) > '\r' || (text[i] != '\n' && text[i] != '\r' && text[i] != '\b' && text[i] != '\a');
         if (plain) {
-            line_.replace(column_, length, text, length);
+            std::memcpy(line_.data() + column_, text, length);
             column_ += length;
             return;
         }
