@@ -65,16 +65,19 @@ bool lineIs(const char* line, uint16_t length, const char (&word)[N]) {
     return length == N - 1 && std::memcmp(line, word, N - 1) == 0;
 }
 
-// The line's characters as a field: the length is below 128, so copyToField would copy them.
-void putField(uint8_t* field, const char* line, uint16_t length, int16_t width) {
-    copyTextToField(field, reinterpret_cast<const uint8_t*>(line), length, static_cast<size_t>(width));
+// The line's characters as a field, as copyToField would copy them (the length is below 128).
+// The line buffer is read in whole words: it is wider than any field.
+template <int16_t Width>
+void putField(uint8_t* field, const char* line, uint16_t length) {
+    static_assert(Width + 7 <= kFieldLineLimit);
+    copyWordsToField<Width>(field, reinterpret_cast<const uint8_t*>(line), length);
 }
 
 void storeField(uint8_t* message, FieldLine index, const char* line, uint16_t length, int32_t* messageNumber) {
     switch (index) {
-    case LineText1: putField(message + kMsgLineText1, line, length, kLineTextWidth); break;
-    case LineText2: putField(message + kMsgLineText2, line, length, kLineTextWidth); break;
-    case LineText3: putField(message + kMsgLineText3, line, length, kLineTextWidth); break;
+    case LineText1: putField<kLineTextWidth>(message + kMsgLineText1, line, length); break;
+    case LineText2: putField<kLineTextWidth>(message + kMsgLineText2, line, length); break;
+    case LineText3: putField<kLineTextWidth>(message + kMsgLineText3, line, length); break;
     case LineMessageNumber:
         *messageNumber = textToLong(line);
         toMbfSingle(message + kMsgMessageNumber, *messageNumber);
@@ -86,11 +89,11 @@ void storeField(uint8_t* message, FieldLine index, const char* line, uint16_t le
         break;
     }
     case LineDate:
-        putField(message + kMsgDate, line, length, kDateWidth);
+        putField<kDateWidth>(message + kMsgDate, line, length);
         message[kMsgDate + kDateDash1] = '-';
         message[kMsgDate + kDateDash2] = '-';
         break;
-    case LineTime: putField(message + kMsgTime, line, length, kTimeWidth); break;
+    case LineTime: putField<kTimeWidth>(message + kMsgTime, line, length); break;
     case LineStatus: message[kMsgStatus] = lineIs(line, length, "PUBLIC") ? kStatusPublic : kStatusPrivate; break;
     case LineFlag:
         if (message[kMsgStatus] == kStatusPrivate && lineIs(line, length, "Y")) {
@@ -168,8 +171,9 @@ const FixedParts& fixedParts() {
 int16_t readExportRecord(TextReader* reader, MessageBase* base, int32_t* messageNumber) {
     uint8_t* message = base->message();
     int32_t number = 0;
+    // Cleared once, so that a field made in whole words reads only bytes that were written.
+    char line[kFieldLineLimit] = {};
     for (int index = LineText1; index < kFieldLines; ++index) {
-        char line[kFieldLineLimit];
         uint16_t length = 0;
         const int16_t result = readFieldLine(reader, line, index + 1, &length);
         if (result != 0) {

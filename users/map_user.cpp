@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -29,33 +28,12 @@ int32_t signedDword(const uint8_t* source, uint16_t offset) {
     return static_cast<int32_t>(readDword(source, offset));
 }
 
-// A text field of Width made in whole words of eight bytes from chars, which can be read that
-// far (every source text lies far enough inside the kFullRecord bytes of the buffer); the bytes
-// past length become spaces, which upper-casing leaves alone.
-template <uint16_t Width>
-void putWords(uint8_t* field, const uint8_t* chars, uint16_t length) {
-    constexpr size_t kWord = sizeof(uint64_t);
-    constexpr size_t kWords = (Width + kWord - 1) / kWord;
-    static_assert(std::endian::native == std::endian::little, "the first characters are a word's low bytes");
-    constexpr uint64_t kSpaces = 0x2020202020202020;
-    uint8_t made[kWords * kWord];
-    for (size_t w = 0; w < kWords; ++w) {
-        const size_t at = w * kWord;
-        uint64_t word = 0;
-        std::memcpy(&word, chars + at, kWord);
-        const uint64_t keep = length >= at + kWord ? ~uint64_t{0}
-                              : length <= at       ? 0
-                                                   : (uint64_t{1} << (8 * (length - at))) - 1;
-        word = asciiUpperWord((word & keep) | (kSpaces & ~keep));
-        std::memcpy(made + at, &word, kWord);
-    }
-    std::memcpy(field, made, Width);
-}
-
+// Every source text lies far enough inside the kFullRecord bytes of the buffer for its field
+// to be made in whole words.
 template <uint16_t Source, uint16_t Width>
 void putRecordText(uint8_t* field, const uint8_t* source, uint16_t length) {
     static_assert(Source + 1 + (Width + 7) / 8 * 8 <= src::kFullRecord);
-    putWords<Width>(field, source + Source + 1, length);
+    copyWordsToField<Width>(field, source + Source + 1, length);
 }
 
 // Characters of a counted text up to its (bounded) length or its first zero byte.
@@ -105,13 +83,13 @@ void mapField(uint8_t* target, const uint8_t* source, uint16_t recordLength, Pro
         const uint16_t length = f.source < recordLength && source[f.source] >= kLengthUnusable
                                     ? 0
                                     : textLength(source, recordLength, f.source, kAnyLength);
-        putRecordText<f.source, f.width>(field, source, length > f.width ? f.width : length);
+        putRecordText<f.source, f.width>(field, source, length);
     } else if constexpr (f.conversion == Conversion::ComposedCity) {
         CountedString city[kCountedCapacity];
         composeCity(city, source, recordLength);
         // Both parts empty leave the field blank. The composed text is below 128 characters.
         static_assert(f.width + 1 <= kCountedCapacity);
-        putWords<f.width>(field, city + 1, city[0] == kSeparatorLength ? 0 : city[0]);
+        copyWordsToField<f.width>(field, city + 1, city[0] == kSeparatorLength ? 0 : city[0]);
     } else if constexpr (f.conversion == Conversion::DayToDate) {
         // Six digits, which upper-casing leaves as they are: copyToField would copy them.
         static_assert(f.width == kDayTextLength);
