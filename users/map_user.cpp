@@ -18,7 +18,6 @@ namespace {
 
 constexpr char kCitySeparator[] = ", ";
 constexpr uint16_t kSeparatorLength = 2;
-constexpr uint8_t kEmptyText[] = {0};
 constexpr uint16_t kDayTextLength = 6;
 constexpr uint16_t kClockTextLength = 8;
 

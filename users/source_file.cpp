@@ -21,7 +21,6 @@ SourceUserFile::SourceUserFile(const char* path) {
     fileSeek(handle, src::kRecordLengthField, 0);
     const int16_t got = fileRead(handle, lengthBytes, kLengthFieldSize);
     fileSeek(handle, 0, 0);
-    nextOffset_ = 0;
     recordLength = static_cast<uint16_t>(lengthBytes[0] | (lengthBytes[1] << 8));
     if (got != kLengthFieldSize || !usableRecordLength(recordLength)) {
         fileClose(handle);
@@ -44,10 +43,7 @@ int SourceUserFile::readRecord(uint32_t n) {
         return -1;
     }
     const auto offset = static_cast<int32_t>(wide);
-    // Records are read in turn: after a whole read the file stands at the next one already.
-    if (offset != nextOffset_ && fileSeek(handle, offset, 0) != offset) return -1;
+    if (fileSeek(handle, offset, 0) != offset) return -1;
     const int16_t got = fileRead(handle, record, recordLength);
-    const bool whole = got == static_cast<int16_t>(recordLength);
-    nextOffset_ = whole ? offset + recordLength : -1;
-    return whole ? 0 : -1;
+    return got == static_cast<int16_t>(recordLength) ? 0 : -1;
 }

@@ -28,7 +28,4 @@ public:
     uint16_t recordLength = 0;
     // Bytes behind recordLength stay zero, so fields a short record lacks read as zero.
     uint8_t record[kSourceBufferSize] = {};
-
-private:
-    int64_t nextOffset_ = -1;  // where the file stands, when known
 };

@@ -67,9 +67,6 @@ TargetUserFile::~TargetUserFile() {
 
 int TargetUserFile::appendRecord() {
     if (handle == -1) return -1;
-    // Nobody else writes the file (it is held shut to others): after a whole append it stands
-    // at its end already.
-    if (!atEnd_ && fileSeek(handle, 0, 2) == -1) return -1;
-    atEnd_ = fileWrite(handle, record, tgt::kRecordSize) == static_cast<int16_t>(tgt::kRecordSize);
-    return atEnd_ ? 0 : -1;
+    if (fileSeek(handle, 0, 2) == -1) return -1;
+    return fileWrite(handle, record, tgt::kRecordSize) == static_cast<int16_t>(tgt::kRecordSize) ? 0 : -1;
 }

@@ -18,9 +18,6 @@ public:
 
     FileHandle handle = -1;
     uint8_t record[tgt::kRecordSize] = {};
-
-private:
-    bool atEnd_ = false;  // the last append was whole
 };
 
 // Fills a record with the default sysop record, the first record of every target file.
