@@ -35,7 +35,6 @@ constexpr uint8_t kCountdownCol = 32;  // the "10" of the prompt
 constexpr char kCountdownStartDigit = '9';
 constexpr uint8_t kKeyPromptCol = 27;
 constexpr char kKeyPrompt[] = "press any key to continue";
-constexpr uint8_t kCharEscape = 27;
 
 // A shown text: at most kMaxTextLength characters and the terminator.
 struct ShownText {
@@ -86,7 +85,7 @@ int16_t countdown() {
             if (kbdLocksChanged()) stlShowLocks();
         }
         uint16_t key = kbdBios(kKbdRead);
-        if ((key & 0xFF) == kCharEscape) return -1;
+        if (plat::keyCharacter(key) == plat::kCharEscape) return -1;
     }
 }
 

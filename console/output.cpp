@@ -10,27 +10,7 @@ namespace {
 
 constexpr size_t kFormatRoom = 1024;
 constexpr int kMaxLineKeys = 512;
-constexpr uint8_t kCharBackspace = 0x08;
-constexpr uint8_t kCharEnter = 0x0D;
-constexpr uint8_t kScanBackspace = plat::kScanBackspace;
-constexpr uint8_t kScanLeft = plat::kScanLeft;
-
-constexpr uint8_t kCharFirstPrintable = 0x20;
-constexpr uint8_t kCharDelete = 0x7F;
 constexpr int kMaxLineChars = 255;
-
-enum class LineKey { Take, Erase, End, Ignore };
-
-LineKey classify(uint16_t key) {
-    const auto character = static_cast<uint8_t>(key & 0xFF);
-    const auto scan = static_cast<uint8_t>(key >> 8);
-    if (character == kCharEnter) return LineKey::End;
-    if (character == kCharBackspace || (character == 0 && scan == kScanBackspace)) return LineKey::Erase;
-    if (character == 0) return scan == kScanLeft ? LineKey::Erase : LineKey::Ignore;
-    // Tab, Esc, Ctrl-C and the like would put control bytes into a file name, which DOS never made.
-    if (character < kCharFirstPrintable || character == kCharDelete) return LineKey::Ignore;
-    return LineKey::Take;
-}
 
 // The characters taken so far, as host text, with where each one starts.
 class TypedLine {
@@ -67,8 +47,6 @@ private:
 };
 
 }  // namespace
-
-void conWrite(const char* text) { plat::stream().write(text, std::strlen(text)); }
 
 void conWrite(const char* text, size_t length) { plat::stream().write(text, length); }
 
@@ -115,15 +93,15 @@ int conReadLine(char* buffer, size_t room, int maxChars) {
         while (!ended) {
             const int count = keyboard.readLineKeys(keys, kMaxLineKeys, &ended);
             for (int i = 0; i < count; ++i) {
-                switch (classify(keys[i].code)) {
-                    case LineKey::Take:
+                switch (plat::lineKeyOf(keys[i].code)) {
+                    case plat::LineKey::Take:
                         line.take(keys[i]);
                         break;
-                    case LineKey::Erase:
+                    case plat::LineKey::Erase:
                         line.erase();
                         break;
-                    case LineKey::End:
-                    case LineKey::Ignore:
+                    case plat::LineKey::End:
+                    case plat::LineKey::Ignore:
                         break;
                 }
             }
@@ -134,16 +112,16 @@ int conReadLine(char* buffer, size_t room, int maxChars) {
     for (;;) {
         plat::stream().flush();
         const plat::TypedKey key = keyboard.readTypedKey();
-        switch (classify(key.code)) {
-            case LineKey::End:
+        switch (plat::lineKeyOf(key.code)) {
+            case plat::LineKey::End:
                 return line.count();
-            case LineKey::Take:
+            case plat::LineKey::Take:
                 if (line.take(key)) plat::stream().write(key.text, key.length);
                 break;
-            case LineKey::Erase:
+            case plat::LineKey::Erase:
                 if (line.erase()) plat::stream().write("\b \b", 3);
                 break;
-            case LineKey::Ignore:
+            case plat::LineKey::Ignore:
                 break;
         }
     }

@@ -4,16 +4,14 @@
 #include <cstdint>
 
 void conPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void conWrite(const char* text);
 void conWrite(const char* text, size_t length);
 // Cursor of the ordinary stream, 1-based as the console counts them.
 int conWhereX();
 int conWhereY();
 void conGotoXY(int col, int row);
 void conClearScreen();
-// Reads a line from the keyboard with echo: at most maxChars characters, Backspace and
-// Left arrow remove the last one taken, keys without a character and control characters are
-// ignored, Enter ends. buffer (room bytes) receives the characters as host text, each as it was
+// Reads a line from the keyboard with echo, each key taken as plat::lineKeyOf says: at most
+// maxChars characters. buffer (room bytes) receives the characters as host text, each as it was
 // typed (up to 4 bytes), and a terminating zero. Returns the number of characters.
 int conReadLine(char* buffer, size_t room, int maxChars);
 // Room for maxChars characters of host text and the terminating zero.

@@ -118,6 +118,8 @@ uint16_t kbdBios(uint8_t service) {
     }
 }
 
+uint8_t kbdKeysEnded() { return plat::keyboard().keysEnded() ? 1 : 0; }
+
 uint8_t kbdWaitKey(uint8_t* extended, uint8_t showClock) {
     while (kbdBios(kKbdTest) == 0) {
         if (showClock && clkSecondChanged()) stlShowClock();
@@ -125,10 +127,10 @@ uint8_t kbdWaitKey(uint8_t* extended, uint8_t showClock) {
         sysIdle();
     }
     uint16_t key = kbdBios(kKbdRead);
-    uint8_t ch = static_cast<uint8_t>(key & 0xFF);
+    uint8_t ch = plat::keyCharacter(key);
     if (ch == 0) {
         *extended = 1;
-        return static_cast<uint8_t>(key >> 8);
+        return plat::keyScan(key);
     }
     *extended = 0;
     return ch;

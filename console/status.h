@@ -23,5 +23,7 @@ uint16_t kbdBios(uint8_t service);
 // Waits for a key keeping the status line current; the character with *extended = 0, or the
 // scan code of a key without a character with *extended = 1.
 uint8_t kbdWaitKey(uint8_t* extended, uint8_t showClock);
+// 1 when no key can cancel a countdown any more: input that is not a terminal has ended.
+uint8_t kbdKeysEnded();
 // The keyboard flags byte behind kbdFlags.
 uint8_t& kbdFlagsByte();

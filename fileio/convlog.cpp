@@ -17,8 +17,6 @@ bool enabled = false;
 namespace {
 
 constexpr size_t kFlushSize = 8192;
-constexpr uint8_t kFirstPrintable = 0x20;
-constexpr uint8_t kDelete = 0x7F;
 constexpr size_t kStampRoom = 32;
 
 struct LogState {
@@ -55,7 +53,7 @@ bool formatted(std::string& text, const char* format, va_list arguments) {
 void appendText(std::string& out, const char* bytes, size_t length, bool asciiOnly) {
     for (size_t i = 0; i < length; ++i) {
         const auto c = static_cast<uint8_t>(bytes[i]);
-        if (c < kFirstPrintable || c == kDelete || (asciiOnly && c > kDelete)) {
+        if (asciiOnly ? !plat::isPrintableAscii(c) : !plat::isPrintable(c)) {
             char escaped[8];
             std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
             out += escaped;

@@ -77,7 +77,7 @@ constexpr uint16_t kLargestCount = INT16_MAX;
 
 bool refuseCount(uint16_t count) {
     if (count <= kLargestCount) return false;
-    errorState = {kCodeInvalidFunction, kClassApplication, kLocusUnknown, kActionAskUser};
+    errorState = {plat::kCodeInvalidFunction, plat::kClassApplication, plat::kLocusUnknown, plat::kActionAskUser};
     return true;
 }
 
@@ -95,7 +95,7 @@ void dropReason() {
 
 void setShortCount(uint16_t code) {
     errorState.code = code;
-    errorState.action = kActionAskUser;
+    errorState.action = plat::kActionAskUser;
 }
 
 }  // namespace
@@ -133,7 +133,7 @@ HandleNameTable& handleNameTable() { return nameTable; }
 void fileCaptureError() { errorState = plat::files().lastError(); }
 
 FileHandle fileOpen(const char* path, uint8_t mode) {
-    const int handle = plat::files().open(path, static_cast<uint8_t>(mode | kModeNotInherited));
+    const int handle = plat::files().open(path, static_cast<uint8_t>(mode | plat::kModeNotInherited));
     if (handle < 0 || handle > INT16_MAX) {
         if (handle > INT16_MAX) plat::files().close(handle);
         fileCaptureError();
@@ -161,17 +161,17 @@ FileHandle fileOpenAppend(const char* path, uint8_t mode) {
     const FileHandle handle = fileOpen(path, mode);
     if (handle < 0) return fileCreate(path, mode, 0);
 
-    int32_t position = fileSeek(handle, 0, 2);
+    int32_t position = fileSeek(handle, 0, plat::kSeekEnd);
     uint8_t window[kAppendWindow];
     while (position > 0) {
         const int32_t want = position < static_cast<int32_t>(kAppendWindow) ? position
                                                                             : static_cast<int32_t>(kAppendWindow);
-        fileSeek(handle, position - want, 0);
+        fileSeek(handle, position - want, plat::kSeekStart);
         const int16_t got = fileRead(handle, window, static_cast<uint16_t>(want));
         if (got < 1) break;
         int16_t mark = -1;
         for (int16_t i = 0; i < got; ++i)
-            if (window[i] == kEndOfFileMark) {
+            if (window[i] == plat::kEndOfFileMark) {
                 mark = i;
                 break;
             }
@@ -182,7 +182,7 @@ FileHandle fileOpenAppend(const char* path, uint8_t mode) {
         }
         position -= got;
     }
-    fileSeek(handle, position, 0);
+    fileSeek(handle, position, plat::kSeekStart);
     fileWrite(handle, window, 0);
     return handle;
 }
@@ -211,7 +211,7 @@ int16_t fileRead(FileHandle handle, void* buffer, uint16_t count) {
         return -1;
     }
     if (got != count)
-        setShortCount(kCodeShortRead);
+        setShortCount(plat::kCodeShortRead);
     else if (outcomeHoldsReasons())
         outcomeRecovered(nameTable.name(handle));
     return static_cast<int16_t>(got);
@@ -227,7 +227,7 @@ int16_t fileWrite(FileHandle handle, const void* buffer, uint16_t count) {
         return -1;
     }
     if (put != count) {
-        setShortCount(kCodeShortWrite);
+        setShortCount(plat::kCodeShortWrite);
         keepReason("write", nameTable.name(handle));
     } else if (outcomeHoldsReasons()) {
         outcomeRecovered(nameTable.name(handle));

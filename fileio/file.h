@@ -10,7 +10,7 @@ using FileHandle = int16_t;  // -1 for failure
 
 // The last outcome of a file operation: the extended error of the call that failed, or one of
 // the layer's own codes and actions.
-using FileErrorState = ExtendedError;
+using FileErrorState = plat::ExtendedError;
 
 // The last device error reported to the critical-error handler.
 struct CriticalErrorRecord {

@@ -34,13 +34,11 @@ void sysRestoreHandlers() {
     saved = SavedHandlers{};
 }
 
-void sysIgnoreBreak() {}
-
 plat::CriticalAnswer sysCriticalError(uint8_t deviceError, uint8_t flags) {
-    if (deviceError == kDeviceErrorAlwaysRetry) return plat::CriticalAnswer::Retry;
+    if (deviceError == plat::kDeviceErrorAlwaysRetry) return plat::CriticalAnswer::Retry;
     CriticalErrorRecord& record = criticalErrorRecord();
     record.deviceCode = deviceError;
     // The action the retry policy decides on: wait and retry, or abort after clean-up.
-    record.action = (flags & kCriticalRetryAllowed) ? kActionWaitRetry : kActionAbortCleanup;
+    record.action = (flags & plat::kCriticalRetryAllowed) ? plat::kActionWaitRetry : plat::kActionAbortCleanup;
     return plat::CriticalAnswer::Fail;
 }

@@ -9,6 +9,8 @@ namespace {
 struct Reason {
     std::string path;
     std::string line;
+    bool stands = false;  // behind a failure already reported: no later call takes it back
+    std::string text;
 };
 
 struct Outcome {
@@ -36,7 +38,12 @@ void outcomeBegin() {
     noteHeld();
 }
 
-void outcomeFailed() { outcome().failed = true; }
+// A failure reported to the operator is final: a later success on the same file (the header
+// block written back after a failed append) is no retry that overcame it.
+void outcomeFailed() {
+    outcome().failed = true;
+    for (Reason& held : outcome().reasons) held.stands = true;
+}
 
 bool outcomeHasFailed() { return outcome().failed; }
 
@@ -45,16 +52,24 @@ void outcomeReason(const char* verb, const std::string& path, const std::string&
     for (Reason& held : outcome().reasons)
         if (held.path == path) {
             held.line = std::move(line);
+            held.text = text;
             return;
         }
-    outcome().reasons.push_back(Reason{path, std::move(line)});
+    outcome().reasons.push_back(Reason{path, std::move(line), false, text});
     noteHeld();
+}
+
+std::string outcomeReasonText(const std::string& path) {
+    for (const Reason& held : outcome().reasons)
+        if (held.path == path) return held.text;
+    return "";
 }
 
 void outcomeRecovered(const char* path) {
     auto& reasons = outcome().reasons;
     for (auto it = reasons.begin(); it != reasons.end(); ++it)
         if (it->path == path) {
+            if (it->stands) return;
             reasons.erase(it);
             noteHeld();
             return;

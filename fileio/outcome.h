@@ -10,16 +10,19 @@ extern bool reasonsHeld;  // some path's reason is held: rare, so every good rea
 
 // A switch starts: nothing failed yet, no reason held.
 void outcomeBegin();
-// A refusal or failure was reported to the operator.
+// A refusal or failure was reported to the operator; the reasons held now stay.
 void outcomeFailed();
 bool outcomeHasFailed();
 
 // A file call on path failed (verb: "open", "create", "read", "write", "close", "reopen"),
 // and the host said why; a later reason for the same path takes its place.
 void outcomeReason(const char* verb, const std::string& path, const std::string& text);
-// A later call on path went through: what failed there before was overcome (a retry).
+// A later call on path went through: what failed there before was overcome (a retry), unless
+// a failure was reported since.
 void outcomeRecovered(const char* path);
 inline bool outcomeHoldsReasons() { return outcome_detail::reasonsHeld; }
+// The host's words held for path ("Input/output error"), "" when none.
+std::string outcomeReasonText(const std::string& path);
 // One line for the operator on standard error ("zantex: " and the text).
 void outcomeNotice(const std::string& text);
 // The switch has ended: every reason still held goes to standard error, and counts as a

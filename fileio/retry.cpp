@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "console/error_window.h"
+#include "console/status.h"
 #include "console/timing.h"
 #include "fileio/convlog.h"
 #include "fileio/outcome.h"
@@ -14,11 +15,14 @@ constexpr const char* kVerbOpening = "Opening";
 constexpr const char* kVerbReading = "Reading";
 constexpr const char* kVerbWriting = "Writing";
 
-// Device error n of the critical handler is error code n + 19.
-constexpr uint16_t kDeviceCodeBase = 19;
 // Silent retries, each after a wait of a quarter of a second, before the window shows.
 constexpr int16_t kSilentAttempts = 3;
 constexpr uint16_t kSilentWaitHundredths = 25;
+// Countdowns that run out on input that has ended, before the policy gives up.
+constexpr int16_t kEndedInputRetries = 3;
+
+bool neverAsk = false;
+bool gaveUp = false;
 
 // The one retry loop behind every wrapper. tryOnce makes one call of the operation and says
 // whether its result stands (a success, or an end that is never retried); otherwise the policy,
@@ -47,7 +51,7 @@ template <typename Transfer>
 bool transferRetrying(FileHandle handle, const char* verb, Transfer transfer) {
     const auto settled = [&] {
         if (transfer()) return true;
-        if (!handleNameTable().holds(handle)) fileErrorState().action = kActionUnknownHandle;
+        if (!handleNameTable().holds(handle)) fileErrorState().action = plat::kActionUnknownHandle;
         return false;
     };
     return retryUntilSettled(verb, settled, [=] { return handleNameTable().name(handle); });
@@ -55,14 +59,25 @@ bool transferRetrying(FileHandle handle, const char* verb, Transfer transfer) {
 
 }  // namespace
 
+void fileRetrySetNeverAsk(bool on) {
+    neverAsk = on;
+    gaveUp = false;
+}
+bool fileRetryGaveUp() { return gaveUp; }
+
 int16_t fileErrorRetry(int16_t attempt, const char* path, const char* verb) {
+    if (neverAsk) {
+        gaveUp = true;
+        outcomeFailed();
+        return -1;
+    }
     FileErrorState& state = fileErrorState();
-    if (state.code == kCodeCriticalFail) {
+    if (state.code == plat::kCodeCriticalFail) {
         const CriticalErrorRecord& critical = criticalErrorRecord();
-        state.code = static_cast<uint16_t>(critical.deviceCode + kDeviceCodeBase);
+        state.code = static_cast<uint16_t>(critical.deviceCode + plat::kDeviceCodeBase);
         state.action = critical.action;
     }
-    if (state.action > kActionWaitRetry) {
+    if (state.action > plat::kActionWaitRetry) {
         fileErrorWindow(path, verb, false);
         outcomeFailed();
         return -1;
@@ -73,6 +88,13 @@ int16_t fileErrorRetry(int16_t attempt, const char* path, const char* verb) {
     if (attempt <= kSilentAttempts) {
         tmrDelay(kSilentWaitHundredths);
         return attempt;
+    }
+    // Input that has ended can never cancel a countdown, and a condition that lasts would
+    // otherwise repeat it without end: give up as an ESC would have.
+    if (attempt > kSilentAttempts + kEndedInputRetries && kbdKeysEnded()) {
+        convlogEvent("error window: not shown again, input has ended; given up");
+        outcomeFailed();
+        return -1;
     }
     if (fileErrorWindow(path, verb, true) == -1) {
         outcomeFailed();  // given up: the operation fails
@@ -111,7 +133,7 @@ int16_t fileReadRetry(FileHandle handle, void* buffer, uint16_t count) {
     const bool settled = transferRetrying(handle, kVerbReading, [&] {
         n = fileRead(handle, buffer, count);
         // A short read is the end of the file: never retried, the caller sees the count.
-        return n == static_cast<int32_t>(count) || fileErrorState().code == kCodeShortRead;
+        return n == static_cast<int32_t>(count) || fileErrorState().code == plat::kCodeShortRead;
     });
     return settled ? n : int16_t{-1};
 }

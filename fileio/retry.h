@@ -5,7 +5,10 @@
 
 #include "fileio/file.h"
 
-inline constexpr uint8_t kActionUnknownHandle = 8;
+// While on, for a program with nobody to ask (zantex-inspect), the policy gives up on the
+// first failure, with no wait and no window; fileRetryGaveUp says whether it has since.
+void fileRetrySetNeverAsk(bool on);
+bool fileRetryGaveUp();
 
 // Next attempt number (1 or more) to try again, or -1 to give up.
 int16_t fileErrorRetry(int16_t attempt, const char* path, const char* verb);

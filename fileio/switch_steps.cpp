@@ -18,9 +18,9 @@ bool folderIsThere(const char* host) {
     return false;
 }
 
-bool isThere(const SwitchPath& path, SourceKind kind) {
+bool isThere(const SwitchPath& path, SwitchSource kind) {
     if (!path.clear) return false;
-    return kind == SourceKind::File ? fileProbe(path.host.c_str()) != kProbeNoMatch : folderIsThere(path.host.c_str());
+    return kind == SwitchSource::File ? fileProbe(path.host.c_str()) != kProbeNoMatch : folderIsThere(path.host.c_str());
 }
 
 void refuseMissing(const SwitchPath& path) {
@@ -53,7 +53,7 @@ SwitchPath switchPath(const char* label, const std::string& typed) {
     return path;
 }
 
-bool sourceAndTargetReady(const SwitchPath& source, SourceKind kind, const SwitchPath& target) {
+bool sourceAndTargetReady(const SwitchPath& source, SwitchSource kind, const SwitchPath& target) {
     if (!isThere(source, kind)) {
         refuseMissing(source);
         return false;

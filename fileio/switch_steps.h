@@ -28,12 +28,12 @@ struct SwitchPath {
 SwitchPath switchPath(const char* label, const std::string& typed);
 
 // What the switch reads: a file, or a folder (one that cannot be made counts as there).
-enum class SourceKind { File, Folder };
+enum class SwitchSource { File, Folder };
 
 // The source must be there and the target must not: false after the refusal is printed,
 // "(%s) doesn't exist, conversion aborted...\n" or "(%s) already exists, conversion aborted...\n".
 // An ambiguous target is refused as not existing rather than guessed.
-bool sourceAndTargetReady(const SwitchPath& source, SourceKind kind, const SwitchPath& target);
+bool sourceAndTargetReady(const SwitchPath& source, SwitchSource kind, const SwitchPath& target);
 
 // "Processing . . . " and the number of records so far, redrawn in place behind it.
 class RunningCount {

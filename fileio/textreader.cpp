@@ -19,18 +19,23 @@ enum class Fill : uint8_t { Failed, EmptyEnd, Filled };
 // One fill of the buffer through the retry policy. A Ctrl-Z or a short read sets the end mark;
 // EmptyEnd is a short read that brought nothing (and no Ctrl-Z).
 Fill fillBuffer(TextReader* reader) {
+    // A failure already met by the look past a cut line is answered without asking again.
+    if ((reader->flags & kTextFailureHeld) != 0) {
+        reader->flags &= static_cast<uint8_t>(~kTextFailureHeld);
+        return Fill::Failed;
+    }
     const int16_t read = fileReadRetry(reader->handle, reader->buffer, reader->bufferSize);
     if (read < 0) return Fill::Failed;
     reader->fillOffset += reader->fillRead;
     reader->fillRead = static_cast<uint16_t>(read);
     auto n = static_cast<uint16_t>(read);
-    const void* ctrlZ = std::memchr(reader->buffer, kEndOfFileMark, n);
+    const void* ctrlZ = std::memchr(reader->buffer, plat::kEndOfFileMark, n);
     if (ctrlZ != nullptr) {
         auto k = static_cast<uint16_t>(static_cast<const uint8_t*>(ctrlZ) - reader->buffer);
         reader->buffer[k] = 0;
         n = k;
         reader->flags |= kTextEndOfData;
-    } else if (fileErrorState().code == kCodeShortRead) {
+    } else if (fileErrorState().code == plat::kCodeShortRead) {
         reader->flags |= kTextEndOfData;
         if (n == 0) return Fill::EmptyEnd;
     }
@@ -50,7 +55,11 @@ int16_t cutAtLimit(TextReader* reader) {
     if (reader->position < reader->fillCount) return 0;
     if ((reader->flags & kTextEndOfData) == 0) {
         switch (fillBuffer(reader)) {
-        case Fill::Failed: return 0;  // nothing learnt; the next call reads again
+        case Fill::Failed:
+            // The line stands; the failure is the next call's answer, so one failure is
+            // never shown to the operator twice.
+            reader->flags |= kTextFailureHeld;
+            return 0;
         case Fill::EmptyEnd: return 1;
         case Fill::Filled: return reader->fillCount == 0 ? 1 : 0;
         }
@@ -126,7 +135,7 @@ int16_t textOpen(const char* name, uint16_t openFlags, TextReader* reader) {
         buffer = nullptr;
     }
     if (buffer == nullptr) {
-        fileErrorState().code = kCodeNoReaderMemory;
+        fileErrorState().code = plat::kCodeNoReaderMemory;
         fileClose(handle);
         // The handle is gone; keeping its number would let textClose touch a later file.
         reader->handle = -1;

@@ -11,12 +11,15 @@
 inline constexpr uint16_t kTextAccessMask = 0x03;   // 0 read, 1 write, 2 read/write
 inline constexpr uint16_t kTextAppend = 0x04;       // fileOpenAppendRetry
 inline constexpr uint16_t kTextCreate = 0x08;       // fileCreateRetry, attributes 0
-inline constexpr uint16_t kTextShareMask = kSharingMask << kSharingShift;
+inline constexpr uint16_t kTextShareMask = plat::kSharingMask << plat::kSharingShift;
 inline constexpr uint16_t kTextModeMask = kTextShareMask | kTextAccessMask;
 inline constexpr uint16_t kTextDuplicate = 0x100;   // fileDup of the handle the record holds
 
 // flags of TextReader.
 inline constexpr uint8_t kTextEndOfData = 0x80;
+// A fill made to look past a line cut at the limit was given up on: the cut line came back
+// whole, and the next call returns -1 for that failure instead of asking again.
+inline constexpr uint8_t kTextFailureHeld = 0x40;
 
 inline constexpr uint16_t kReaderBufferSize = 2048;  // decides where an over-long line splits
 inline constexpr uint16_t kReaderMinBuffer = 64;
@@ -30,7 +33,7 @@ struct TextReader {
     uint16_t bufferSize = 0;
     uint16_t position = 0;   // next byte not handed out; may stand one past fillCount
     uint16_t fillCount = 0;
-    uint8_t flags = 0;       // access bits of openFlags, kTextEndOfData
+    uint8_t flags = 0;       // access bits of openFlags, kTextEndOfData, kTextFailureHeld
     uint32_t fillOffset = 0; // file offset of buffer[0] (for the conversion log)
     uint16_t fillRead = 0;   // bytes the last fill read, a Ctrl-Z and what follows it included
     bool fillHasZero = false; // a zero byte among the fill's valid bytes

@@ -4,11 +4,16 @@
 # Fails on any finding; the input that broke a property is left in build-fuzz/findings/<target>/.
 #   FUZZ_SECONDS   seconds per target (default 60)
 #   FUZZ_JOBS      targets run at once (default: half the CPUs)
-#   FUZZ_TARGETS   targets to run (default: users msgs textreader append users_full msgs_full inspect_wcusers inspect_wcexport inspect_cvnusers inspect_cvnmsgs)
+#   FUZZ_TARGETS   targets to run (default: every fuzz/<target>_fuzz.cpp)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-60}
-targets=${FUZZ_TARGETS:-"users msgs textreader append users_full msgs_full inspect_wcusers inspect_wcexport inspect_cvnusers inspect_cvnmsgs"}
+every_target=()
+for source in fuzz/*_fuzz.cpp; do
+  source=${source#fuzz/}
+  every_target+=("${source%_fuzz.cpp}")
+done
+targets=${FUZZ_TARGETS:-${every_target[*]}}
 build=build-fuzz
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZANTEX_FUZZ=ON -DZANTEX_TESTS=OFF -DZANTEX_WERROR=ON \

@@ -10,19 +10,25 @@ ByteReader::~ByteReader() {
     if (handle_ >= 0) plat::files().close(handle_);
 }
 
+void ByteReader::noteFailure() {
+    errorCode_ = plat::files().lastError().code;
+    if (!plat::files().takeReason(reason_)) reason_ = fileErrorTextFor(errorCode_);
+}
+
 bool ByteReader::open(const char* path) {
     buffer_.reset(new (std::nothrow) uint8_t[kBufferSize]);
     if (!buffer_) {
-        errorCode_ = kCodeNoReaderMemory;
+        errorCode_ = plat::kCodeNoReaderMemory;
+        reason_ = fileErrorTextFor(errorCode_);
         return false;
     }
-    handle_ = plat::files().open(path, kModeReadDenyNone);
+    handle_ = plat::files().open(path, plat::kModeReadDenyNone);
     if (handle_ < 0) {
-        errorCode_ = plat::files().lastError().code;
+        noteFailure();
         return false;
     }
-    size_ = plat::files().seek(handle_, 0, 2);
-    if (plat::files().seek(handle_, 0, 0) != 0) size_ = -1;
+    size_ = plat::files().seek(handle_, 0, plat::kSeekEnd);
+    if (plat::files().seek(handle_, 0, plat::kSeekStart) != 0) size_ = -1;
     return true;
 }
 
@@ -31,7 +37,7 @@ bool ByteReader::fill() {
     const int32_t got = plat::files().read(handle_, buffer_.get(), kBufferSize);
     if (got < 0) {
         failed_ = true;
-        errorCode_ = plat::files().lastError().code;
+        noteFailure();
         return false;
     }
     if (got == 0) {
@@ -68,4 +74,10 @@ uint64_t ByteReader::skip(uint64_t count) {
     }
     offset_ += done;
     return done;
+}
+
+uint32_t ByteReader::peek(const uint8_t** bytes) {
+    if (position_ == filled_ && !fill()) return 0;
+    *bytes = buffer_.get() + position_;
+    return filled_ - position_;
 }

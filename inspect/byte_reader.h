@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class ByteReader {
 public:
@@ -21,14 +22,20 @@ public:
     uint32_t read(uint8_t* dest, uint32_t count);
     // Skips count bytes (read and dropped); the count skipped.
     uint64_t skip(uint64_t count);
+    // The next bytes, up to a buffer's worth, without taking them: their count (0 at the end
+    // of the file or after a failed read).
+    uint32_t peek(const uint8_t** bytes);
 
     uint64_t offset() const { return offset_; }  // bytes handed out so far
     int64_t size() const { return size_; }      // the length at opening, -1 when unknown
     bool failed() const { return failed_; }     // a read failed (not the end of the file)
     uint16_t errorCode() const { return errorCode_; }
+    // Why the open or a read failed, in the host's words.
+    const std::string& reason() const { return reason_; }
 
 private:
     bool fill();
+    void noteFailure();
     int handle_ = -1;
     std::unique_ptr<uint8_t[]> buffer_;
     uint32_t position_ = 0;
@@ -38,4 +45,5 @@ private:
     bool ended_ = false;
     bool failed_ = false;
     uint16_t errorCode_ = 0;
+    std::string reason_;
 };

@@ -1,24 +1,28 @@
 // The Corvane message base: a header block, then messages of a header and text blocks.
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "encode/fields.h"
 #include "inspect/cp437_text.h"
 #include "inspect/json_line.h"
 #include "inspect/kinds.h"
+#include "inspect/listing.h"
 #include "inspect/mbf_value.h"
 #include "inspect/record_fields.h"
 #include "msgs/base.h"
 
 namespace {
 
-constexpr size_t kToColumn = 17;
-constexpr size_t kFromColumn = 17;
-constexpr size_t kSubjectColumn = 18;
-constexpr double kWideNumber = 1e8;  // wider than the listing's number column
+constexpr size_t kNumberColumn = 11;  // any 32-bit number
+constexpr int kMbfSingleSize = 4;
+constexpr size_t kToColumn = 16;
+constexpr size_t kFromColumn = 16;
+constexpr size_t kSubjectColumn = 17;
+// The header's fill: its first bytes not being spaces makes the base read as locked.
+constexpr size_t kLockEnd = 22;
 
 struct Counts {
     unsigned long long messages = 0;
@@ -28,23 +32,31 @@ struct Counts {
     bool any = false;
 };
 
-void putNumberColumn(Writer& out, double value) {
-    if (value < kWideNumber && value > -kWideNumber / 10 && value == std::floor(value))
-        out.putNumber(static_cast<long long>(value), 8);
-    else
-        out.format("%8.2g", value);
+// The number right-aligned in its column; a text wider than the column takes the room from
+// the one after it: the columns beyond it, returned.
+size_t putNumberColumn(Writer& out, double value) {
+    constexpr double kDigitsFit = 1e10;  // and a sign: the column's width
+    if (value > -kDigitsFit && value < kDigitsFit && value == static_cast<double>(static_cast<long long>(value))) {
+        out.putNumber(static_cast<long long>(value), static_cast<int>(kNumberColumn));  // the usual case, kept cheap
+        return 0;
+    }
+    char text[kNumberTextWidth + 1];
+    const size_t length = numberText(text, sizeof text, value);
+    for (size_t pad = length; pad < kNumberColumn; ++pad) out.put(' ');
+    out.put(text, length);
+    return length > kNumberColumn ? length - kNumberColumn : 0;
 }
 
 void listHeading(Writer& out) {
-    out.format("%8s %s %-17s %-17s %-18s %-8s %s\n", "Msg#", "S", "To", "From", "Subject", "Date", "Blk");
+    out.format("%11s %s %-16s %-16s %-17s %-8s %s\n", "Msg#", "S", "To", "From", "Subject", "Date", "Blk");
 }
 
 void listMessage(Writer& out, const uint8_t* m) {
-    putNumberColumn(out, mbfSingleValue(m + kMsgMessageNumber));
+    const size_t beyond = putNumberColumn(out, mbfSingleValue(m + kMsgMessageNumber));
     out.put(' ');
     putShown(out, m + kMsgStatus, 1);
     out.put(' ');
-    putShown(out, m + kMsgLineText1, static_cast<size_t>(kLineTextWidth), kToColumn);
+    putShown(out, m + kMsgLineText1, static_cast<size_t>(kLineTextWidth), kToColumn - beyond);
     out.put(' ');
     putShown(out, m + kMsgLineText2, static_cast<size_t>(kLineTextWidth), kFromColumn);
     out.put(' ');
@@ -118,21 +130,83 @@ void noteControl(Findings& findings, const Where& where, uint64_t textOffset, co
 }
 
 // What the conversion stores for the messages the walk found: the highest number, but not
-// below 0, the lowest, but not above the start value, and the count.
+// below 0, the lowest, but not above the start value, and the count. A base without messages
+// whose header block is as created is what a run leaves that never got to store them: sound.
 void checkHeaderCounts(Findings& findings, const uint8_t* header, const Counts& counts) {
     uint8_t start[4];
     toMbfSingle(start, kNoLowestNumber);
     const double startLowest = mbfSingleValue(start);
-    const double high = counts.any ? std::max(0.0, counts.highest) : 0.0;
-    const double low = counts.any ? std::min(startLowest, counts.lowest) : startLowest;
-    const double count = static_cast<double>(counts.messages);
-    const double storedHigh = mbfSingleValue(header + kBaseHighMessageNumber);
-    const double storedLow = mbfSingleValue(header + kBaseLowMessageNumber);
-    const double storedCount = mbfSingleValue(header + kBaseMessageCount);
-    if (storedHigh != high || storedLow != low || storedCount != count)
-        findings.error({"header"}, 0,
-                       "the header says highest %.9g, lowest %.9g, count %.9g; the messages give %.9g, %.9g, %.9g",
-                       storedHigh, storedLow, storedCount, high, low, count);
+    struct Count {
+        const char* name;
+        size_t offset;
+        double expected;
+    };
+    const Count stored[] = {
+        {"highest", kBaseHighMessageNumber, counts.any ? std::max(0.0, counts.highest) : 0.0},
+        {"lowest", kBaseLowMessageNumber, counts.any ? std::min(startLowest, counts.lowest) : startLowest},
+        {"count", kBaseMessageCount, static_cast<double>(counts.messages)},
+    };
+    static constexpr uint8_t kCreated[kBaseReservedNumber] = {};
+    if (counts.messages == 0 && std::memcmp(header, kCreated, sizeof kCreated) == 0) {
+        findings.note({"header"}, 0, "no messages and no counts stored: an empty base as a run creates it");
+        return;
+    }
+    for (const Count& c : stored) {
+        const double value = mbfSingleValue(header + c.offset);
+        if (value == c.expected) continue;
+        char says[kNumberTextWidth + 1];
+        char give[kNumberTextWidth + 1];
+        numberText(says, sizeof says, value);
+        numberText(give, sizeof give, c.expected);
+        findings.error({"header"}, c.offset, "the header says %s %s; the messages give %s", c.name, says, give);
+    }
+}
+
+// The header block's fill and spare number, as the conversion leaves them.
+void checkBaseHeader(Findings& findings, const uint8_t* header) {
+    for (size_t i = kBaseFill; i < kBlockSize; ++i) {
+        if (header[i] == ' ') continue;
+        if (i < kLockEnd)
+            findings.error({"header"}, i, "byte %zu is 0x%02X, not a space: the base reads as locked", i, unsigned{header[i]});
+        else
+            findings.note({"header"}, i, "byte %zu of the fill is 0x%02X, not a space", i, unsigned{header[i]});
+        break;
+    }
+    if (std::memcmp(header + kBaseReservedNumber, "\0\0\0\0", 4) != 0)
+        findings.note({"header"}, kBaseReservedNumber, "reservedNumber is not 0");
+}
+
+// The bytes a reader of the base tells messages by: their set values, and whole numbers.
+void checkMessageHeader(Findings& findings, const Where& where, uint64_t offset, const uint8_t* m) {
+    const uint8_t status = m[kMsgStatus];
+    if (status != kStatusPublic && status != kStatusPrivate && status != kStatusPrivateFlagged)
+        findings.error(where, offset + kMsgStatus, "status 0x%02X is none of ' ', '*' and '+'", unsigned{status});
+    if (m[kMsgFixedByte] != kFixedByteValue)
+        findings.error(where, offset + kMsgFixedByte, "fixedByte is 0x%02X, not 0xE1", unsigned{m[kMsgFixedByte]});
+    if (m[kMsgEMark] != kEMarkSet && m[kMsgEMark] != kMarkClear)
+        findings.error(where, offset + kMsgEMark, "eMark 0x%02X is neither 'E' nor ' '", unsigned{m[kMsgEMark]});
+    if (m[kMsgRMark] != kRMarkSet && m[kMsgRMark] != kMarkClear)
+        findings.error(where, offset + kMsgRMark, "rMark 0x%02X is neither 'R' nor ' '", unsigned{m[kMsgRMark]});
+    for (size_t i = 0; i < kReservedWidth; ++i)
+        if (m[kMsgReserved + i] != 0) {
+            findings.error(where, offset + kMsgReserved + i, "reserved byte %zu is 0x%02X, not 0", i,
+                           unsigned{m[kMsgReserved + i]});
+            break;
+        }
+    for (const auto& [name, at] : {std::pair{"messageNumber", kMsgMessageNumber}, std::pair{"secondNumber", kMsgSecondNumber},
+                                   std::pair{"dateNumber", kMsgDateNumber}})
+        if (!mbfIsWhole(m + at, kMbfSingleSize)) {
+            char text[kNumberTextWidth + 1];
+            numberText(text, sizeof text, mbfSingleValue(m + at));
+            findings.error(where, offset + at, "%s is %s, not a whole number", name, text);
+        }
+}
+
+void noteMarks(Findings& findings, const Where& where, uint64_t offset, const uint8_t* m) {
+    const bool marked = m[kMsgRMark] == kRMarkSet;
+    if (marked != (mbfSingleValue(m + kMsgSecondNumber) > 0))
+        findings.note(where, offset + kMsgRMark, "rMark is %s though secondNumber is %s", marked ? "'R'" : "' '",
+                      marked ? "0 or less" : "above 0");
 }
 
 }  // namespace
@@ -141,6 +215,7 @@ void lookAtCvnMsgs(ByteReader& file, Look& look) {
     Findings& findings = look.findings;
     uint8_t header[kBlockSize];
     const uint32_t got = file.read(header, kBlockSize);
+    if (file.failed()) return;
     if (got < kBlockSize) {
         findings.error({"header"}, 0, "the file is %u bytes long: no whole header block", got);
         return;
@@ -149,13 +224,19 @@ void lookAtCvnMsgs(ByteReader& file, Look& look) {
     if (size >= 0 && size % kBlockSize != 0)
         findings.error({"file"}, static_cast<uint64_t>(size - size % kBlockSize),
                        "its size %lld is not a multiple of 128", static_cast<long long>(size));
+    checkBaseHeader(findings, header);
     switch (look.mode) {
-    case Mode::List:
-        // Eight digits hold every whole number an MBF single stores exactly.
-        look.out.format("Header: highest %.8g, lowest %.8g, count %.8g\n", mbfSingleValue(header + kBaseHighMessageNumber),
-                        mbfSingleValue(header + kBaseLowMessageNumber), mbfSingleValue(header + kBaseMessageCount));
+    case Mode::List: {
+        char high[kNumberTextWidth + 1];
+        char low[kNumberTextWidth + 1];
+        char count[kNumberTextWidth + 1];
+        numberText(high, sizeof high, mbfSingleValue(header + kBaseHighMessageNumber));
+        numberText(low, sizeof low, mbfSingleValue(header + kBaseLowMessageNumber));
+        numberText(count, sizeof count, mbfSingleValue(header + kBaseMessageCount));
+        look.out.format("Header: highest %s, lowest %s, count %s\n", high, low, count);
         listHeading(look.out);
         break;
+    }
     case Mode::Json: {
         JsonLine json(look.out);
         putJsonFields(json, header, baseHeaderFields());
@@ -177,6 +258,7 @@ void lookAtCvnMsgs(ByteReader& file, Look& look) {
     for (unsigned long long k = 1;; ++k) {
         const uint64_t offset = file.offset();
         const uint32_t headerGot = file.read(message, kBlockSize);
+        if (file.failed()) return;
         if (headerGot == 0) break;
         const Where where{"message", static_cast<long long>(k)};
         if (headerGot < kBlockSize) {
@@ -199,9 +281,10 @@ void lookAtCvnMsgs(ByteReader& file, Look& look) {
         } else {
             textGot = file.read(text, textBytes);
         }
+        if (file.failed()) return;
         if (textGot < textBytes) {
             findings.error(where, offset + kMsgBlockCount,
-                           "block count %u runs past the end of the file (%u of its %u text bytes are there)",
+                           "block count %u runs past the end: %u of %u text bytes there",
                            unsigned{blockCount}, textGot, textBytes);
             walked = false;
             break;
@@ -223,11 +306,18 @@ void lookAtCvnMsgs(ByteReader& file, Look& look) {
         }
         case Mode::Check:
             noteOddFields(findings, where, offset, message, messageHeaderFields());
-            if (k > 1 && number <= previous)
-                findings.note(where, offset + kMsgMessageNumber, "message number %.9g does not increase (after %.9g)",
-                              number, previous);
+            noteMarks(findings, where, offset, message);
+            if (k > 1 && number <= previous) {
+                char now[kNumberTextWidth + 1];
+                char before[kNumberTextWidth + 1];
+                numberText(now, sizeof now, number);
+                numberText(before, sizeof before, previous);
+                findings.note(where, offset + kMsgMessageNumber, "message number %s does not increase (after %s)", now,
+                              before);
+            }
             break;
         }
+        checkMessageHeader(findings, where, offset, message);
         if (blockCount == 1)
             findings.error(where, offset + kMsgBlockCount, "block count 1: a message without text");
         else
@@ -235,10 +325,6 @@ void lookAtCvnMsgs(ByteReader& file, Look& look) {
                          tailBytes);
         if (look.mode == Mode::Check && blockCount > 1) noteControl(findings, where, offset + kBlockSize, text, textBytes);
         previous = number;
-    }
-    if (file.failed()) {
-        findings.error({"file"}, file.offset(), "a read failed (code %u)", unsigned{file.errorCode()});
-        walked = false;
     }
     if (walked) checkHeaderCounts(findings, header, counts);
     if (look.mode == Mode::List)

@@ -2,51 +2,59 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
-#include <string>
 
+#include "inspect/listing.h"
 
 namespace {
 
-constexpr size_t kListingWidth = 79;
-constexpr const char* kContinuation = "    ";
+constexpr const char* kError = "error";
+constexpr const char* kNote = "note";
 
-// A listing keeps to its columns: a long finding goes on over further lines, broken at spaces
-// (a word longer than a line is broken where the line ends).
-void putWrapped(Writer& out, const char* line) {
-    std::string rest(line);
-    size_t width = kListingWidth;
-    while (rest.size() > width) {
-        size_t cut = rest.rfind(' ', width);
-        if (cut == std::string::npos || cut == 0) cut = width;
-        out.put(rest.data(), cut);
-        out.put('\n');
-        rest.erase(0, cut < rest.size() && rest[cut] == ' ' ? cut + 1 : cut);
-        out.put(kContinuation);
-        width = kListingWidth - std::strlen(kContinuation);
-    }
-    out.put(rest);
-    out.put('\n');
+// A place as a finding names it: "record 3", "header".
+void formatPlace(char* buffer, size_t size, const Where& where) {
+    if (where.number < 0)
+        std::snprintf(buffer, size, "%s", where.label);
+    else
+        std::snprintf(buffer, size, "%s %lld", where.label, where.number);
 }
 
 }  // namespace
 
-void Findings::add(const char* grade, const Where& where, uint64_t offset, const char* text) {
-    char place[48];
-    if (where.number < 0)
-        std::snprintf(place, sizeof place, "%s", where.label);
-    else
-        std::snprintf(place, sizeof place, "%s %lld", where.label, where.number);
-    char line[640];
-    std::snprintf(line, sizeof line, "%s: %s, byte %llu: %s", grade, place, static_cast<unsigned long long>(offset),
-                  text);
+// A listing keeps to its columns; a check and JSON Lines' findings give one line each.
+void Findings::putLine(const char* line) {
     if (mode_ == Mode::List) {
-        putWrapped(out_, line);
+        putWithin(out_, line);
         return;
     }
     Writer& to = mode_ == Mode::Json ? err_ : out_;
     to.put(line);
     to.put('\n');
+}
+
+bool Findings::counted(const char* format, const char* grade, const Where& where, uint64_t offset) {
+    Rule* rule = nullptr;
+    for (Rule& r : rules_)
+        if (r.format == format) {
+            rule = &r;
+            break;
+        }
+    if (rule == nullptr) {
+        rules_.push_back(Rule{format, grade, 0, where, offset});
+        rule = &rules_.back();
+    }
+    if (++rule->count > kShownPerRule) return false;
+    rule->lastShown = where;
+    rule->lastOffset = offset;
+    return !quiet_;
+}
+
+void Findings::add(const char* grade, const Where& where, uint64_t offset, const char* text) {
+    char place[48];
+    formatPlace(place, sizeof place, where);
+    char line[640];
+    std::snprintf(line, sizeof line, "%s: %s, byte %llu: %s", grade, place, static_cast<unsigned long long>(offset),
+                  text);
+    putLine(line);
 }
 
 void Findings::addFormatted(const char* grade, const Where& where, uint64_t offset, const char* format,
@@ -58,20 +66,37 @@ void Findings::addFormatted(const char* grade, const Where& where, uint64_t offs
 
 void Findings::error(const Where& where, uint64_t offset, const char* format, ...) {
     ++errors_;
+    if (!counted(format, kError, where, offset)) return;
     va_list args;
     va_start(args, format);
-    addFormatted("error", where, offset, format, args);
+    addFormatted(kError, where, offset, format, args);
     va_end(args);
 }
 
 void Findings::note(const Where& where, uint64_t offset, const char* format, ...) {
     ++notes_;
     // A listing names what stops a reader; the notes are the check's business.
-    if (mode_ != Mode::Check) return;
+    if (mode_ != Mode::Check || !counted(format, kNote, where, offset)) return;
     va_list args;
     va_start(args, format);
-    addFormatted("note", where, offset, format, args);
+    addFormatted(kNote, where, offset, format, args);
     va_end(args);
+}
+
+void Findings::finish() {
+    if (quiet_) return;
+    for (const Rule& rule : rules_) {
+        if (rule.count <= kShownPerRule) continue;
+        if (rule.grade == kNote && mode_ != Mode::Check) continue;
+        char place[48];
+        formatPlace(place, sizeof place, rule.lastShown);
+        char more[32];
+        groupedNumber(more, sizeof more, rule.count - kShownPerRule);
+        char line[160];
+        std::snprintf(line, sizeof line, "%s: and %s more of the same as %s, byte %llu", rule.grade, more, place,
+                      static_cast<unsigned long long>(rule.lastOffset));
+        putLine(line);
+    }
 }
 
 void Findings::summary() {

@@ -1,10 +1,15 @@
 #include "inspect/inspect_main.h"
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
+#include <string>
 
-#include "console/config.h"
 #include "fileio/file.h"
+#include "fileio/outcome.h"
+#include "fileio/retry.h"
 #include "inspect/byte_reader.h"
+#include "inspect/file_kind.h"
 #include "inspect/kinds.h"
 #include "platform/platform.h"
 
@@ -12,31 +17,28 @@ namespace {
 
 constexpr const char* kVersion = "zantex-inspect 1.02\n";
 constexpr const char* kUsage =
-    "Usage:  zantex-inspect [--json | --check] KIND FILE\n"
+    "Usage:  zantex-inspect [--json | --check | --summary] [KIND] FILE\n"
     "\n"
-    "KIND is one of:\n"
+    "KIND, in any case, is one of (without it, the file's own kind is found):\n"
     "   wcusers    a Wildcat! 3.5 user file\n"
     "   wcexport   an export file as UTIEXPRT writes it (utimsgs.txt)\n"
     "   cvnusers   a Corvane user file\n"
     "   cvnmsgs    a Corvane message base\n"
     "\n"
-    "Without an option: one line per record in 80 columns and a summary; for wcusers and\n"
-    "wcexport also what the conversion will do with each record.\n"
+    "Without an option: one line per record in 79 columns and a summary; for wcusers\n"
+    "and wcexport also what the conversion will do with each record.\n"
     "   --json     one JSON object per record (JSON Lines)\n"
     "   --check    one line per error or note; exit status 1 when there is an error\n"
-    "   --help     this text          --version   the program's version\n";
+    "   --summary  the check's counts alone\n"
+    "   -h, --help this text          --version   the program's version\n"
+    "Exit status: 0 no error, 1 the file has an error, 2 wrong arguments or a file\n"
+    "that cannot be read (its reason on standard error).\n";
 
-enum class Kind : uint8_t { WcUsers, WcExport, CvnUsers, CvnMsgs };
-
-struct KindName {
-    const char* name;
-    Kind kind;
-};
-constexpr KindName kKinds[] = {
-    {"wcusers", Kind::WcUsers},
-    {"wcexport", Kind::WcExport},
-    {"cvnusers", Kind::CvnUsers},
-    {"cvnmsgs", Kind::CvnMsgs},
+struct Request {
+    Mode mode = Mode::List;
+    bool summaryOnly = false;
+    std::optional<Kind> kind;
+    const char* path = nullptr;
 };
 
 int refuse(Writer& err, const char* reason, const char* detail) {
@@ -44,36 +46,78 @@ int refuse(Writer& err, const char* reason, const char* detail) {
     return kInspectUsage;
 }
 
-int look(Kind kind, const char* path, Mode mode, Writer& out, Writer& err) {
+// A file that cannot be read to its end is not judged: what was shown stands, the reason is
+// the host's.
+int unreadable(Writer& err, const char* path, const std::string& reason) {
+    err.format("zantex-inspect: %s: %s\n", path, reason.c_str());
+    return kInspectUsage;
+}
+
+// Why the export's line reader gave up, in the host's words where it kept them.
+std::string exportFailure(const char* path) {
+    const std::string text = outcomeReasonText(path);
+    return text.empty() ? std::string(fileErrorText()) : text;
+}
+
+int look(const Request& request, Writer& out, Writer& err) {
+    const char* path = request.path;
     const int attributes = plat::files().probe(path);
     if (attributes < 0) {
         err.format("zantex-inspect: %s: no such file\n", path);
         return kInspectUsage;
     }
-    if ((attributes & kAttrDirectory) != 0) {
+    if ((attributes & plat::kAttrDirectory) != 0) {
         err.format("zantex-inspect: %s: a directory, not a file\n", path);
         return kInspectUsage;
     }
-    Findings findings(mode, out, err);
-    Look what{mode, out, findings};
-    if (kind == Kind::WcExport) {
-        // The conversion's line reader reports a failing read through its error window.
-        conInit();
-        lookAtWcExport(path, what);
+    ByteReader file;
+    if (!file.open(path)) return unreadable(err, path, file.reason());
+    static constexpr uint8_t kNothing = 0;
+    const uint8_t* head = &kNothing;  // an empty file's
+    const uint32_t headLength = std::min(file.peek(&head), kKindHeadBytes);
+    if (file.failed()) return unreadable(err, path, file.reason());
+    const std::optional<Kind> found = kindOf(head, headLength, file.size());
+
+    Kind kind = Kind::WcUsers;
+    if (request.kind) {
+        kind = *request.kind;
+    } else if (found) {
+        kind = *found;
+        err.format("zantex-inspect: %s: %s (%s)\n", path, kindDescription(kind), kindName(kind));
     } else {
-        ByteReader file;
-        if (!file.open(path)) {
-            err.format("zantex-inspect: %s: cannot be opened: %s\n", path, fileErrorTextFor(file.errorCode()));
-            return kInspectUsage;
-        }
+        err.format("zantex-inspect: %s: not a file of any kind known here; name its KIND\n", path);
+        return kInspectUsage;
+    }
+
+    Findings findings(request.mode, out, err, request.summaryOnly);
+    Look what{request.mode, out, findings};
+    // A file with another kind's marks and not those of the kind given is taken for that other.
+    if (request.kind && found && *found != kind && !hasKind(kind, head, headLength, file.size())) {
+        // In JSON Lines the finding itself goes to standard error.
+        if (request.mode != Mode::Json)
+            err.format("zantex-inspect: %s: looks like %s (%s), not %s\n", path, kindDescription(*found),
+                       kindName(*found), kindDescription(kind));
+        findings.error({"file"}, 0, "it looks like %s (%s), not %s", kindDescription(*found), kindName(*found),
+                       kindDescription(kind));
+    }
+    if (kind == Kind::WcExport) {
+        // Nobody is asked about a failing read: the look ends there.
+        outcomeBegin();
+        fileRetrySetNeverAsk(true);
+        lookAtWcExport(path, what);
+        fileRetrySetNeverAsk(false);
+        if (what.unreadable) return unreadable(err, path, exportFailure(path));
+    } else {
         switch (kind) {
         case Kind::WcUsers: lookAtWcUsers(file, what); break;
         case Kind::CvnUsers: lookAtCvnUsers(file, what); break;
         case Kind::CvnMsgs: lookAtCvnMsgs(file, what); break;
         case Kind::WcExport: break;
         }
+        if (file.failed()) return unreadable(err, path, file.reason());
     }
-    if (mode == Mode::Check) findings.summary();
+    findings.finish();
+    if (request.mode == Mode::Check) findings.summary();
     return findings.errors() > 0 ? kInspectFileError : kInspectFine;
 }
 
@@ -82,32 +126,44 @@ int look(Kind kind, const char* path, Mode mode, Writer& out, Writer& err) {
 int inspectMain(int argc, char** argv, plat::ConsoleStream& outStream, plat::ConsoleStream& errStream) {
     Writer out(outStream);
     Writer err(errStream);
-    Mode mode = Mode::List;
+    Request request;
     bool modeGiven = false;
+    bool optionsEnd = false;
     const char* words[2] = {nullptr, nullptr};
     int wordCount = 0;
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
-        if (std::strcmp(a, "--help") == 0) {
-            out.put(kUsage);
-            return kInspectFine;
-        }
-        if (std::strcmp(a, "--version") == 0) {
-            out.put(kVersion);
-            return kInspectFine;
-        }
-        if (std::strcmp(a, "--json") == 0 || std::strcmp(a, "--check") == 0) {
-            if (modeGiven) return refuse(err, "--json and --check cannot be given together", "");
-            mode = a[2] == 'j' ? Mode::Json : Mode::Check;
+        if (!optionsEnd && a[0] == '-' && a[1] != '\0') {
+            if (std::strcmp(a, "--") == 0) {
+                optionsEnd = true;
+                continue;
+            }
+            if (std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0) {
+                out.put(kUsage);
+                return kInspectFine;
+            }
+            if (std::strcmp(a, "--version") == 0) {
+                out.put(kVersion);
+                return kInspectFine;
+            }
+            const bool json = std::strcmp(a, "--json") == 0;
+            const bool summary = std::strcmp(a, "--summary") == 0;
+            if (!json && !summary && std::strcmp(a, "--check") != 0) return refuse(err, "unknown option ", a);
+            const Mode mode = json ? Mode::Json : Mode::Check;
+            if (modeGiven && mode != request.mode) return refuse(err, "--json cannot be given with --check or --summary", "");
+            request.mode = mode;
+            request.summaryOnly = request.summaryOnly || summary;
             modeGiven = true;
             continue;
         }
-        if (a[0] == '-' && a[1] != '\0') return refuse(err, "unknown option ", a);
         if (wordCount == 2) return refuse(err, "too many arguments: ", a);
         words[wordCount++] = a;
     }
-    if (wordCount < 2) return refuse(err, "a KIND and a FILE are needed", "");
-    for (const KindName& k : kKinds)
-        if (std::strcmp(words[0], k.name) == 0) return look(k.kind, words[1], mode, out, err);
-    return refuse(err, "unknown kind ", words[0]);
+    if (wordCount == 0) return refuse(err, "a FILE is needed", "");
+    if (wordCount == 2) {
+        request.kind = kindNamed(words[0]);
+        if (!request.kind) return refuse(err, "unknown kind ", words[0]);
+    }
+    request.path = words[wordCount - 1];
+    return look(request, out, err);
 }

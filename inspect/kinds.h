@@ -1,5 +1,6 @@
 // One look at a file of each kind: a listing, JSON Lines or a check, by the mode. Each returns
-// after reading as far as the file can be read; problems go to findings.
+// after reading as far as the file can be read; problems go to findings. A ByteReader's
+// failed read ends the look without a finding (the caller reports it).
 #pragma once
 #include "inspect/byte_reader.h"
 #include "inspect/findings.h"
@@ -9,6 +10,7 @@ struct Look {
     Mode mode;
     Writer& out;
     Findings& findings;
+    bool unreadable = false;  // a read failed: the look ended there and judges nothing
 };
 
 void lookAtCvnUsers(ByteReader& file, Look& look);

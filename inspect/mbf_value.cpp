@@ -31,3 +31,17 @@ bool mbfWellFormed(const uint8_t* p, int size) {
         if (p[i] != 0) return false;
     return true;
 }
+
+bool mbfIsWhole(const uint8_t* p, int size) {
+    const uint8_t exponent = p[size - 1];
+    if (exponent == 0) return true;
+    if (exponent < kExponentBias) return false;  // between 0 and 1
+    const int fractionBits = (size - 1) * 8 - 1;
+    const int wholeBits = exponent - kExponentBias;  // of the fraction, those above the point
+    if (wholeBits >= fractionBits) return true;
+    uint64_t fraction = p[size - 2] & kTopFractionBits;
+    for (int i = size - 3; i >= 0; --i) fraction = (fraction << 8) | p[i];
+    return (fraction & ((uint64_t{1} << (fractionBits - wholeBits)) - 1)) == 0;
+}
+
+bool mbfIsNegative(const uint8_t* p, int size) { return p[size - 1] != 0 && (p[size - 2] & kSignBit) != 0; }

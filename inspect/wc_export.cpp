@@ -9,10 +9,13 @@
 #include <string>
 
 #include "fileio/file.h"
+#include "fileio/retry.h"
 #include "fileio/textreader.h"
+#include "inspect/byte_reader.h"
 #include "inspect/cp437_text.h"
 #include "inspect/json_line.h"
 #include "inspect/kinds.h"
+#include "inspect/listing.h"
 #include "msgs/base.h"
 #include "msgs/export.h"
 #include "msgs/msg_log.h"
@@ -23,7 +26,8 @@ namespace {
 constexpr int kFieldLines = 11;
 constexpr int kTagLine = 11;
 constexpr int kNumberLine = 4;
-constexpr size_t kTextColumn = 17;
+constexpr size_t kTextColumn = 16;
+constexpr size_t kRecordColumn = 8;
 constexpr unsigned long kShownEvents = 20;
 
 // The JSON names of the field lines: those of the header fields they become, and for the
@@ -31,6 +35,13 @@ constexpr unsigned long kShownEvents = 20;
 constexpr const char* kLineNames[kFieldLines] = {"lineText1", "lineText2",     "lineText3", "messageNumber",
                                                  "secondNumber", "date", "time", "status", "flag", "echo",
                                                  "textTag"};
+
+// Whether the file holds a Ctrl-Z at offset.
+bool endMarkAt(const char* path, uint32_t offset) {
+    ByteReader file;
+    uint8_t byte = 0;
+    return file.open(path) && file.skip(offset) == offset && file.read(&byte, 1) == 1 && byte == plat::kEndOfFileMark;
+}
 
 bool hasDigit(const char* text) {
     while (*text == ' ' || (*text >= '\t' && *text <= '\r')) ++text;
@@ -40,7 +51,7 @@ bool hasDigit(const char* text) {
 
 class RecordWatcher : public ExportWatcher {
 public:
-    explicit RecordWatcher(Look& look) : look_(look) {}
+    RecordWatcher(Look& look, const char* path) : look_(look), path_(path) {}
 
     void begin(unsigned long record, uint32_t offset) {
         record_ = record;
@@ -92,29 +103,31 @@ public:
     void recordsEnd(const TextReader* reader, RecordsEnd why, int16_t readResult) override {
         ended_ = true;
         closeJson();
+        if (fileRetryGaveUp()) return;  // a failed read: the look ends unjudged
         const bool endOfData = (reader->flags & kTextEndOfData) != 0;
         const unsigned long stop = textOffset(reader);
         Findings& f = look_.findings;
         switch (why) {
         case RecordsEnd::FieldLine:
-            if (linesSeen_ == 0 && readResult == -1 && endOfData) return;  // the records end where the data ends
+            // The records end where the data ends, also at a Ctrl-Z that starts a fill, which the
+            // reader gives as an empty last line: nothing of a further record was read.
+            if (linesSeen_ == 0 && endOfData && (readResult == -1 || endMarkAt(path_, offset_))) return;
             if (readResult == 1)
-                f.error(where_, offset_, "malformed: the data ends inside field line %d (reading stops at byte %lu)",
+                f.error(where_, offset_, "malformed: the data ends inside field line %d (stops at byte %lu)",
                         linesSeen_ + 1, stop);
-            else if (endOfData)
-                f.error(where_, offset_, "malformed: the data ends after %d of its 11 field lines", linesSeen_);
             else
-                f.error(where_, offset_, "a read failed at field line %d (byte %lu)", linesSeen_ + 1, stop);
+                f.error(where_, offset_, "malformed: the data ends after %d of its 11 field lines", linesSeen_);
             break;
         case RecordsEnd::NoTextTag:
-            f.error(where_, offset_, "malformed: line 11 is not \"TEXT:\" (reading stops at byte %lu)", stop);
+            f.error(where_, offset_, "malformed: line 11 is not \"TEXT:\" (stops at byte %lu)", stop);
             break;
         case RecordsEnd::NoText:
             if (textEnded_ == 0)
-                f.error(where_, offset_, "malformed: a record without text (reading stops at byte %lu)", stop);
+                f.error(where_, offset_, "malformed: a record without text (stops at byte %lu)", stop);
             else
                 f.error(where_, offset_, "malformed: the data ends before its first text line");
             break;
+        case RecordsEnd::ReadFailed: f.error(where_, offset_, "a read failed in its text (byte %lu)", stop); break;
         }
         if (look_.mode == Mode::List) look_.out.put("         the conversion writes no message from here on\n");
     }
@@ -128,6 +141,8 @@ public:
     }
 
     bool ended() const { return ended_; }
+    // The reading failed inside a record: its JSON object is closed as far as it came.
+    void abandon() { closeJson(); }
 
 private:
     // A record's decisions, shown up to a number that keeps memory flat whatever the record
@@ -165,11 +180,15 @@ private:
 
     void listRow(int32_t number, const uint8_t* message) {
         Writer& out = look_.out;
-        out.format("%8lu %8ld ", record_, static_cast<long>(number));
+        out.format("%8lu %11ld ", record_, static_cast<long>(number));
         putShown(out, message + kMsgStatus, 1);
+        // A record number wider than its column takes its room from the first text.
+        size_t beyond = columnsBeyond(record_, kRecordColumn);
         for (int line = 0; line < 3; ++line) {
             out.put(' ');
-            putShown(out, reinterpret_cast<const uint8_t*>(fields_[line].data()), fields_[line].size(), kTextColumn);
+            putShown(out, reinterpret_cast<const uint8_t*>(fields_[line].data()), fields_[line].size(),
+                     kTextColumn - beyond);
+            beyond = 0;
         }
         out.format(" %3u\n", unsigned{message[kMsgBlockCount]});
         out.put(events_);
@@ -178,6 +197,7 @@ private:
     }
 
     Look& look_;
+    const char* path_;
     unsigned long record_ = 0;
     uint32_t offset_ = 0;
     Where where_{"record"};
@@ -195,23 +215,16 @@ private:
 }  // namespace
 
 void lookAtWcExport(const char* path, Look& look) {
-    // Opened once plainly first: a file that cannot be opened is reported, never retried.
-    const FileHandle probe = fileOpen(path, kModeReadDenyNone);
-    if (probe < 0) {
-        look.findings.error({"file"}, 0, "cannot be opened: %s", fileErrorText());
-        return;
-    }
-    fileClose(probe);
     TextReader reader;
     std::unique_ptr<MessageBase> base(new (std::nothrow) MessageBase());
-    if (!base || textOpen(path, kModeReadDenyNone, &reader) != 0) {
-        look.findings.error({"file"}, 0, "cannot be read: %s", fileErrorText());
+    if (!base || textOpen(path, plat::kModeReadDenyNone, &reader) != 0) {
+        look.unreadable = true;
         return;
     }
     if (look.mode == Mode::List)
-        look.out.format("%8s %8s %s %-17s %-17s %-17s %s\n", "Record", "Msg#", "S", "To", "From", "Subject", "Blk");
+        look.out.format("%8s %11s %s %-16s %-16s %-16s %s\n", "Record", "Msg#", "S", "To", "From", "Subject", "Blk");
 
-    RecordWatcher watcher(look);
+    RecordWatcher watcher(look, path);
     msgLogWatch(&watcher);
     unsigned long written = 0;
     int32_t previous = 0;
@@ -219,7 +232,13 @@ void lookAtWcExport(const char* path, Look& look) {
         const uint32_t recordStart = textOffset(&reader);
         watcher.begin(record, recordStart);
         int32_t number = 0;
-        if (readExportRecord(&reader, base.get(), &number) == 0) break;
+        const bool read = readExportRecord(&reader, base.get(), &number) == 1;
+        if (fileRetryGaveUp()) {
+            watcher.abandon();
+            look.unreadable = true;
+            break;
+        }
+        if (!read) break;
         if (look.mode == Mode::Check && written > 0 && number <= previous) {
             const Where where{"record", static_cast<long long>(record)};
             look.findings.note(where, recordStart, "message number %ld does not increase (after %ld)",
@@ -232,7 +251,7 @@ void lookAtWcExport(const char* path, Look& look) {
     msgLogWatch(nullptr);
     const uint32_t stop = textOffset(&reader);
     textClose(&reader);
-    if (look.mode == Mode::List)
+    if (look.mode == Mode::List && !look.unreadable)
         look.out.format("%lu message%s to write; reading stops at byte %lu\n", written, written == 1 ? "" : "s",
                         static_cast<unsigned long>(stop));
 }

@@ -1,10 +1,12 @@
 // The Wildcat! user file, with a preview of what the user conversion makes of each record:
 // the mapping, the level numbering and the cuts are the conversion's own.
+#include <cstdio>
 #include <cstring>
 
 #include "inspect/cp437_text.h"
 #include "inspect/json_line.h"
 #include "inspect/kinds.h"
+#include "inspect/listing.h"
 #include "users/counted_text.h"
 #include "users/field_cuts.h"
 #include "users/map_user.h"
@@ -19,6 +21,8 @@
 namespace {
 
 constexpr size_t kNameColumn = 25;
+constexpr size_t kRecordColumn = 8;
+constexpr size_t kTargetDigits = 7;  // the widest target record number a row has room for
 constexpr uint16_t kProfileColumn = 11;
 constexpr int32_t kSecondsPerDay = 86400;
 constexpr uint64_t kReachableOffset = 0x7FFFFFFF;  // the conversion seeks with 32-bit signed offsets
@@ -94,19 +98,22 @@ void putCut(Writer& out, const FieldCut& cut) {
 }
 
 void listRecord(Writer& out, Preview& preview, uint64_t n, const uint8_t* record, uint16_t recordLength) {
+    const bool converted = mapUser(preview.target, record, recordLength, preview.profiles);
+    // The sysop record is target record 0, so the users start at 1.
+    if (converted) ++preview.converted;
+    // Numbers wider than their room take it from the name.
+    const size_t beyond = columnsBeyond(n, kRecordColumn) + (converted ? columnsBeyond(preview.converted, kTargetDigits) : 0);
     out.format("%8llu ", static_cast<unsigned long long>(n));
     putShown(out, record + src::kUserName + 1, textLength(record, recordLength, src::kUserName, kAnyLength),
-             kNameColumn);
+             kNameColumn - beyond);
     out.put(' ');
     putShown(out, record + src::kProfileName + 1,
              textLength(record, recordLength, src::kProfileName, kProfileColumn), kProfileColumn);
-    if (!mapUser(preview.target, record, recordLength, preview.profiles)) {
+    if (!converted) {
         ++preview.skipped;
         out.format(" skipped: %s\n", skipReasonText(skipReason(record, recordLength)));
         return;
     }
-    // The sysop record is target record 0, so the users start at 1.
-    ++preview.converted;
     out.format(" target record %lu, level %u\n", preview.converted, unsigned{preview.target[tgt::kSecurityLevel]});
     FieldCut cuts[kMaxFieldCuts];
     const int count = findFieldCuts(record, recordLength, cuts);
@@ -116,9 +123,11 @@ void listRecord(Writer& out, Preview& preview, uint64_t n, const uint8_t* record
 void listEnd(Writer& out, const Preview& preview, uint64_t records, uint16_t recordLength) {
     unsigned profiles = 0;
     for (const ProfileNode* node = preview.profiles.first; node != nullptr; node = node->next) ++profiles;
-    out.format("%llu record%s of %u bytes: %lu to convert, %lu skipped, %u profile%s\n",
-               static_cast<unsigned long long>(records), records == 1 ? "" : "s", unsigned{recordLength},
-               preview.converted, preview.skipped, profiles, profiles == 1 ? "" : "s");
+    char line[160];
+    std::snprintf(line, sizeof line, "%llu record%s of %u bytes: %lu to convert, %lu skipped, %u profile%s",
+                  static_cast<unsigned long long>(records), records == 1 ? "" : "s", unsigned{recordLength},
+                  preview.converted, preview.skipped, profiles, profiles == 1 ? "" : "s");
+    putWithin(out, line);
     for (const ProfileNode* node = preview.profiles.first; node != nullptr; node = node->next) {
         out.format("  level %3u: ", unsigned{node->level});
         putShown(out, node->name, strnlen(reinterpret_cast<const char*>(node->name), kProfileNameSize));
@@ -133,6 +142,7 @@ void lookAtWcUsers(ByteReader& file, Look& look) {
     // Bytes behind the record length stay zero, as in the conversion's own buffer.
     uint8_t record[kSourceBufferSize] = {};
     const uint32_t start = file.read(record, kLengthFieldEnd);
+    if (file.failed()) return;
     if (start < kLengthFieldEnd) {
         findings.error({"record", 0}, 0, "the file is %u bytes long: too short to give its record length", start);
         return;
@@ -154,6 +164,7 @@ void lookAtWcUsers(ByteReader& file, Look& look) {
     for (uint32_t have = start;; ++n, have = 0) {
         const uint64_t offset = n * recordLength;
         have += file.read(record + have, recordLength - have);
+        if (file.failed()) return;
         if (have == 0) break;
         const Where where{"record", static_cast<long long>(n)};
         if (have < recordLength) {
@@ -170,6 +181,5 @@ void lookAtWcUsers(ByteReader& file, Look& look) {
         case Mode::Check: noteRecord(findings, where, offset, record, recordLength); break;
         }
     }
-    if (file.failed()) findings.error({"file"}, file.offset(), "a read failed (code %u)", unsigned{file.errorCode()});
     if (look.mode == Mode::List) listEnd(look.out, preview, n, recordLength);
 }

@@ -14,7 +14,7 @@ MessageBase::MessageBase(const char* path) {
             toMbfSingle(baseHeader + kBaseMessageCount, 0);
             toMbfSingle(baseHeader + kBaseReservedNumber, 0);
             fileWrite(handle, baseHeader, kBlockSize);
-            fileSeek(handle, 0, 0);
+            fileSeek(handle, 0, plat::kSeekStart);
         }
     } else {
         handle = fileOpen(path, kMessageBaseMode);
@@ -28,14 +28,17 @@ MessageBase::~MessageBase() {
 
 int16_t MessageBase::close() {
     if (handle < 0) return 0;
-    const bool written = fileSeek(handle, 0, 0) == 0 && fileWrite(handle, baseHeader, kBlockSize) == kBlockSize;
+    const bool written =
+        fileSeek(handle, 0, plat::kSeekStart) == 0 && fileWrite(handle, baseHeader, kBlockSize) == kBlockSize;
     fileClose(handle);
     handle = -1;
     return written ? 0 : -1;
 }
 
 int16_t MessageBase::appendMessage() {
-    if (fileSeek(handle, 0, 2) < 0) return -1;
+    // Messages go behind a whole header block: a base whose first write did not go in would
+    // otherwise take its first message at offset 0, where the closing header write lands.
+    if (fileSeek(handle, 0, plat::kSeekEnd) < kBlockSize) return -1;
     const auto count = static_cast<uint16_t>(message()[kMsgBlockCount] * kBlockSize);
     return fileWrite(handle, message(), count) == static_cast<int16_t>(count) ? 0 : -1;
 }

@@ -50,7 +50,7 @@ inline constexpr uint8_t kMarkClear = ' ';
 inline constexpr uint8_t kFixedByteValue = 0xE1;
 inline constexpr uint8_t kTextLineEnd = 0xE3;
 
-inline constexpr uint8_t kMessageBaseMode = kModeReadWriteDenyAll;
+inline constexpr uint8_t kMessageBaseMode = plat::kModeReadWriteDenyAll;
 
 // The lowest message number a run starts from: a header that says it was written by a run
 // that met no message numbered below it.
@@ -68,7 +68,8 @@ public:
     MessageBase(const MessageBase&) = delete;
     MessageBase& operator=(const MessageBase&) = delete;
 
-    // Writes the current message (header and blockCount - 1 text blocks) at the end of the file.
+    // Writes the current message (header and blockCount - 1 text blocks) at the end of the file;
+    // -1 without writing when the file does not hold its header block whole.
     int16_t appendMessage();
     // The closing step: writes baseHeader back to block 0 and closes the file (handle -1 from
     // then on). 0, or -1 when the header block could not be written whole; the file is closed

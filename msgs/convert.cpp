@@ -6,6 +6,7 @@
 #include "encode/fields.h"
 #include "fileio/convlog.h"
 #include "fileio/file.h"
+#include "fileio/outcome.h"
 #include "fileio/switch_steps.h"
 #include "fileio/textreader.h"
 #include "msgs/base.h"
@@ -23,6 +24,8 @@ void convertExport(MessageBase* base, TextReader* reader) {
     int32_t lowest = kNoLowestNumber;
     int32_t written = 0;
 
+    uint32_t cutAt = 0;  // the record the export's data ended inside, if any
+
     RunningCount count;
     count.start();
     msgLogStart();
@@ -30,7 +33,17 @@ void convertExport(MessageBase* base, TextReader* reader) {
         ++progress;
         count.show(progress);
         int32_t number = 0;
-        if (readExportRecord(reader, base, &number) == 0) break;
+        bool endedInside = false;
+        const int16_t read = readExportRecord(reader, base, &number, &endedInside);
+        if (endedInside) cutAt = progress;
+        if (read == -1) {
+            // Ends as a failed append does: a base with all its messages but counts of none,
+            // which the inspector finds incomplete, rather than a "Finished!" short of messages.
+            convlogMessage("\nUnable to read record from (%s), aborting...\n", kExportFileName);
+            msgLogFinish(highest, lowest, written, false);
+            return;
+        }
+        if (read == 0) break;
         if (base->appendMessage() == -1) {
             convlogMessage("\n\nUnable to write message...\n");
             msgLogFinish(highest, lowest, written, false);
@@ -46,6 +59,13 @@ void convertExport(MessageBase* base, TextReader* reader) {
     toMbfSingle(base->baseHeader + kBaseLowMessageNumber, lowest);
     toMbfSingle(base->baseHeader + kBaseMessageCount, written);
     msgLogFinish(highest, lowest, written, true);
+    // The tool stopped part-way through a message: what it left is converted, but the
+    // operator and a script learn that the base may lack the end of the conference.
+    if (cutAt != 0) {
+        outcomeNotice(std::string(kExportFileName) + " ends inside message " + std::to_string(cutAt) +
+                      "; its text may be cut");
+        outcomeFailed();
+    }
 }
 
 }  // namespace
@@ -63,14 +83,14 @@ void convertMessages(const char* parameters) {
     // checks and the base use the host paths.
     const SwitchPath homeDir = switchPath("home", parts[0]);
     const SwitchPath targetPath = switchPath("target", parts[2]);
-    if (!sourceAndTargetReady(homeDir, SourceKind::Folder, targetPath)) return;
+    if (!sourceAndTargetReady(homeDir, SwitchSource::Folder, targetPath)) return;
 
     // An interrupted run removes the export file, as the normal path does.
     fileScratchIfInterrupted(kExportFileName);
     runExportTool(homeDir.typed.c_str(), confNumber);
 
     TextReader reader;
-    const int16_t opened = textOpen(kExportFileName, kModeReadDenyNone, &reader);
+    const int16_t opened = textOpen(kExportFileName, plat::kModeReadDenyNone, &reader);
     MessageBase* base = new (std::nothrow) MessageBase(targetPath.host.c_str());
     if (opened == -1 || base == nullptr || base->handle == -1) {
         convlogMessage("Unable to initialize file...\n");

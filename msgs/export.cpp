@@ -55,6 +55,11 @@ int16_t readFieldLine(TextReader* reader, char (&line)[kFieldLineLimit], int lin
     return result;
 }
 
+// A line could not be had because a read was given up on, not because the data ended.
+bool readFailed(int16_t result, const TextReader* reader) {
+    return result == -1 && (reader->flags & kTextEndOfData) == 0;
+}
+
 bool isEndLine(const char* line, uint16_t length) {
     return length == 1 && static_cast<uint8_t>(line[0]) == kEndLineByte;
 }
@@ -109,10 +114,11 @@ void storeField(uint8_t* message, FieldLine index, const char* line, uint16_t le
 // The text lines up to the end line, each followed by 0xE3. A text that outgrows the 254 text
 // blocks a message can have is cut after the last whole line that fits, and the rest of the
 // record is read and dropped: the operator keeps as much of the message as the base can hold,
-// and the next record starts where it should.
+// and the next record starts where it should. *ended: the read result that ended the text
+// (0 for the end line).
 // Each line is read straight into its place in text; *touched receives the end of what the
 // reads may have written there, the text's own bytes and whatever stood behind them.
-uint16_t readText(TextReader* reader, uint8_t* text, uint16_t* touched) {
+uint16_t readText(TextReader* reader, uint8_t* text, uint16_t* touched, int16_t* ended) {
     uint16_t length = 0;
     bool full = false;
     uint32_t leftOut = 0;  // for the conversion log
@@ -128,6 +134,7 @@ uint16_t readText(TextReader* reader, uint8_t* text, uint16_t* touched) {
         if (result != 0 || isEndLine(line, lineLength)) {
             if (full) msgLogTextCut(length, leftOut);
             msgLogTextEnded(result);
+            *ended = result;
             return length;
         }
         msgLogTextLine(line);
@@ -168,7 +175,10 @@ const FixedParts& fixedParts() {
 
 }  // namespace
 
-int16_t readExportRecord(TextReader* reader, MessageBase* base, int32_t* messageNumber) {
+int16_t readExportRecord(TextReader* reader, MessageBase* base, int32_t* messageNumber, bool* endedInside) {
+    bool insideUnused = false;
+    if (endedInside == nullptr) endedInside = &insideUnused;
+    *endedInside = false;
     uint8_t* message = base->message();
     int32_t number = 0;
     // Cleared once, so that a field made in whole words reads only bytes that were written.
@@ -178,6 +188,9 @@ int16_t readExportRecord(TextReader* reader, MessageBase* base, int32_t* message
         const int16_t result = readFieldLine(reader, line, index + 1, &length);
         if (result != 0) {
             msgLogRecordsEnd(reader, RecordsEnd::FieldLine, result);
+            if (readFailed(result, reader)) return -1;
+            // The data ending before a record's first line is the normal end of the records.
+            *endedInside = index > LineText1 || result == 1;
             return 0;
         }
         if (index == LineTextTag) {
@@ -195,7 +208,15 @@ int16_t readExportRecord(TextReader* reader, MessageBase* base, int32_t* message
     // previous message's text are still in place and only the gap before them is filled.
     uint8_t* text = base->text();
     uint16_t touched = 0;
-    const uint16_t textLength = readText(reader, text, &touched);
+    int16_t ended = 0;
+    const uint16_t textLength = readText(reader, text, &touched, &ended);
+    if (readFailed(ended, reader)) {
+        // Behind what the reads wrote, the area is still all spaces.
+        if (touched > base->spacesFrom) base->spacesFrom = touched;
+        msgLogRecordsEnd(reader, RecordsEnd::ReadFailed, ended);
+        return -1;
+    }
+    *endedInside = ended != 0;
     if (textLength == 0) {
         std::memset(text, 0, kTextAreaSize);
         base->spacesFrom = kTextAreaSize;

@@ -96,6 +96,7 @@ void msgLogRecordsEnd(const TextReader* reader, RecordsEnd why, int16_t readResu
     case RecordsEnd::NoText:
         reason = s.textEnded == 0 ? "a record without text" : readEnd(reader, s.textEnded);
         break;
+    case RecordsEnd::ReadFailed: reason = readEnd(reader, readResult); break;
     }
     convlogEvent("records ended at byte %lu of the export file, at record %lu: %s (reading stopped at byte %lu)",
                  static_cast<unsigned long>(s.endOffset), current(), reason,

@@ -1,8 +1,10 @@
 // The numbers of the DOS file interface, in one place for the system, the host and the fakes:
 // the extended error record with its codes, classes, loci and actions, the open-mode and
-// attribute bits, and the critical-error report's device errors and flag.
+// attribute bits, the seek origins, and the critical-error report's device errors and flag.
 #pragma once
 #include <cstdint>
+
+namespace plat {
 
 // The extended error query's answer (code, class, locus, action); the file layer keeps the last
 // one as its FileErrorState, its own codes 39 to 41 and actions 3 and 8 among them.
@@ -52,6 +54,8 @@ inline constexpr uint8_t kLocusMemory = 5;
 inline constexpr uint8_t kActionWaitRetry = 2;
 inline constexpr uint8_t kActionAskUser = 3;
 inline constexpr uint8_t kActionAbortCleanup = 4;
+// The file layer's own: the failed handle is not one it opened.
+inline constexpr uint8_t kActionUnknownHandle = 8;
 
 // The extended errors that both the host and the fakes report.
 inline constexpr ExtendedError kErrFileNotFound{kCodeFileNotFound, kClassNotFound, kLocusBlockDevice, kActionAskUser};
@@ -98,6 +102,11 @@ inline constexpr uint8_t kAttrReadOnly = 0x01;
 inline constexpr uint8_t kAttrDirectory = 0x10;
 inline constexpr uint8_t kAttrArchive = 0x20;
 
+// Where a seek counts its offset from.
+inline constexpr int kSeekStart = 0;
+inline constexpr int kSeekCurrent = 1;
+inline constexpr int kSeekEnd = 2;
+
 // The critical-error report: its flag bit for a device that allows a retry, and the device
 // error numbers the host reports.
 inline constexpr uint8_t kCriticalRetryAllowed = 0x10;
@@ -106,6 +115,12 @@ inline constexpr uint8_t kDeviceNotReady = 2;
 inline constexpr uint8_t kDeviceWriteFault = 10;
 inline constexpr uint8_t kDeviceReadFault = 11;
 inline constexpr uint8_t kDeviceGeneralFailure = 12;
+// The device error the critical handler answers with a retry, recording nothing.
+inline constexpr uint8_t kDeviceErrorAlwaysRetry = 0x24;
+// Device error n of the critical report is error code n + 19.
+inline constexpr uint16_t kDeviceCodeBase = 19;
 
 // Ctrl-Z, the end-of-file mark of a DOS text file: what follows it is no longer text.
 inline constexpr uint8_t kEndOfFileMark = 0x1A;
+
+}  // namespace plat

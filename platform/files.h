@@ -28,7 +28,7 @@ public:
     virtual int32_t read(int handle, void* buffer, uint32_t count) = 0;
     // Writes count bytes; a short count means the medium ran out of room. Count 0 sets the end of file.
     virtual int32_t write(int handle, const void* buffer, uint32_t count) = 0;
-    // whence 0 start, 1 current, 2 end; returns the new position.
+    // whence: kSeekStart, kSeekCurrent or kSeekEnd; returns the new position.
     virtual int64_t seek(int handle, int64_t offset, int whence) = 0;
     virtual int close(int handle) = 0;
     virtual int dup(int handle) = 0;
@@ -38,7 +38,7 @@ public:
     virtual int removeDir(const char* path) = 0;
     virtual int removeFile(const char* path) = 0;
     // The extended error information of the last failed call.
-    virtual ExtendedError lastError() = 0;
+    virtual plat::ExtendedError lastError() = 0;
     // Should the run be ended from outside (SIGTERM, SIGHUP), the file open on handle, reached
     // by path, is removed and named shownName, but only when this run created it; false when it
     // did not. Until keepIfInterrupted or the handle's close.

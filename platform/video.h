@@ -12,6 +12,23 @@ inline constexpr int kScreenBytes = kScreenColumns * kScreenRows * 2;
 // A cursor shape with this bit of its first scan line set shows no cursor.
 inline constexpr uint16_t kCursorShapeOff = 0x2000;
 
+// The adapter the host emulates and the fakes answer as by default: VGA colour, 80x25 text mode 3.
+inline constexpr uint8_t kDisplayVgaColor = 0x08;    // display combination code
+inline constexpr uint16_t kEgaColor256K = 0x0003;    // BX of the EGA information call
+inline constexpr uint16_t kEquipment80x25Color = 0x0020;
+inline constexpr uint8_t kTextMode3 = 3;
+inline constexpr uint8_t kRowsLessOne = kScreenRows - 1;
+inline constexpr uint16_t kCursorShapeUnderline = 0x0607;
+inline constexpr uint8_t kBlankAttr = 0x07;  // what the screen is blanked with at start
+
+// Where the cell at col, row starts in screen memory: its character, then its attribute.
+constexpr int cellOffset(int col, int row) { return 2 * (row * kScreenColumns + col); }
+// Every cell of the screen at cells the character ch in attr.
+void fillScreen(uint8_t* cells, uint8_t ch, uint8_t attr);
+// What INT 10h AX=0600h does to the screen at cells: the window blanked with attr, clipped to
+// the screen, so that nothing outside its bytes is touched.
+void clearScreenWindow(uint8_t* cells, uint8_t attr, uint8_t top, uint8_t left, uint8_t bottom, uint8_t right);
+
 class VideoBios {
 public:
     virtual ~VideoBios() = default;

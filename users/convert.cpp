@@ -29,7 +29,7 @@ void convertRecords(SourceUserFile& source, TargetUserFile& target, const std::s
         if (read != 0) {
             // Only the end of the file ends the loop quietly; a failed read would lose the
             // users behind it under a "Finished!", so it is said.
-            const bool endOfFile = fileErrorState().code == kCodeShortRead;
+            const bool endOfFile = fileErrorState().code == plat::kCodeShortRead;
             log.stopped(counter - 1);
             if (!endOfFile) convlogMessage("\nUnable to read record from (%s), aborting...", sourcePath.c_str());
             break;
@@ -64,7 +64,7 @@ void convertUsers(const char* parameters) {
     // Messages show the paths as typed; the files are reached through their host paths.
     const SwitchPath sourcePath = switchPath("source", paths[0]);
     const SwitchPath targetPath = switchPath("target", paths[1]);
-    if (!sourceAndTargetReady(sourcePath, SourceKind::File, targetPath)) return;
+    if (!sourceAndTargetReady(sourcePath, SwitchSource::File, targetPath)) return;
 
     // Both are opened before either is looked at, so a target created here stays behind even
     // when the source cannot be read.

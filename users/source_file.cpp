@@ -12,15 +12,15 @@ bool usableRecordLength(uint16_t length) {
 
 SourceUserFile::SourceUserFile(const char* path) {
     if (fileProbe(path) == kProbeNoMatch)
-        handle = fileCreate(path, kModeReadWriteDenyAll, 0);
+        handle = fileCreate(path, plat::kModeReadWriteDenyAll, 0);
     else
-        handle = fileOpen(path, kModeReadWriteDenyAll);
+        handle = fileOpen(path, plat::kModeReadWriteDenyAll);
     if (handle == -1) return;
 
     uint8_t lengthBytes[kLengthFieldSize] = {};
-    fileSeek(handle, src::kRecordLengthField, 0);
+    fileSeek(handle, src::kRecordLengthField, plat::kSeekStart);
     const int16_t got = fileRead(handle, lengthBytes, kLengthFieldSize);
-    fileSeek(handle, 0, 0);
+    fileSeek(handle, 0, plat::kSeekStart);
     recordLength = static_cast<uint16_t>(lengthBytes[0] | (lengthBytes[1] << 8));
     if (got != kLengthFieldSize || !usableRecordLength(recordLength)) {
         fileClose(handle);
@@ -38,12 +38,12 @@ int SourceUserFile::readRecord(uint32_t n) {
     // Offsets beyond the 32-bit signed range cannot be reached: that is the end of the file,
     // recorded as a read there would record it.
     if (wide > INT32_MAX) {
-        fileErrorState().code = kCodeShortRead;
-        fileErrorState().action = kActionAskUser;
+        fileErrorState().code = plat::kCodeShortRead;
+        fileErrorState().action = plat::kActionAskUser;
         return -1;
     }
     const auto offset = static_cast<int32_t>(wide);
-    if (fileSeek(handle, offset, 0) != offset) return -1;
+    if (fileSeek(handle, offset, plat::kSeekStart) != offset) return -1;
     const int16_t got = fileRead(handle, record, recordLength);
     return got == static_cast<int16_t>(recordLength) ? 0 : -1;
 }

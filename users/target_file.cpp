@@ -56,9 +56,9 @@ void setSysopDefaults(uint8_t* record) {
 
 TargetUserFile::TargetUserFile(const char* path) {
     if (fileProbe(path) == kProbeNoMatch)
-        handle = fileCreate(path, kModeReadWriteDenyAll, 0);
+        handle = fileCreate(path, plat::kModeReadWriteDenyAll, 0);
     else
-        handle = fileOpen(path, kModeReadWriteDenyAll);
+        handle = fileOpen(path, plat::kModeReadWriteDenyAll);
 }
 
 TargetUserFile::~TargetUserFile() {
@@ -67,6 +67,6 @@ TargetUserFile::~TargetUserFile() {
 
 int TargetUserFile::appendRecord() {
     if (handle == -1) return -1;
-    if (fileSeek(handle, 0, 2) == -1) return -1;
+    if (fileSeek(handle, 0, plat::kSeekEnd) == -1) return -1;
     return fileWrite(handle, record, tgt::kRecordSize) == static_cast<int16_t>(tgt::kRecordSize) ? 0 : -1;
 }

@@ -63,6 +63,7 @@ inline constexpr auto kUserFields = [] {
     using C = Conversion;
     using K = FieldKind;
     using S = SourceKind;
+    // clang-format off
     return std::to_array<UserField>({
       // name             target offset        width                 kind           conversion               source name    source offset      source kind     first record
         {"userName",      tgt::kUserName,      tgt::kUserNameWidth,  K::Text,       C::Text,                 "userName",    src::kUserName,    S::CountedText, {"SYSOP"}},
@@ -102,6 +103,7 @@ inline constexpr auto kUserFields = [] {
         {"zeroBytes",     tgt::kZeroBytes,     tgt::kZeroBytesSize,  K::Bytes,      C::Keep,                 nullptr,       0,                 S::None,        {}},
         {"number7",       tgt::kNumber7,       tgt::kWordSize,       K::Word,       C::Keep,                 nullptr,       0,                 S::None,        {}},
     });
+    // clang-format on
 }();
 
 constexpr bool hasTarget(const UserField& f) { return f.name != nullptr; }

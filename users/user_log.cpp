@@ -72,7 +72,7 @@ void UserLog::stopped(uint32_t n) {
     if (!convlogOn()) return;
     const uint16_t failedCode = fileErrorState().code;
     const uint64_t offset = uint64_t{n} * source_.recordLength;
-    const int32_t size = fileSeek(source_.handle, 0, 2);
+    const int32_t size = fileSeek(source_.handle, 0, plat::kSeekEnd);
     const unsigned long number = n;
     if (size >= 0 && uint64_t{static_cast<uint32_t>(size)} == offset) {
         convlogEvent("reading stopped at record %lu: end of file", number);

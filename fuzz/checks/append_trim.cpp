@@ -20,7 +20,7 @@ size_t keptLength(const std::vector<uint8_t>& file) {
     while (end > 0) {
         const size_t start = end > kWindow ? end - kWindow : 0;
         size_t mark = start;
-        while (mark < end && file[mark] != kEndOfFileMark) ++mark;
+        while (mark < end && file[mark] != plat::kEndOfFileMark) ++mark;
         if (mark == end) return end;
         if (mark > start) return mark;
         end = start;
@@ -36,7 +36,7 @@ std::string checkAppendTrim(const uint8_t* data, size_t size) {
     if (size > 0) run.files.addFile(kName, file);
 
     Verdict v;
-    const FileHandle handle = fileOpenAppend(kName, kModeReadWriteDenyAll);
+    const FileHandle handle = fileOpenAppend(kName, plat::kModeReadWriteDenyAll);
     if (!v.require(handle >= 0, "no handle")) return v.text();
     const size_t kept = keptLength(file);
     const std::vector<uint8_t> expected(file.begin(), file.begin() + static_cast<long>(kept));

@@ -40,9 +40,7 @@ InspectRun inspect(const std::vector<std::string>& arguments);
 // "" when zantex-inspect --check finds no error in the file at path, else what it found.
 std::string checkFindsNoError(const char* kind, const char* path);
 
-// The checks by name ("users", "msgs", "textreader", "append", "users_full",
-// "msgs_full", "inspect_wcusers", "inspect_wcexport", "inspect_cvnusers", "inspect_cvnmsgs"),
-// nullptr for another name.
+// The check of the fuzz target fuzz/<name>_fuzz.cpp, nullptr for another name.
 using Check = std::string (*)(const uint8_t* data, size_t size);
 Check checkNamed(const std::string& name);
 

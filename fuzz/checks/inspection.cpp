@@ -1,5 +1,6 @@
 // zantex-inspect over a file of any bytes, in its three modes, and over what the conversions
 // write.
+#include <cctype>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -18,6 +19,7 @@ namespace {
 
 constexpr const char* kFile = "FILE";
 constexpr size_t kListingColumns = 79;
+constexpr size_t kFindingColumns = 100;
 
 std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> lines;
@@ -39,6 +41,19 @@ bool isFindingLine(const std::string& line) {
     if (!startsWith(line, "error: ") && !startsWith(line, "note: ")) return false;
     const size_t byte = line.find(", byte ");
     return byte != std::string::npos && line.find(": ", byte) != std::string::npos;
+}
+
+// The findings a line of the check stands for: 1, or N of "GRADE: and N more of the same as
+// WHERE, byte N" (N with thousands commas); 0 when it is neither.
+unsigned long findingsOfLine(const std::string& line) {
+    const size_t grade = line.find(": and ");
+    if (grade != std::string::npos && grade <= 5 && line.find(" more of the same as ") != std::string::npos) {
+        unsigned long n = 0;
+        for (size_t i = grade + 6; i < line.size() && (std::isdigit(static_cast<unsigned char>(line[i])) || line[i] == ','); ++i)
+            if (line[i] != ',') n = n * 10 + static_cast<unsigned long>(line[i] - '0');
+        return n;
+    }
+    return isFindingLine(line) ? 1 : 0;
 }
 
 }  // namespace
@@ -97,15 +112,20 @@ std::string checkInspection(const char* kind, const uint8_t* data, size_t size) 
     unsigned long errors = 0;
     unsigned long notes = 0;
     for (size_t i = 0; i + 1 < checked.size(); ++i) {
-        v.require(isFindingLine(checked[i]), "not a finding line: " + checked[i]);
-        if (startsWith(checked[i], "error: ")) ++errors;
-        if (startsWith(checked[i], "note: ")) ++notes;
+        const unsigned long findings = findingsOfLine(checked[i]);
+        v.require(findings > 0, "not a finding line: " + checked[i]);
+        v.require(utf8Length(checked[i]) <= kFindingColumns, "a finding line wider than 100 columns: " + checked[i]);
+        if (startsWith(checked[i], "error: ")) errors += findings;
+        if (startsWith(checked[i], "note: ")) notes += findings;
     }
     char summary[96];
     std::snprintf(summary, sizeof summary, "%lu error%s, %lu note%s", errors, errors == 1 ? "" : "s", notes,
                   notes == 1 ? "" : "s");
     v.require(!checked.empty() && checked.back() == summary, "the check's summary does not count its lines");
     v.require((errors > 0) == (check.exitCode == 1), "exit status and errors disagree");
+    const InspectRun counts = inspect({"--summary", kind, kFile});
+    v.require(counts.exitCode == check.exitCode && !checked.empty() && counts.out == checked.back() + "\n",
+              "--summary is not the check's last line: " + counts.out);
     return v.text();
 }
 

@@ -61,7 +61,7 @@ std::string checkTextReader(const uint8_t* data, size_t size) {
 
     Verdict v;
     TextReader reader;
-    if (!v.require(textOpen(kName, kModeReadDenyNone, &reader) == 0, "the file did not open")) return v.text();
+    if (!v.require(textOpen(kName, plat::kModeReadDenyNone, &reader) == 0, "the file did not open")) return v.text();
     v.require(reader.bufferSize == bufferLimit, "the reader did not take the largest buffer it could have");
     std::string got;
     const size_t maxCalls = 2 * file.size() + 4;

@@ -1,23 +1,17 @@
 #include "platform/fake/fake_console.h"
 
-#include "console/state.h"
-
 namespace fake {
 
-FakeConsole::FakeConsole() : saved_(plat::services()) {
+FakeConsoleServices::FakeConsoleServices() : saved_(plat::services()) {
     keyboard.clock = &clock;
     speaker.clock = &clock;
     multitasker.clock = &clock;
     install();
-    consoleState() = ConsoleState{};
 }
 
-FakeConsole::~FakeConsole() {
-    plat::install(saved_);
-    consoleState() = ConsoleState{};
-}
+FakeConsoleServices::~FakeConsoleServices() { plat::install(saved_); }
 
-void FakeConsole::install() {
+void FakeConsoleServices::install() {
     plat::Services s = plat::services();
     s.video = &video;
     s.keyboard = &keyboard;

@@ -1,4 +1,4 @@
-// Test fixture: every console service faked and installed, ConsoleState zeroed.
+// Every console service faked and installed; tests/support/fake_console.h adds a clean console state.
 #pragma once
 #include "platform/fake/fake_clock.h"
 #include "platform/fake/fake_keyboard.h"
@@ -13,12 +13,12 @@ namespace fake {
 // Installs video, keyboard, clock, speaker, multitasker and stream; keeps the files, breaks,
 // text-output and process services already installed (the FakeProcess when none is). The keyboard,
 // speaker and multitasker see the clock. The destructor puts the previous services back.
-class FakeConsole {
+class FakeConsoleServices {
 public:
-    FakeConsole();
-    ~FakeConsole();
-    FakeConsole(const FakeConsole&) = delete;
-    FakeConsole& operator=(const FakeConsole&) = delete;
+    FakeConsoleServices();
+    ~FakeConsoleServices();
+    FakeConsoleServices(const FakeConsoleServices&) = delete;
+    FakeConsoleServices& operator=(const FakeConsoleServices&) = delete;
 
     // Installs again, after the test has changed plat::services() or wants another process.
     void install();

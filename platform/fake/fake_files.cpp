@@ -10,21 +10,28 @@ namespace fake {
 
 namespace {
 
-constexpr uint8_t kCreateMode = makeOpenMode(kAccessReadWrite, kSharingCompat);  // what a create hands back
+// What a create hands back.
+constexpr uint8_t kCreateMode = plat::makeOpenMode(plat::kAccessReadWrite, plat::kSharingCompat);
 // A device fault whose handler keeps answering retry is repeated this often, then failed,
 // so that a test with an endless fault cannot hang.
 constexpr int kMaxDeviceRepeats = 1000;
 
-bool reads(uint8_t mode) { return modeAccess(mode) == kAccessRead || modeAccess(mode) == kAccessReadWrite; }
-bool writes(uint8_t mode) { return modeAccess(mode) == kAccessWrite || modeAccess(mode) == kAccessReadWrite; }
+bool reads(uint8_t mode) {
+    const uint8_t access = plat::modeAccess(mode);
+    return access == plat::kAccessRead || access == plat::kAccessReadWrite;
+}
+bool writes(uint8_t mode) {
+    const uint8_t access = plat::modeAccess(mode);
+    return access == plat::kAccessWrite || access == plat::kAccessReadWrite;
+}
 
 // True when a holder's sharing mode keeps out an opener with the given access.
 // Compatibility mode (0) and deny none (4) keep nobody out.
 bool denies(uint8_t holder, uint8_t opener) {
-    switch (modeSharing(holder)) {
-    case kSharingDenyAll: return true;
-    case kSharingDenyWrite: return writes(opener);
-    case kSharingDenyRead: return reads(opener);
+    switch (plat::modeSharing(holder)) {
+    case plat::kSharingDenyAll: return true;
+    case plat::kSharingDenyWrite: return writes(opener);
+    case plat::kSharingDenyRead: return reads(opener);
     default: return false;
     }
 }
@@ -37,7 +44,7 @@ std::string parentOf(const std::string& path) {
 
 }  // namespace
 
-Fault failWith(FileOp op, ExtendedError error, int times) {
+Fault failWith(FileOp op, plat::ExtendedError error, int times) {
     Fault f;
     f.op = op;
     f.error = error;
@@ -45,13 +52,13 @@ Fault failWith(FileOp op, ExtendedError error, int times) {
     return f;
 }
 
-Fault failPath(FileOp op, const std::string& path, ExtendedError error, int times) {
+Fault failPath(FileOp op, const std::string& path, plat::ExtendedError error, int times) {
     Fault f = failWith(op, error, times);
     f.path = path;
     return f;
 }
 
-Fault failNth(FileOp op, int nth, ExtendedError error) {
+Fault failNth(FileOp op, int nth, plat::ExtendedError error) {
     Fault f = failWith(op, error, 1);
     f.skip = nth - 1;
     return f;
@@ -62,7 +69,7 @@ Fault deviceFault(FileOp op, uint8_t deviceError, bool retryAllowed, int times) 
     f.op = op;
     f.kind = FaultKind::Device;
     f.deviceError = deviceError;
-    f.deviceFlags = retryAllowed ? kCriticalRetryAllowed : 0;
+    f.deviceFlags = retryAllowed ? plat::kCriticalRetryAllowed : 0;
     f.times = times;
     return f;
 }
@@ -94,8 +101,6 @@ void FakeFileServices::setAttributes(const std::string& path, uint8_t attributes
 }
 
 bool FakeFileServices::exists(const std::string& path) const { return files_.count(path) || dirs_.count(path); }
-
-bool FakeFileServices::isDir(const std::string& path) const { return dirs_.count(path) != 0; }
 
 std::vector<uint8_t> FakeFileServices::bytes(const std::string& path) const {
     auto it = files_.find(path);
@@ -195,7 +200,7 @@ FakeFileServices::Injected FakeFileServices::inject(FileOp op, const std::string
             plat::CriticalAnswer answer = plat::CriticalAnswer::Fail;
             if (critical_ && repeat < kMaxDeviceRepeats) answer = critical_(f.deviceError, f.deviceFlags);
             if (answer == plat::CriticalAnswer::Retry) continue;  // the operation is repeated
-            fail(kErrCriticalFail);
+            fail(plat::kErrCriticalFail);
             return Injected::Failed;
         }
         }
@@ -210,7 +215,7 @@ bool FakeFileServices::takeReason(std::string& text) {
     return true;
 }
 
-int64_t FakeFileServices::fail(const ExtendedError& error) {
+int64_t FakeFileServices::fail(const plat::ExtendedError& error) {
     lastError_ = error;
     return -1;
 }
@@ -255,11 +260,11 @@ int FakeFileServices::open(const char* path, uint8_t mode) {
     uint32_t none = 0;
     auto done = [&](int64_t result) { return static_cast<int>(record(FileOp::Open, p, -1, 0, mode, result)); };
     if (inject(FileOp::Open, p, -1, none) == Injected::Failed) return done(-1);
-    if (dirs_.count(p)) return done(fail(kErrAccessDenied));
+    if (dirs_.count(p)) return done(fail(plat::kErrAccessDenied));
     auto it = files_.find(p);
-    if (it == files_.end()) return done(fail(parentExists(p) ? kErrFileNotFound : kErrPathNotFound));
-    if (writes(mode) && (it->second.attributes & kAttrReadOnly)) return done(fail(kErrAccessDenied));
-    if (!sharingAllows(p, mode)) return done(fail(kErrSharingViolation));
+    if (it == files_.end()) return done(fail(parentExists(p) ? plat::kErrFileNotFound : plat::kErrPathNotFound));
+    if (writes(mode) && (it->second.attributes & plat::kAttrReadOnly)) return done(fail(plat::kErrAccessDenied));
+    if (!sharingAllows(p, mode)) return done(fail(plat::kErrSharingViolation));
     int handle = freeHandle();
     handles_[handle] = std::make_shared<OpenFile>(OpenFile{p, mode, 0});
     return done(handle);
@@ -270,17 +275,17 @@ int FakeFileServices::create(const char* path, uint8_t attributes) {
     uint32_t none = 0;
     auto done = [&](int64_t result) { return static_cast<int>(record(FileOp::Create, p, -1, 0, attributes, result)); };
     if (inject(FileOp::Create, p, -1, none) == Injected::Failed) return done(-1);
-    if (dirs_.count(p)) return done(fail(kErrAccessDenied));
-    if (!parentExists(p)) return done(fail(kErrPathNotFound));
+    if (dirs_.count(p)) return done(fail(plat::kErrAccessDenied));
+    if (!parentExists(p)) return done(fail(plat::kErrPathNotFound));
     auto it = files_.find(p);
     if (it != files_.end()) {
-        if (it->second.attributes & kAttrReadOnly) return done(fail(kErrAccessDenied));
+        if (it->second.attributes & plat::kAttrReadOnly) return done(fail(plat::kErrAccessDenied));
         bool held = std::any_of(handles_.begin(), handles_.end(), [&](const auto& h) { return h.second->path == p; }) ||
                     std::any_of(holds_.begin(), holds_.end(), [&](const auto& h) { return h.second->path == p; });
-        if (held) return done(fail(kErrSharingViolation));
+        if (held) return done(fail(plat::kErrSharingViolation));
     }
     if (it == files_.end()) madeNew_.insert(p);
-    files_[p] = Entry{{}, static_cast<uint8_t>((attributes & ~kAttrDirectory) | kAttrArchive)};
+    files_[p] = Entry{{}, static_cast<uint8_t>((attributes & ~plat::kAttrDirectory) | plat::kAttrArchive)};
     created_.push_back(p);
     int handle = freeHandle();
     handles_[handle] = std::make_shared<OpenFile>(OpenFile{p, kCreateMode, 0});
@@ -293,8 +298,8 @@ int32_t FakeFileServices::read(int handle, void* buffer, uint32_t count) {
     auto done = [&](int64_t result) { return static_cast<int32_t>(record(FileOp::Read, p, handle, count, 0, result)); };
     uint32_t allowed = count;
     if (inject(FileOp::Read, p, handle, allowed) == Injected::Failed) return done(-1);
-    if (!f) return done(fail(kErrBadHandle));
-    if (!reads(f->mode)) return done(fail(kErrAccessDenied));
+    if (!f) return done(fail(plat::kErrBadHandle));
+    if (!reads(f->mode)) return done(fail(plat::kErrAccessDenied));
     const std::vector<uint8_t>& data = files_[f->path].data;
     int64_t size = static_cast<int64_t>(data.size());
     int64_t n = std::max<int64_t>(0, std::min<int64_t>(allowed, size - f->position));
@@ -309,8 +314,8 @@ int32_t FakeFileServices::write(int handle, const void* buffer, uint32_t count) 
     auto done = [&](int64_t result) { return static_cast<int32_t>(record(FileOp::Write, p, handle, count, 0, result)); };
     uint32_t allowed = count;
     if (inject(FileOp::Write, p, handle, allowed) == Injected::Failed) return done(-1);
-    if (!f) return done(fail(kErrBadHandle));
-    if (!writes(f->mode)) return done(fail(kErrAccessDenied));
+    if (!f) return done(fail(plat::kErrBadHandle));
+    if (!writes(f->mode)) return done(fail(plat::kErrAccessDenied));
     std::vector<uint8_t>& data = files_[f->path].data;
     uint64_t pos = static_cast<uint64_t>(f->position);
     if (count == 0) {  // sets the end of the file here
@@ -336,9 +341,12 @@ int64_t FakeFileServices::seek(int handle, int64_t offset, int whence) {
     auto done = [&](int64_t result) { return record(FileOp::Seek, p, handle, 0, 0, result); };
     uint32_t none = 0;
     if (inject(FileOp::Seek, p, handle, none) == Injected::Failed) return done(-1);
-    if (!f) return done(fail(kErrBadHandle));
-    int64_t base = whence == 0 ? 0 : whence == 1 ? f->position : static_cast<int64_t>(files_[f->path].data.size());
-    if (whence < 0 || whence > 2 || base + offset < 0) return done(fail(kErrAccessDenied));
+    if (!f) return done(fail(plat::kErrBadHandle));
+    int64_t base = whence == plat::kSeekStart     ? 0
+                   : whence == plat::kSeekCurrent ? f->position
+                                                  : static_cast<int64_t>(files_[f->path].data.size());
+    if (whence < plat::kSeekStart || whence > plat::kSeekEnd || base + offset < 0)
+        return done(fail(plat::kErrAccessDenied));
     f->position = base + offset;
     return done(f->position);
 }
@@ -348,7 +356,7 @@ int FakeFileServices::close(int handle) {
     auto done = [&](int64_t result) { return static_cast<int>(record(FileOp::Close, p, handle, 0, 0, result)); };
     uint32_t none = 0;
     if (inject(FileOp::Close, p, handle, none) == Injected::Failed) return done(-1);
-    if (!handles_.erase(handle)) return done(fail(kErrBadHandle));
+    if (!handles_.erase(handle)) return done(fail(plat::kErrBadHandle));
     interruptGuards_.erase(handle);
     return done(0);
 }
@@ -362,15 +370,13 @@ bool FakeFileServices::removeIfInterrupted(int handle, const char* path, const c
 
 void FakeFileServices::keepIfInterrupted(int handle) { interruptGuards_.erase(handle); }
 
-void FakeFileServices::scratchIfInterrupted(const char* path) { interruptScratch_ = path != nullptr ? path : ""; }
-
 int FakeFileServices::dup(int handle) {
     std::string p = pathOf(handle);
     auto done = [&](int64_t result) { return static_cast<int>(record(FileOp::Dup, p, handle, 0, 0, result)); };
     uint32_t none = 0;
     if (inject(FileOp::Dup, p, handle, none) == Injected::Failed) return done(-1);
     auto it = handles_.find(handle);
-    if (it == handles_.end()) return done(fail(kErrBadHandle));
+    if (it == handles_.end()) return done(fail(plat::kErrBadHandle));
     int copy = freeHandle();
     handles_[copy] = it->second;
     return done(copy);
@@ -381,7 +387,7 @@ int FakeFileServices::probe(const char* path) {
     auto done = [&](int64_t result) { return static_cast<int>(record(FileOp::Probe, p, -1, 0, 0, result)); };
     uint32_t none = 0;
     if (inject(FileOp::Probe, p, -1, none) == Injected::Failed) return done(-1);
-    if (dirs_.count(p)) return done(kAttrDirectory);
+    if (dirs_.count(p)) return done(plat::kAttrDirectory);
     auto it = files_.find(p);
     return done(it == files_.end() ? -1 : it->second.attributes);
 }
@@ -391,8 +397,8 @@ int FakeFileServices::makeDir(const char* path) {
     auto done = [&](int64_t result) { return static_cast<int>(record(FileOp::MakeDir, p, -1, 0, 0, result)); };
     uint32_t none = 0;
     if (inject(FileOp::MakeDir, p, -1, none) == Injected::Failed) return done(-1);
-    if (exists(p)) return done(fail(kErrAccessDenied));
-    if (!parentExists(p)) return done(fail(kErrPathNotFound));
+    if (exists(p)) return done(fail(plat::kErrAccessDenied));
+    if (!parentExists(p)) return done(fail(plat::kErrPathNotFound));
     dirs_.insert(p);
     created_.push_back(p);
     return done(0);
@@ -403,10 +409,10 @@ int FakeFileServices::removeDir(const char* path) {
     auto done = [&](int64_t result) { return static_cast<int>(record(FileOp::RemoveDir, p, -1, 0, 0, result)); };
     uint32_t none = 0;
     if (inject(FileOp::RemoveDir, p, -1, none) == Injected::Failed) return done(-1);
-    if (!dirs_.count(p)) return done(fail(kErrPathNotFound));
+    if (!dirs_.count(p)) return done(fail(plat::kErrPathNotFound));
     bool occupied = std::any_of(files_.begin(), files_.end(), [&](const auto& e) { return parentOf(e.first) == p; }) ||
                     std::any_of(dirs_.begin(), dirs_.end(), [&](const std::string& d) { return parentOf(d) == p; });
-    if (occupied) return done(fail(kErrAccessDenied));
+    if (occupied) return done(fail(plat::kErrAccessDenied));
     dirs_.erase(p);
     removed_.push_back(p);
     return done(0);
@@ -417,13 +423,13 @@ int FakeFileServices::removeFile(const char* path) {
     auto done = [&](int64_t result) { return static_cast<int>(record(FileOp::RemoveFile, p, -1, 0, 0, result)); };
     uint32_t none = 0;
     if (inject(FileOp::RemoveFile, p, -1, none) == Injected::Failed) return done(-1);
-    if (dirs_.count(p)) return done(fail(kErrAccessDenied));
+    if (dirs_.count(p)) return done(fail(plat::kErrAccessDenied));
     auto it = files_.find(p);
-    if (it == files_.end()) return done(fail(parentExists(p) ? kErrFileNotFound : kErrPathNotFound));
-    if (it->second.attributes & kAttrReadOnly) return done(fail(kErrAccessDenied));
+    if (it == files_.end()) return done(fail(parentExists(p) ? plat::kErrFileNotFound : plat::kErrPathNotFound));
+    if (it->second.attributes & plat::kAttrReadOnly) return done(fail(plat::kErrAccessDenied));
     bool held = std::any_of(handles_.begin(), handles_.end(), [&](const auto& h) { return h.second->path == p; }) ||
                 std::any_of(holds_.begin(), holds_.end(), [&](const auto& h) { return h.second->path == p; });
-    if (held) return done(fail(kErrSharingViolation));
+    if (held) return done(fail(plat::kErrSharingViolation));
     files_.erase(it);
     removed_.push_back(p);
     return done(0);

@@ -18,12 +18,12 @@ class FakeClock;
 // The operations and the extended errors the fake reports itself (and the tests inject), as
 // the DOS interface defines them.
 using plat::FileOp;
-using ::kErrAccessDenied;
-using ::kErrBadHandle;
-using ::kErrFileNotFound;
-using ::kErrLockViolation;
-using ::kErrPathNotFound;
-using ::kErrSharingViolation;
+using plat::kErrAccessDenied;
+using plat::kErrBadHandle;
+using plat::kErrFileNotFound;
+using plat::kErrLockViolation;
+using plat::kErrPathNotFound;
+using plat::kErrSharingViolation;
 
 inline constexpr int kForever = -1;
 
@@ -45,17 +45,17 @@ struct Fault {
     int times = 1;
     uint32_t untilTime = 0;  // 0: not bound to the clock
     FaultKind kind = FaultKind::Error;
-    ExtendedError error = kErrAccessDenied;
+    plat::ExtendedError error = plat::kErrAccessDenied;
     uint8_t deviceError = 0;
-    uint8_t deviceFlags = kCriticalRetryAllowed;
+    uint8_t deviceFlags = plat::kCriticalRetryAllowed;
     uint32_t fitBytes = 0;
     std::string reason;  // the host's words for it, handed out by takeReason ("" none)
 };
 
 // Shorthands for the usual faults; adjust fields (skip, times, untilTime) on the result.
-Fault failWith(FileOp op, ExtendedError error, int times = 1);
-Fault failPath(FileOp op, const std::string& path, ExtendedError error, int times = 1);
-Fault failNth(FileOp op, int nth, ExtendedError error);  // nth counted from 1
+Fault failWith(FileOp op, plat::ExtendedError error, int times = 1);
+Fault failPath(FileOp op, const std::string& path, plat::ExtendedError error, int times = 1);
+Fault failNth(FileOp op, int nth, plat::ExtendedError error);  // nth counted from 1
 Fault deviceFault(FileOp op, uint8_t deviceError, bool retryAllowed, int times = 1);
 Fault shortTransfer(FileOp op, uint32_t fitBytes, int times = 1);
 
@@ -75,12 +75,11 @@ public:
 
     // Contents. Paths are compared as given (exact, case-sensitive). A file or directory
     // whose parent ("a/b" for "a/b/c", "/" or "\" separators) is not a directory cannot be created.
-    void addFile(const std::string& path, const std::vector<uint8_t>& bytes, uint8_t attributes = kAttrArchive);
-    void addFile(const std::string& path, const std::string& text, uint8_t attributes = kAttrArchive);
+    void addFile(const std::string& path, const std::vector<uint8_t>& bytes, uint8_t attributes = plat::kAttrArchive);
+    void addFile(const std::string& path, const std::string& text, uint8_t attributes = plat::kAttrArchive);
     void addDir(const std::string& path);
     void setAttributes(const std::string& path, uint8_t attributes);
     bool exists(const std::string& path) const;
-    bool isDir(const std::string& path) const;
     std::vector<uint8_t> bytes(const std::string& path) const;  // empty when missing
     std::string text(const std::string& path) const;
     // Total bytes all files may hold; a write beyond it is short (default: unlimited).
@@ -103,9 +102,8 @@ public:
     int callCount(FileOp op) const;
     const std::vector<std::string>& created() const { return created_; }  // create and makeDir, in order
     const std::vector<std::string>& removed() const { return removed_; }  // removeFile and removeDir
-    // What an interruption would remove now: guarded handles with their shown names, and the scratch file.
+    // What an interruption would remove now: guarded handles with their shown names.
     const std::map<int, std::string>& interruptGuards() const { return interruptGuards_; }
-    const std::string& interruptScratch() const { return interruptScratch_; }
     bool isOpen(int handle) const;
     int openHandleCount() const;
     uint8_t modeOf(int handle) const;       // the mode a handle was opened with (0 when not open)
@@ -127,15 +125,16 @@ public:
     int removeFile(const char* path) override;
     bool removeIfInterrupted(int handle, const char* path, const char* shownName) override;
     void keepIfInterrupted(int handle) override;
-    void scratchIfInterrupted(const char* path) override;
-    ExtendedError lastError() override { return lastError_; }
+    // No run of the fakes is ended from outside, so no scratch file needs noting.
+    void scratchIfInterrupted(const char*) override {}
+    plat::ExtendedError lastError() override { return lastError_; }
     bool takeReason(std::string& text) override;
     plat::CriticalErrorHandler setCriticalErrorHandler(plat::CriticalErrorHandler handler) override;
 
 private:
     struct Entry {
         std::vector<uint8_t> data;
-        uint8_t attributes = kAttrArchive;
+        uint8_t attributes = plat::kAttrArchive;
     };
     struct OpenFile {  // one open of a file; duplicated handles share it, and its position
         std::string path;
@@ -150,7 +149,7 @@ private:
     enum class Injected : uint8_t { None, Failed, Short };
 
     Injected inject(FileOp op, const std::string& path, int handle, uint32_t& count);
-    int64_t fail(const ExtendedError& error);
+    int64_t fail(const plat::ExtendedError& error);
     int64_t record(FileOp op, const std::string& path, int handle, uint32_t count, uint8_t mode, int64_t result);
     bool parentExists(const std::string& path) const;
     uint32_t timeOfDay() const;
@@ -169,9 +168,8 @@ private:
     std::vector<std::string> created_;
     std::vector<std::string> removed_;
     std::map<int, std::string> interruptGuards_;
-    std::string interruptScratch_;
     std::set<std::string> madeNew_;  // files that create made where there was none
-    ExtendedError lastError_{};
+    plat::ExtendedError lastError_{};
     std::string reason_;  // noted by the last fault that names one, until taken
     plat::CriticalErrorHandler critical_ = nullptr;
     FakeClock* clock_ = nullptr;

@@ -63,10 +63,4 @@ void FakeKeyboard::pushText(const std::string& text, uint32_t releaseAt) {
     for (char c : text) pushKey(keyOf(0, static_cast<uint8_t>(c)), releaseAt);
 }
 
-void FakeKeyboard::pushLine(const std::string& text) {
-    std::vector<uint16_t> line;
-    for (char c : text) line.push_back(keyOf(0, static_cast<uint8_t>(c)));
-    lines.push_back(line);
-}
-
 }  // namespace fake

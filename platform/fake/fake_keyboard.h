@@ -17,9 +17,9 @@ struct ScriptedKey {
     std::string text;      // the character as the host typed it; empty: the character byte itself
 };
 
-inline constexpr uint16_t keyOf(uint8_t scan, uint8_t ch) { return static_cast<uint16_t>(scan << 8 | ch); }
-inline constexpr uint16_t kKeyEscape = keyOf(plat::kScanEscape, 27);
-inline constexpr uint16_t kKeyEnter = keyOf(plat::kScanEnter, 13);
+using plat::keyOf;
+using plat::kKeyEnter;
+using plat::kKeyEscape;
 inline constexpr uint16_t kKeyF1 = keyOf(plat::kScanF1, 0);
 
 class FakeKeyboard : public plat::KeyboardBios {
@@ -30,6 +30,7 @@ public:
     uint8_t& flagsByte() override { return flags; }
     bool lineInput() override { return lineMode; }
     int readLineKeys(plat::TypedKey* keys, int capacity, bool* ended) override;
+    bool keysEnded() override { return inputEnded && (keys.empty() || keys.front().key != kKeyEscape); }
 
     // releaseAt 0: waiting at once. Without a clock every key is waiting at once.
     void pushKey(uint16_t key, uint32_t releaseAt = 0) { keys.push_back({key, releaseAt, {}}); }
@@ -37,11 +38,13 @@ public:
     void pushTyped(uint16_t code, const std::string& text) { keys.push_back({code, 0, text}); }
     // Each character as a key with scan code 0.
     void pushText(const std::string& text, uint32_t releaseAt = 0);
-    void pushLine(const std::string& text);
 
     std::deque<ScriptedKey> keys;
     FakeClock* clock = nullptr;
     uint8_t flags = 0;
+
+    // Input that is not a terminal has ended: the scripted keys are all that will come.
+    bool inputEnded = false;
 
     bool lineMode = false;
     std::deque<std::vector<uint16_t>> lines;  // readLineKeys takes one per call; none left: 0

@@ -29,8 +29,8 @@ void FakeStream::scrollUp() {
     uint8_t* cells = video->cells();
     std::memmove(cells, cells + 2 * plat::kScreenColumns, 2 * plat::kScreenColumns * kLastRow);
     for (int col = 0; col < plat::kScreenColumns; ++col) {
-        cells[2 * (kLastRow * plat::kScreenColumns + col)] = ' ';
-        cells[2 * (kLastRow * plat::kScreenColumns + col) + 1] = kTextAttr;
+        cells[plat::cellOffset(col, kLastRow)] = ' ';
+        cells[plat::cellOffset(col, kLastRow) + 1] = kTextAttr;
     }
 }
 
@@ -56,7 +56,7 @@ void FakeStream::write(const char* data, size_t length) {
         } else {
             if (col > kLastCol) newLine();
             if (video != nullptr) {
-                uint8_t* cell = video->cells() + 2 * (row * plat::kScreenColumns + col);
+                uint8_t* cell = video->cells() + plat::cellOffset(col, row);
                 cell[0] = static_cast<uint8_t>(c);
                 cell[1] = kTextAttr;
             }

@@ -7,11 +7,8 @@ namespace fake {
 FakeVideo::FakeVideo() {
     std::memset(memory_, kGuardByte, sizeof memory_);
     std::memset(shadow_, kGuardByte, sizeof shadow_);
-    fill(' ', 0x07);
-    for (int i = 0; i < plat::kScreenBytes; i += 2) {
-        shadow_[kGuard + i] = ' ';
-        shadow_[kGuard + i + 1] = 0x07;
-    }
+    fill(' ', plat::kBlankAttr);
+    plat::fillScreen(shadowCells(), ' ', plat::kBlankAttr);
 }
 
 uint8_t* FakeVideo::screenMemory(uint32_t segOff) {
@@ -46,15 +43,7 @@ uint16_t FakeVideo::cursorShape() { return shape; }
 
 void FakeVideo::clearWindow(uint8_t attr, uint8_t top, uint8_t left, uint8_t bottom, uint8_t right) {
     clears.push_back({attr, top, left, bottom, right});
-    // Clipped to the screen, like the host's.
-    if (bottom >= plat::kScreenRows) bottom = plat::kScreenRows - 1;
-    if (right >= plat::kScreenColumns) right = plat::kScreenColumns - 1;
-    for (int row = top; row <= bottom; ++row)
-        for (int col = left; col <= right; ++col) {
-            uint8_t* cell = cells() + 2 * (row * plat::kScreenColumns + col);
-            cell[0] = ' ';
-            cell[1] = attr;
-        }
+    plat::clearScreenWindow(cells(), attr, top, left, bottom, right);
 }
 
 bool FakeVideo::inRetrace() {
@@ -69,16 +58,11 @@ bool FakeVideo::inRetrace() {
 
 std::string FakeVideo::textAt(int col, int row, int len) const {
     std::string text;
-    for (int i = 0; i < len; ++i) text += static_cast<char>(cells()[2 * (row * plat::kScreenColumns + col + i)]);
+    for (int i = 0; i < len; ++i) text += static_cast<char>(cells()[plat::cellOffset(col + i, row)]);
     return text;
 }
 
-void FakeVideo::fill(uint8_t ch, uint8_t attr) {
-    for (int i = 0; i < plat::kScreenBytes; i += 2) {
-        cells()[i] = ch;
-        cells()[i + 1] = attr;
-    }
-}
+void FakeVideo::fill(uint8_t ch, uint8_t attr) { plat::fillScreen(cells(), ch, attr); }
 
 bool FakeVideo::guardsIntact() const {
     for (const uint8_t* screen : {memory_, shadow_})

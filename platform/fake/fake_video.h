@@ -1,4 +1,4 @@
-// Video BIOS fake: 4000 bytes of screen at B800h and B000h, answers set as data.
+// Video BIOS fake: a screen at B800h and B000h, answers set as data.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -30,18 +30,18 @@ public:
 
     // Answers (defaults: a VGA colour adapter in text mode 3, like the host's).
     bool dccSupported = true;
-    uint8_t dccCode = 0x08;
-    uint16_t egaAnswer = 0x0003;
-    uint16_t equipment = 0x0020;
-    uint8_t mode = 3;
-    uint8_t rows = 24;
+    uint8_t dccCode = plat::kDisplayVgaColor;
+    uint16_t egaAnswer = plat::kEgaColor256K;
+    uint16_t equipment = plat::kEquipment80x25Color;
+    uint8_t mode = plat::kTextMode3;
+    uint8_t rows = plat::kRowsLessOne;
     // A second screen reached at this address (a multitasker's shadow buffer); 0 = none.
     uint32_t shadowAddress = 0;
 
     // Cursor.
     uint8_t cursorCol = 0;
     uint8_t cursorRow = 0;
-    uint16_t shape = 0x0607;
+    uint16_t shape = plat::kCursorShapeUnderline;
 
     // Records.
     std::vector<ClearWindowCall> clears;
@@ -53,8 +53,8 @@ public:
     uint8_t* cells() { return memory_ + kGuard; }
     const uint8_t* cells() const { return memory_ + kGuard; }
     uint8_t* shadowCells() { return shadow_ + kGuard; }
-    uint8_t charAt(int col, int row) const { return cells()[2 * (row * plat::kScreenColumns + col)]; }
-    uint8_t attrAt(int col, int row) const { return cells()[2 * (row * plat::kScreenColumns + col) + 1]; }
+    uint8_t charAt(int col, int row) const { return cells()[plat::cellOffset(col, row)]; }
+    uint8_t attrAt(int col, int row) const { return cells()[plat::cellOffset(col, row) + 1]; }
     // The characters of columns col..col+len-1 of row, as a string.
     std::string textAt(int col, int row, int len) const;
     // Every cell (ch, attr).

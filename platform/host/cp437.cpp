@@ -1,5 +1,7 @@
 #include "platform/host/cp437.h"
 
+#include "platform/keyboard.h"
+
 namespace host {
 
 int cp437FromUnicode(char32_t c) {
@@ -9,7 +11,7 @@ int cp437FromUnicode(char32_t c) {
 }
 
 int cp437CellFor(char32_t c) {
-    if (c >= 0x20 && c < 0x7F) return static_cast<int>(c);
+    if (plat::isPrintableAscii(c)) return static_cast<int>(c);
     for (int byte = 0x01; byte <= 0xFF; ++byte)
         if (kCp437Unicode[byte] == c) return byte;
     return -1;

@@ -1,24 +1,8 @@
 #include "platform/host/emulated_video.h"
 
-#include <cstring>
-
 namespace host {
 
-namespace {
-constexpr uint8_t kVgaColorDisplay = 0x08;
-constexpr uint16_t kEgaPresent = 0x0003;       // BX answered by an EGA/VGA BIOS: colour, 256K
-constexpr uint16_t kEquipment80x25Color = 0x0020;
-constexpr uint8_t kTextMode3 = 3;
-constexpr uint8_t kRowsLessOne = 24;
-constexpr uint8_t kBlankAttr = 0x07;
-}  // namespace
-
-EmulatedVideo::EmulatedVideo() {
-    for (int i = 0; i < plat::kScreenBytes; i += 2) {
-        memory_[i] = ' ';
-        memory_[i + 1] = kBlankAttr;
-    }
-}
+EmulatedVideo::EmulatedVideo() { plat::fillScreen(memory_, ' ', plat::kBlankAttr); }
 
 uint8_t* EmulatedVideo::screenMemory(uint32_t segOff) {
     if (segOff == plat::kColorTextSegment || segOff == plat::kMonoTextSegment) return memory_;
@@ -26,14 +10,14 @@ uint8_t* EmulatedVideo::screenMemory(uint32_t segOff) {
 }
 
 bool EmulatedVideo::displayCombination(uint8_t& activeCode) {
-    activeCode = kVgaColorDisplay;
+    activeCode = plat::kDisplayVgaColor;
     return true;
 }
 
-uint16_t EmulatedVideo::egaInformation() { return kEgaPresent; }
-uint16_t EmulatedVideo::equipmentList() { return kEquipment80x25Color; }
-uint8_t EmulatedVideo::videoMode() { return kTextMode3; }
-uint8_t EmulatedVideo::rowsByte() { return kRowsLessOne; }
+uint16_t EmulatedVideo::egaInformation() { return plat::kEgaColor256K; }
+uint16_t EmulatedVideo::equipmentList() { return plat::kEquipment80x25Color; }
+uint8_t EmulatedVideo::videoMode() { return plat::kTextMode3; }
+uint8_t EmulatedVideo::rowsByte() { return plat::kRowsLessOne; }
 
 void EmulatedVideo::setCursorPosition(uint8_t col, uint8_t row) {
     cursorCol_ = col;
@@ -49,15 +33,7 @@ void EmulatedVideo::setCursorShape(uint16_t shape) { cursorShape_ = shape; }
 uint16_t EmulatedVideo::cursorShape() { return cursorShape_; }
 
 void EmulatedVideo::clearWindow(uint8_t attr, uint8_t top, uint8_t left, uint8_t bottom, uint8_t right) {
-    // The BIOS clips a window that runs past the screen; nothing outside the 4000 bytes is touched.
-    if (bottom >= plat::kScreenRows) bottom = plat::kScreenRows - 1;
-    if (right >= plat::kScreenColumns) right = plat::kScreenColumns - 1;
-    for (int row = top; row <= bottom; ++row)
-        for (int col = left; col <= right; ++col) {
-            uint8_t* cell = memory_ + 2 * (row * plat::kScreenColumns + col);
-            cell[0] = ' ';
-            cell[1] = attr;
-        }
+    plat::clearScreenWindow(memory_, attr, top, left, bottom, right);
 }
 
 bool EmulatedVideo::inRetrace() { return true; }

@@ -31,7 +31,7 @@ private:
     uint8_t memory_[plat::kScreenBytes];
     uint8_t cursorCol_ = 0;
     uint8_t cursorRow_ = 0;
-    uint16_t cursorShape_ = 0x0607;
+    uint16_t cursorShape_ = plat::kCursorShapeUnderline;
 };
 
 }  // namespace host

@@ -4,6 +4,9 @@
 
 namespace host {
 
+// The names of this table are the DOS numbers.
+using namespace plat;
+
 namespace {
 
 struct ErrnoRow {
@@ -19,6 +22,7 @@ constexpr ExtendedError kErrDiskFull{kCodeShortWrite, kClassOutOfResource, kLocu
 constexpr ExtendedError kErrHandleUnknown{kCodeBadHandle, kClassApplication, kLocusUnknown, kActionAskUser};
 
 // One line for each DOS error, with every errno that becomes it.
+// clang-format off
 constexpr ErrnoRow kErrnoTable[] = {
     {ENOENT, kErrFileNotFound},
     {ENOTDIR, kErrPathNotFound}, {ENAMETOOLONG, kErrPathNotFound}, {ELOOP, kErrPathNotFound},
@@ -35,6 +39,7 @@ constexpr ErrnoRow kErrnoTable[] = {
     {EEXIST, {kCodeFileExists, kClassExists, kLocusBlockDevice, kActionAskUser}},
     {EIO, {kCodeGeneralFailure, kClassSystemFailure, kLocusBlockDevice, kActionAbortCleanup}},
 };
+// clang-format on
 
 constexpr ExtendedError kGeneralFailure = {kCodeGeneralFailure, kClassUnknown, kLocusUnknown, kActionAskUser};
 
@@ -47,6 +52,7 @@ struct DeviceRow {
 };
 
 // An open or create that meets a failing device transfers no data: a general failure.
+// clang-format off
 constexpr DeviceRow kDeviceTable[] = {
     {EIO,       true,  false, false, kDeviceReadFault},
     {EIO,       false, true,  false, kDeviceWriteFault},
@@ -56,6 +62,7 @@ constexpr DeviceRow kDeviceTable[] = {
     {ENODEV,    true,  true,  true,  kDeviceNotReady},
     {ENOMEDIUM, true,  true,  true,  kDeviceNotReady},
 };
+// clang-format on
 
 }  // namespace
 

@@ -9,7 +9,7 @@ namespace host {
 using plat::FileOp;
 
 // The DOS extended error for errno after a failed call.
-ExtendedError extendedErrorFor(int errnoValue);
+plat::ExtendedError extendedErrorFor(int errnoValue);
 
 // Device errors: failures the critical-error handler is asked about.
 struct DeviceError {

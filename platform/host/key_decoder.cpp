@@ -6,8 +6,6 @@ namespace host {
 
 namespace {
 
-constexpr uint8_t kEsc = 0x1B;
-constexpr uint8_t kDel = 0x7F;
 
 // PC scan codes of the US keyboard for ASCII 20h..7Eh (shifted characters share their key's code).
 constexpr uint8_t kAsciiScan[0x5F] = {
@@ -25,7 +23,6 @@ constexpr uint8_t kAsciiScan[0x5F] = {
     0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x29,        // x y z { | } ~
 };
 
-uint16_t key(uint8_t scan, uint8_t character) { return static_cast<uint16_t>(scan << 8 | character); }
 
 bool isCsiParameter(uint8_t b) { return b >= 0x30 && b <= 0x3F; }
 bool isCsiIntermediate(uint8_t b) { return b >= 0x20 && b <= 0x2F; }
@@ -39,19 +36,21 @@ uint16_t keyForAscii(uint8_t byte) {
     case '\n':  // Ctrl-J or a newline from a paste: taken as Enter, never as a character
         return kKeyEnter;
     case '\b':
-    case kDel:
+    case plat::kCharDelete:
         return kKeyBackspace;
     case '\t':
         return kKeyTab;
-    case kEsc:
+    case plat::kCharEscape:
         return kKeyEscape;
     case 0x00:
-        return key(0x03, 0);  // Ctrl-@ comes from the 2 key and has no character
+        return plat::keyOf(0x03, 0);  // Ctrl-@ comes from the 2 key and has no character
     default:
         break;
     }
-    if (byte >= 0x20 && byte < kDel) return key(kAsciiScan[byte - 0x20], byte);
-    if (byte < 0x20) return key(kAsciiScan[byte + 0x40 - 0x20], byte);  // Ctrl plus the key of byte+40h
+    if (plat::isPrintableAscii(byte)) return plat::keyOf(kAsciiScan[byte - plat::kCharFirstPrintable], byte);
+    // Ctrl plus the key of byte+40h.
+    if (byte < plat::kCharFirstPrintable)
+        return plat::keyOf(kAsciiScan[byte + 0x40 - plat::kCharFirstPrintable], byte);
     return byte;
 }
 
@@ -64,7 +63,8 @@ void KeyDecoder::addOne(const std::string& bytes, uint16_t code) {
 void KeyDecoder::addSequence(const std::string& bytes, uint16_t code) {
     if (bytes.empty()) return;
     addOne(bytes, code);
-    if (bytes.size() == 3 && static_cast<uint8_t>(bytes[0]) == kEsc && (bytes[1] == 'O' || bytes[1] == '[')) {
+    const bool escape = static_cast<uint8_t>(bytes[0]) == plat::kCharEscape;
+    if (bytes.size() == 3 && escape && (bytes[1] == 'O' || bytes[1] == '[')) {
         std::string other = bytes;
         other[1] = bytes[1] == 'O' ? '[' : 'O';
         addOne(other, code);
@@ -135,9 +135,9 @@ size_t KeyDecoder::decodeOne(bool expired) {
         return known;
     }
     const uint8_t first = static_cast<uint8_t>(input_[0]);
-    if (first == kEsc) return decodeEscape(expired);
+    if (first == plat::kCharEscape) return decodeEscape(expired);
     if (first >= 0x80) return decodeUtf8(expired);
-    push(keyForAscii(first), input_.data(), (keyForAscii(first) & 0xFF) != 0 ? 1 : 0);
+    push(keyForAscii(first), input_.data(), plat::keyCharacter(keyForAscii(first)) != 0 ? 1 : 0);
     return 1;
 }
 
@@ -172,7 +172,7 @@ size_t KeyDecoder::decodeEscape(bool expired) {
             return length;
         }
         if (incomplete && !expired) return 0;
-    } else if (introducer == static_cast<char>(kEsc)) {
+    } else if (introducer == static_cast<char>(plat::kCharEscape)) {
         // ESC in front of a key's sequence, in one burst: Alt and that key.
         if (input_.size() == 2) {
             if (!expired) return 0;
@@ -199,8 +199,8 @@ size_t KeyDecoder::decodeEscape(bool expired) {
         // ESC and a printable key in one burst is how a terminal sends Alt and that key: on the
         // PC an extended key (no character, the key's scan code), never an Esc press.
         const auto byte = static_cast<uint8_t>(introducer);
-        if (byte > 0x20 && byte < kDel) {
-            push(static_cast<uint16_t>(keyForAscii(byte) & 0xFF00));
+        if (byte != ' ' && plat::isPrintableAscii(byte)) {
+            push(plat::keyOf(plat::keyScan(keyForAscii(byte)), 0));
             return 2;
         }
     }
@@ -246,8 +246,8 @@ uint16_t modifiedKey(uint16_t code, KeyModifier modifier) {
         {0x43, 0x5C, 0x66, 0x70}, {0x44, 0x5D, 0x67, 0x71},  // F9, F10
         {0x85, 0x87, 0x89, 0x8B}, {0x86, 0x88, 0x8A, 0x8C},  // F11, F12
     };
-    if ((code & 0xFF) != 0) return kKeyUnknown;
-    const auto scan = static_cast<uint8_t>(code >> 8);
+    if (plat::keyCharacter(code) != 0) return kKeyUnknown;
+    const uint8_t scan = plat::keyScan(code);
     for (const Modified& m : kModified) {
         if (m.plain != scan) continue;
         const uint8_t to = modifier == KeyModifier::Shift ? m.shift : modifier == KeyModifier::Ctrl ? m.ctrl : m.alt;

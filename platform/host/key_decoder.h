@@ -9,9 +9,9 @@
 
 namespace host {
 
-inline constexpr uint16_t kKeyEnter = 0x1C0D;
-inline constexpr uint16_t kKeyBackspace = 0x0E08;
-inline constexpr uint16_t kKeyEscape = 0x011B;
+using plat::kKeyBackspace;
+using plat::kKeyEnter;
+using plat::kKeyEscape;
 inline constexpr uint16_t kKeyTab = 0x0F09;
 inline constexpr uint16_t kKeyUp = 0x4800;
 inline constexpr uint16_t kKeyDown = 0x5000;

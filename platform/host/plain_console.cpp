@@ -14,14 +14,10 @@ namespace host {
 
 namespace {
 
-constexpr uint8_t kMaxRow = 24;
+constexpr uint8_t kMaxRow = plat::kScreenRows - 1;
 constexpr int kIdleMilliseconds = 5;
-constexpr uint16_t kKeyEnter = 0x1C0D;
-constexpr uint16_t kKeyBackspace = 0x0E08;
-constexpr uint16_t kKeyEscape = 0x011B;
-constexpr uint16_t kKeyLeft = static_cast<uint16_t>(plat::kScanLeft << 8);
+constexpr uint16_t kKeyLeft = plat::keyOf(plat::kScanLeft, 0);
 constexpr uint16_t kKeyNone = 0x0000;
-constexpr uint8_t kEscapeByte = 0x1B;
 
 void writeAll(int fd, const char* bytes, size_t length) {
     while (length > 0) {
@@ -39,12 +35,12 @@ uint16_t keyForByte(uint8_t byte) {
     switch (byte) {
         case '\r':
         case '\n':
-            return kKeyEnter;
-        case 0x08:
-        case 0x7F:
-            return kKeyBackspace;
-        case 0x1B:
-            return kKeyEscape;
+            return plat::kKeyEnter;
+        case plat::kCharBackspace:
+        case plat::kCharDelete:
+            return plat::kKeyBackspace;
+        case plat::kCharEscape:
+            return plat::kKeyEscape;
         default:
             return byte;
     }
@@ -174,7 +170,14 @@ int PlainKeyboard::nextByte() {
 // it is the next byte; any other byte stays for the prompt.
 bool PlainKeyboard::escapeNext() {
     if (next_ == input_.size() && !fill(false)) return false;
-    return next_ < input_.size() && static_cast<uint8_t>(input_[next_]) == kEscapeByte;
+    return next_ < input_.size() && static_cast<uint8_t>(input_[next_]) == plat::kCharEscape;
+}
+
+// Input held for a later prompt keeps the countdown from looking for more, so whether its
+// writer is gone is learnt here: one chunk per call, so a source without end cannot hold it.
+bool PlainKeyboard::keysEnded() {
+    if (!endOfInput_) fill(false);
+    return endOfInput_ && !(next_ < input_.size() && static_cast<uint8_t>(input_[next_]) == plat::kCharEscape);
 }
 
 bool PlainKeyboard::keyWaiting() {
@@ -190,7 +193,7 @@ uint16_t PlainKeyboard::readKey() {
     }
     if (escapeNext()) {
         ++next_;
-        return kKeyEscape;
+        return plat::kKeyEscape;
     }
     return kKeyNone;
 }
@@ -231,7 +234,7 @@ int PlainKeyboard::readLineKeys(plat::TypedKey* keys, int capacity, bool* ended)
             break;
         }
         plat::TypedKey key = nextCharacter(static_cast<uint8_t>(byte));
-        if (byte == kEscapeByte && next_ < input_.size() && input_[next_] == '[') {
+        if (byte == plat::kCharEscape && next_ < input_.size() && input_[next_] == '[') {
             // A cursor key typed into a pipe: Left arrow edits, the others are ignored.
             ++next_;
             int final = 0;

@@ -45,6 +45,7 @@ public:
     uint8_t& flagsByte() override { return flags_; }
     bool lineInput() override { return true; }
     int readLineKeys(plat::TypedKey* keys, int capacity, bool* ended) override;
+    bool keysEnded() override;
 
     // A moment has passed: a key without input may be reported as waiting again.
     void idle();

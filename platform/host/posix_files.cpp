@@ -28,6 +28,7 @@ constexpr int64_t kPositionUnknown = -1;
 // The operator's words where this layer refuses a call the host itself would allow.
 constexpr const char* kReasonReadOnly = "marked read-only (no write permission bits)";
 constexpr const char* kReasonHeld = "held by another program";
+constexpr const char* kReasonNotRegular = "not a regular file (a FIFO, a terminal or a device)";
 
 // Read leases: the kernel holds back any other open for writing (and any truncation) of a
 // leased file until the lease is given up, and tells this process with kLeaseSignal first. The
@@ -63,13 +64,13 @@ bool takeReadLease(int fd) {
     return fcntl(fd, F_SETLEASE, F_RDLCK) == 0;
 }
 
-bool deniesOthers(uint8_t sharing) { return sharing != kSharingDenyNone && sharing != kSharingCompat; }
+bool deniesOthers(uint8_t sharing) { return sharing != plat::kSharingDenyNone && sharing != plat::kSharingCompat; }
 
 // Applies the sharing mode of an open; false (errno EAGAIN) on a sharing conflict.
 // shutOut: set when the mode denies others and both locks are in force.
 bool applySharing(int fd, uint8_t access, uint8_t sharing, bool& shutOut) {
     shutOut = false;
-    if (access == kAccessWrite) return true;  // read locks need read access; no mode in use opens write-only
+    if (access == plat::kAccessWrite) return true;  // read locks need read access; no mode in use opens write-only
     if (othersHoldLock(fd, kExclusiveByte)) return false;
     if (deniesOthers(sharing)) {
         if (othersHoldLock(fd, kOpenByte)) return false;
@@ -98,11 +99,11 @@ void PosixFiles::fail(int errnoValue, const char* path) {
     // A missing directory on the way to the file is "Path not found", not "File not found".
     if (errnoValue == ENOENT && path != nullptr && path[0] != '\0') {
         struct stat info {};
-        if (stat(parentOf(path).c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) last_.code = kCodePathNotFound;
+        if (stat(parentOf(path).c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) last_.code = plat::kCodePathNotFound;
     }
 }
 
-void PosixFiles::failOnDevice() { last_ = kErrCriticalFail; }
+void PosixFiles::failOnDevice() { last_ = plat::kErrCriticalFail; }
 
 bool PosixFiles::askCritical(int errnoValue, FileOp op, const char* path) {
     const DeviceError device = deviceErrorFor(errnoValue, op);
@@ -119,10 +120,10 @@ bool PosixFiles::askCritical(int errnoValue, FileOp op, const char* path) {
 
 int PosixFiles::open(const char* path, uint8_t mode) {
     if (refuseWildcards(path, ENOENT)) return -1;
-    const uint8_t access = modeAccess(mode);
-    const uint8_t sharing = modeSharing(mode);
-    int flags = access == kAccessRead ? O_RDONLY : access == kAccessWrite ? O_WRONLY : O_RDWR;
-    if (mode & kModeNotInherited) flags |= O_CLOEXEC;
+    const uint8_t access = plat::modeAccess(mode);
+    const uint8_t sharing = plat::modeSharing(mode);
+    int flags = access == plat::kAccessRead ? O_RDONLY : access == plat::kAccessWrite ? O_WRONLY : O_RDWR;
+    if (mode & plat::kModeNotInherited) flags |= O_CLOEXEC;
     for (;;) {
         // Never a wait in the open (a FIFO without a writer would block it for good); what is
         // opened is then looked at through its descriptor, so nothing can be swapped in between.
@@ -138,11 +139,13 @@ int PosixFiles::open(const char* path, uint8_t mode) {
         // opened for writing, also not by root. What is read must be a regular file: a FIFO,
         // a terminal or a device holds no user file or export and could stall the run.
         const bool statted = fstat(fd, &info) == 0;
-        if (statted && (S_ISDIR(info.st_mode) || (access != kAccessRead && readOnlyFile(info.st_mode)) ||
-                        (access != kAccessWrite && !S_ISREG(info.st_mode)))) {
+        if (statted && (S_ISDIR(info.st_mode) || (access != plat::kAccessRead && readOnlyFile(info.st_mode)) ||
+                        (access != plat::kAccessWrite && !S_ISREG(info.st_mode)))) {
             ::close(fd);
             fail(EACCES);
-            noteReason(S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : kReasonReadOnly);
+            noteReason(S_ISDIR(info.st_mode)     ? std::strerror(EISDIR)
+                       : S_ISREG(info.st_mode) ? kReasonReadOnly
+                                               : kReasonNotRegular);
             return -1;
         }
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);  // reads and writes wait as ever
@@ -158,10 +161,10 @@ int PosixFiles::open(const char* path, uint8_t mode) {
         // length can be kept here. (A writer that ignores the locks is not seen, as it would
         // not have been able to open the file under DOS.) Denying reads alone still lets
         // others write. The length is taken once the locks are in force.
-        if (shutOut && (flags & O_CLOEXEC) && (sharing == kSharingDenyAll || sharing == kSharingDenyWrite) &&
+        if (shutOut && (flags & O_CLOEXEC) && (sharing == plat::kSharingDenyAll || sharing == plat::kSharingDenyWrite) &&
             S_ISREG(info.st_mode) && fstat(fd, &info) == 0) {
             hold(fd, static_cast<int64_t>(info.st_size));
-        } else if (access == kAccessRead && (flags & O_CLOEXEC) && S_ISREG(info.st_mode)) {
+        } else if (access == plat::kAccessRead && (flags & O_CLOEXEC) && S_ISREG(info.st_mode)) {
             // A file others may write (the export file is opened so) is read ahead only while
             // a read lease shuts every writer out; the length is taken once it is in force.
             const sig_atomic_t breaks = leaseBreaks;
@@ -182,7 +185,7 @@ int PosixFiles::open(const char* path, uint8_t mode) {
 
 int PosixFiles::create(const char* path, uint8_t attributes) {
     if (refuseWildcards(path, ENOTDIR)) return -1;
-    const mode_t permissions = (attributes & kAttrReadOnly) ? 0444 : 0666;
+    const mode_t permissions = (attributes & plat::kAttrReadOnly) ? 0444 : 0666;
     // An existing file marked read-only is not emptied, also not by root.
     struct stat existing {};
     if (stat(path, &existing) == 0 && readOnlyFile(existing.st_mode)) {
@@ -380,13 +383,16 @@ int32_t PosixFiles::writeDirect(int handle, const void* buffer, uint32_t count) 
 }
 
 int64_t PosixFiles::seek(int handle, int64_t offset, int whence) {
-    const int hostWhence = whence == 0 ? SEEK_SET : whence == 1 ? SEEK_CUR : whence == 2 ? SEEK_END : -1;
+    const int hostWhence = whence == plat::kSeekStart     ? SEEK_SET
+                           : whence == plat::kSeekCurrent ? SEEK_CUR
+                           : whence == plat::kSeekEnd     ? SEEK_END
+                                                          : -1;
     if (hostWhence < 0) {
         fail(EINVAL);
         return -1;
     }
     if (HeldFile* file = held(handle)) {
-        const int64_t base = whence == 0 ? 0 : whence == 1 ? file->position : file->size;
+        const int64_t base = whence == plat::kSeekStart ? 0 : whence == plat::kSeekCurrent ? file->position : file->size;
         const int64_t target = base + offset;
         if (target < 0) {  // what lseek answers for a position before the start
             fail(EINVAL);
@@ -445,14 +451,14 @@ int PosixFiles::probe(const char* path) {
     if (stat(path, &info) != 0) {
         const int saved = errno;
         // A link to nothing is still something there: never create through it.
-        if (lstat(path, &info) == 0) return kAttrArchive;
+        if (lstat(path, &info) == 0) return plat::kAttrArchive;
         // Nothing there is no failure; what else stops the look (a folder that cannot be
         // searched) is the operator's to know.
         if (saved != ENOENT && saved != ENOTDIR) noteReason(std::strerror(saved));
         return -1;
     }
-    int attributes = S_ISDIR(info.st_mode) ? kAttrDirectory : kAttrArchive;
-    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) attributes |= kAttrReadOnly;
+    int attributes = S_ISDIR(info.st_mode) ? plat::kAttrDirectory : plat::kAttrArchive;
+    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) attributes |= plat::kAttrReadOnly;
     return attributes;
 }
 
@@ -531,7 +537,7 @@ void PosixFiles::keepIfInterrupted(int handle) {
 
 void PosixFiles::scratchIfInterrupted(const char* path) { interruptionSetScratch(path); }
 
-ExtendedError PosixFiles::lastError() { return last_; }
+plat::ExtendedError PosixFiles::lastError() { return last_; }
 
 bool PosixFiles::takeReason(std::string& text) {
     if (reason_.empty()) return false;

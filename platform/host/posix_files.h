@@ -29,7 +29,7 @@ public:
     bool removeIfInterrupted(int handle, const char* path, const char* shownName) override;
     void keepIfInterrupted(int handle) override;
     void scratchIfInterrupted(const char* path) override;
-    ExtendedError lastError() override;
+    plat::ExtendedError lastError() override;
     bool takeReason(std::string& text) override;
     plat::CriticalErrorHandler setCriticalErrorHandler(plat::CriticalErrorHandler handler) override;
 
@@ -66,7 +66,7 @@ private:
     // True when the operation is to be repeated after a device error; false: failed.
     bool askCritical(int errnoValue, FileOp op, const char* path = nullptr);
 
-    ExtendedError last_{};
+    plat::ExtendedError last_{};
     std::string reason_;
     plat::CriticalErrorHandler critical_ = nullptr;
     std::vector<std::unique_ptr<HeldFile>> held_;  // indexed by handle

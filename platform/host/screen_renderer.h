@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/video.h"
+
 namespace host {
 
 // The control strings of one terminal, ready to send; an empty string is a capability it lacks.
@@ -31,7 +33,7 @@ class ScreenRenderer {
 public:
     explicit ScreenRenderer(const TermCaps& caps) : caps_(caps) {}
 
-    // Appends to out what turns the terminal's top-left corner into cells (4000 bytes of
+    // Appends to out what turns the terminal's top-left corner into cells (kScreenBytes of
     // character and attribute) with the cursor at col, row in the given shape. Cells past the
     // terminal's size are left out.
     void render(const uint8_t* cells, uint8_t col, uint8_t row, uint16_t shape, int termCols, int termRows,
@@ -55,7 +57,7 @@ private:
     int lastUsedRow() const;
 
     const TermCaps& caps_;
-    uint8_t shown_[4000] = {};
+    uint8_t shown_[plat::kScreenBytes] = {};
     bool valid_ = false;
     int lastAttr_ = -1;  // -1: not known (after a clear or at start)
     int atRow_ = -1, atCol_ = -1;  // where the terminal's cursor is, -1 when not known

@@ -49,7 +49,7 @@ void TeletypeStream::write(const char* text, size_t length) {
         } else if (byte == '\b') {
             if (col > 0) --col;
         } else {
-            uint8_t* cell = screen + 2 * (row * plat::kScreenColumns + col);
+            uint8_t* cell = screen + plat::cellOffset(col, row);
             cell[0] = byte;
             cell[1] = kTextAttr;
             if (col == kLastColumn) {

@@ -31,8 +31,9 @@ namespace {
 constexpr int64_t kPresentIntervalMs = 33;
 constexpr int kInputFd = STDIN_FILENO;
 constexpr int kOutputFd = STDOUT_FILENO;
-constexpr int kDefaultColumns = 80;
-constexpr int kDefaultRows = 25;
+// A terminal that does not tell its size is taken as the size of the PC's screen.
+constexpr int kDefaultColumns = plat::kScreenColumns;
+constexpr int kDefaultRows = plat::kScreenRows;
 constexpr size_t kRestoreCapacity = 512;
 
 void writeAll(const char* data, size_t length) {

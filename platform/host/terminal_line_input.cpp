@@ -13,10 +13,6 @@ namespace host {
 namespace {
 
 constexpr int kPromptFd = STDERR_FILENO;
-constexpr uint8_t kCharEnter = 0x0D;
-constexpr uint8_t kCharBackspace = 0x08;
-constexpr uint8_t kCharFirstPrintable = 0x20;
-constexpr uint8_t kCharDelete = 0x7F;
 
 // SIGTERM and SIGHUP while the terminal's modes are changed: the modes go back first, then
 // whatever handled the signal before runs (or its default action ends the program).
@@ -134,9 +130,8 @@ int TerminalLineKeyboard::readLineKeys(plat::TypedKey* keys, int capacity, bool*
     int count = 0;
     while (count < capacity) {
         const plat::TypedKey key = keys_.readTypedKey();
-        const auto character = static_cast<uint8_t>(key.code & 0xFF);
-        const auto scan = static_cast<uint8_t>(key.code >> 8);
-        if (character == kCharEnter || keys_.inputClosed()) {
+        const plat::LineKey action = plat::lineKeyOf(key.code);
+        if (action == plat::LineKey::End || keys_.inputClosed()) {
             if (outputShown_) {
                 // Standard output shows the answer as taken, where the typing stood.
                 for (; echoed_ > 0; --echoed_) show("\b \b", 3);
@@ -149,13 +144,12 @@ int TerminalLineKeyboard::readLineKeys(plat::TypedKey* keys, int capacity, bool*
             break;
         }
         keys[count++] = key;
-        const bool erase = character == kCharBackspace || (character == 0 && (scan == plat::kScanBackspace || scan == plat::kScanLeft));
-        if (erase) {
+        if (action == plat::LineKey::Erase) {
             if (echoed_ > 0) {
                 show("\b \b", 3);
                 --echoed_;
             }
-        } else if (character >= kCharFirstPrintable && character != kCharDelete && key.length > 0 &&
+        } else if (action == plat::LineKey::Take && key.length > 0 &&
                    (limit_ <= 0 || echoed_ < limit_)) {
             show(key.text, key.length);
             ++echoed_;

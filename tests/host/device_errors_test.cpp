@@ -4,6 +4,8 @@
 // read of the user source is said, never taken for the end of the file.
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -129,8 +131,7 @@ TEST_F(DeviceErrors, OpenFailsAsAGeneralFailure) {
 
 // The export file failing from byte 3,000 on. When the device recovers within the silent
 // retries, the base and the output are those of a run without faults: no line lost or read
-// twice. When it does not, the countdown window appears (on standard error), and ESC gives up:
-// the messages read before stay, with their counts, under the normal end.
+// twice.
 TEST_F(DeviceErrors, ExportReadFailuresGoThroughTheRetryPolicy) {
     makeCountedConference("WC", 40);
     const RunResult clean = run({"/MSGS;WC;1;REF"}, "", {});
@@ -146,35 +147,62 @@ TEST_F(DeviceErrors, ExportReadFailuresGoThroughTheRetryPolicy) {
     EXPECT_EQ(readFile(path("BASE")), reference);
     EXPECT_EQ(recovered.err.find("Error Reading File"), std::string::npos) << "three silent retries, no window";
     EXPECT_FALSE(exists(path("utimsgs.txt")));
+}
 
-    // Given up inside a message's text, the text read so far makes the message and the next
-    // record's first line meets the device again: a second window, a second ESC.
-    const RunResult given =
-        run({"/MSGS;WC;1;GIVEN"}, "\x1b\x1b", faultEnvironment("utimsgs.txt", {"ZANTEX_FAULT_READ_FROM=3000"}));
-    EXPECT_EQ(given.exitCode, 0);
+// The export file failing for good from byte 3,000 on, given up on at the window: by ESC, or by
+// the policy itself after three automatic retries when standard input has ended (empty, or
+// holding only a line for a later prompt, its writer gone). The run ends as a failed append
+// does: one window's worth of tries, the reason on standard error, the messages before the one
+// being read exactly as in a run without faults, the header block as created, so the inspector
+// finds the base incomplete.
+struct GivenUp {
+    const char* what;
+    const char* input;
+    size_t windows;
+};
+
+void PrintTo(const GivenUp& given, std::ostream* os) { *os << given.what; }
+
+class ExportReadGivenUp : public DeviceErrors, public ::testing::WithParamInterface<GivenUp> {};
+
+TEST_P(ExportReadGivenUp, EndsAsAFailedAppend) {
+    makeCountedConference("WC", 40);
+    const RunResult clean = run({"/MSGS;WC;1;REF"}, "", {});
+    ASSERT_EQ(clean.exitCode, 0);
+    const std::string reference = readFile(path("REF"));
+
+    const RunResult r = run({"/MSGS;WC;1;GIVEN"}, GetParam().input,
+                            faultEnvironment("utimsgs.txt", {"ZANTEX_FAULT_READ_FROM=3000", "ZANTEX_STRICT_EXIT=1"}));
+    EXPECT_EQ(r.exitCode, 2);
     const std::string window = "(30:2) Error Reading File - Read fault\nutimsgs.txt\n"
                                "Automatic retry in 10 seconds.  Press ESC to cancel.\n";
-    const size_t first = given.err.find(window);
-    EXPECT_NE(first, std::string::npos) << given.err;
-    EXPECT_EQ(given.out.substr(0, kBanner.size()), kBanner);
-    EXPECT_NE(given.out.find("\nFinished!\n\n"), std::string::npos) << given.out;
+    size_t windows = 0;
+    for (size_t at = r.err.find(window); at != std::string::npos; at = r.err.find(window, at + 1)) ++windows;
+    EXPECT_EQ(windows, GetParam().windows) << r.err;
+    EXPECT_NE(r.err.find("zantex: cannot read utimsgs.txt: Input/output error\n"), std::string::npos) << r.err;
+
     const std::string base = readFile(path("GIVEN"));
-    ASSERT_GT(base.size(), 128u);
-    ASSERT_LT(base.size(), reference.size());
-    // Every message before the last is that of the clean run; the last one at least by its
-    // header's status and numbers, its text as far as it was read.
+    size_t messages = 0;
     size_t at = 128;
-    size_t last = at;
     while (at < base.size()) {
-        last = at;
+        ++messages;
         at += 128u * static_cast<uint8_t>(base[at + 9]);
     }
-    EXPECT_EQ(at, base.size());
-    EXPECT_EQ(base.substr(128, last - 128), reference.substr(128, last - 128));
-    EXPECT_EQ(base.substr(last, 9), reference.substr(last, 9));
-    EXPECT_NE(base.substr(0, 12), reference.substr(0, 12)) << "counts of fewer messages";
+    ASSERT_EQ(at, base.size());
+    ASSERT_GT(messages, 0u);
+    ASSERT_LT(base.size(), reference.size());
+    EXPECT_EQ(base.substr(128), reference.substr(128, base.size() - 128));
+    EXPECT_EQ(base.substr(0, 128), std::string(16, '\0') + std::string(112, ' '));
+    EXPECT_EQ(r.out, kBanner + "Processing . . . " + std::to_string(messages + 1) +
+                         "\nUnable to read record from (utimsgs.txt), aborting...\n");
     EXPECT_FALSE(exists(path("utimsgs.txt")));
+    EXPECT_EQ(testhost::runProgram(ZANTEX_INSPECT_BINARY, {"--check", "cvnmsgs", path("GIVEN")}).exitCode, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(DeviceErrors, ExportReadGivenUp,
+                         ::testing::Values(GivenUp{"Escape", "\x1b", 1}, GivenUp{"InputEnded", "", 3},
+                                           GivenUp{"InputEndedAfterALine", "LEVELS\n", 3}),
+                         [](const auto& given) { return std::string(given.param.what); });
 
 // The export file's open failing on the device: the countdown window shows a general failure
 // (not a read or write fault), ESC gives up, and the run reports that the file cannot be opened.
@@ -187,6 +215,58 @@ TEST_F(DeviceErrors, ExportOpenFailureIsAGeneralFailure) {
     EXPECT_FALSE(exists(path("utimsgs.txt")));
 }
 
+// A failed write of a target (a device error past its first block, or a small tmpfs that runs
+// full) is said in the converter's words and with the host's reason on standard error, and it
+// fails the run for scripts. The message base's header block, written back whole after the
+// failed append, does not take the reason back.
+TEST_F(DeviceErrors, FailedTargetWriteGivesTheHostReason) {
+    makeCountedConference("WC", 40);
+    std::string table;
+    for (int i = 0; i < 60; ++i) table += "User" + std::to_string(i) + "|Dallas|TX||||GOLD\n";
+    makeUsers("SRC", table);
+    // The full disk is a small tmpfs where one can be mounted, else a file size limit.
+    const std::string small = path("small");
+    std::filesystem::create_directory(small);
+    const bool mounted = mount("tmpfs", small.c_str(), "tmpfs", 0, "size=8k") == 0;
+    struct Unmount {
+        std::string at;
+        bool mounted;
+        ~Unmount() {
+            if (mounted) umount2(at.c_str(), MNT_DETACH);
+        }
+    } unmount{small, mounted};
+    const long fullLimit = mounted ? -1 : 8192;
+    const std::string full = mounted ? "No space left on device\n" : "File too large\n";
+
+    struct Case {
+        const char* what;
+        std::string parameters;
+        std::vector<std::string> environment;
+        long sizeLimit;
+        std::string message;
+        std::string reason;
+    } cases[] = {
+        {"base, device error", "/MSGS;WC;1;BASE", faultEnvironment("BASE", {"ZANTEX_FAULT_WRITE_FROM=1000"}), -1,
+         "\n\nUnable to write message...\n", "zantex: cannot write BASE: Input/output error\n"},
+        {"base, disk full", "/MSGS;WC;1;" + small + "/BASE", {}, fullLimit, "\n\nUnable to write message...\n",
+         "zantex: cannot write " + small + "/BASE: " + full},
+        {"user file, device error", "/USERS;SRC;OUT", faultEnvironment("OUT", {"ZANTEX_FAULT_WRITE_FROM=1000"}), -1,
+         "\nUnable to add record to (OUT), aborting...\n", "zantex: cannot write OUT: Input/output error\n"},
+        {"user file, disk full", "/USERS;SRC;" + small + "/OUT", {}, fullLimit,
+         "\nUnable to add record to (" + small + "/OUT), aborting...\n", "zantex: cannot write " + small + "/OUT: " + full},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.environment.push_back("ZANTEX_STRICT_EXIT=1");
+        testhost::RunOptions options = linkedRun("\n", c.environment);
+        options.fileSizeLimit = c.sizeLimit;
+        const RunResult r = testhost::runZantex({c.parameters}, options);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+    }
+}
+
 // The user source failing in the middle (read through the host's window on a file held shut to
 // others): the users before the fault are converted, the failure is said in the loop's own words
 // and in the conversion log, the report follows, and the source is untouched.
@@ -195,7 +275,7 @@ TEST_F(DeviceErrors, SourceReadFailureIsSaidNotTakenForTheEnd) {
     for (int i = 0; i < 200; ++i) table += "User" + std::to_string(i) + "|Dallas|TX||||GOLD\n";
     makeUsers("SRC", table);
     const std::string source = readFile(path("SRC"));
-    const size_t recordLength = static_cast<uint8_t>(source[12]) | static_cast<uint8_t>(source[13]) << 8;
+    const size_t recordLength = static_cast<size_t>(static_cast<uint8_t>(source[12]) | static_cast<uint8_t>(source[13]) << 8);
     ASSERT_EQ(source.size(), 200 * recordLength);
     const size_t faultAt = 120 * recordLength + 100;
 
@@ -203,9 +283,8 @@ TEST_F(DeviceErrors, SourceReadFailureIsSaidNotTakenForTheEnd) {
                             faultEnvironment("SRC", {"ZANTEX_FAULT_READ_FROM=" + std::to_string(faultAt),
                                                      "ZANTEX_LOG=" + path("conv.log")}));
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.out, kBanner + "Processing . . . 120\nUnable to read record from (SRC), aborting...\nFinished!\n\n"
-                               "Ready to write security profile -> security level report.\n"
-                               "File or device to write report to:  \n\n");
+    EXPECT_EQ(r.out, kBanner + "Processing . . . 120\nUnable to read record from (SRC), aborting...\nFinished!\n\n" +
+                         testhost::kReportPrompt + "\n\n");
     EXPECT_EQ(readFile(path("OUT")).size(), 400u * 121);
     EXPECT_EQ(readFile(path("SRC")), source);
     EXPECT_NE(readFile(path("conv.log")).find("Unable to read record from (SRC), aborting..."), std::string::npos)

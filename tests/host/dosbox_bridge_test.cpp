@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "host_fixture.h"
+#include "program_texts.h"
 #include "run_program.h"
 #include "tmux_harness.h"
 
@@ -460,7 +461,7 @@ TEST_F(DosboxRun, FullScreenRunThroughTheBridge) {
     ASSERT_TRUE(t.waitForText("exit 0", 30000));
     const std::vector<std::string> lines = t.lines();
     ASSERT_GE(lines.size(), 6u);
-    EXPECT_EQ(lines[0], "ZANTEX 1.02 -> Wildcat! 3.5 to Corvane 14.5a conversion");
+    EXPECT_EQ(lines[0] + "\n", testhost::kBannerFirstLine);
     EXPECT_EQ(lines[3], "Processing . . . 13");
     EXPECT_EQ(lines[4], "Finished!");
     EXPECT_EQ(t.screenText().find("UTIEXPRT"), std::string::npos) << t.screenText();

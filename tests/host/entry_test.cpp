@@ -8,23 +8,12 @@ namespace {
 using testhost::runZantex;
 
 using testhost::kBanner;
-
-const char* const kUsage =
-    "Usage:  ZANTEX /PARAMETER[;SUBPARAMETER[...]]\n\n"
-    "Valid parameters:\n\n"
-    "   /USERS;WCUSERS;CVNUSERS\n"
-    "   /MSGS;WCPATH;WCCONFNUM;CVNMSGS\n\n"
-    "NOTES:  WCUSERS & CVNUSERS are the complete pathnames (ie, C:\\CVN\\MAIN\\USERS)\n"
-    "             of the user files for Wildcat! and Corvane, respectively.\n"
-    "        WCPATH is the home directory of Wildcat! (ie, C:\\WC30).\n"
-    "        WCCONFNUM is the Wildcat! conference number to export messages from.\n"
-    "        CVNMSGS is the complete pathname of the message file for Corvane\n"
-    "             where the messages should be imported into.\n";
+using testhost::kUsage;
 
 TEST(Entry, NoArgumentsPrintsBannerAndUsage) {
     const auto result = runZantex({});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.out, std::string(kBanner) + kUsage);
+    EXPECT_EQ(result.out, kBanner + kUsage);
     EXPECT_EQ(result.err, "");
 }
 

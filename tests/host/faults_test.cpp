@@ -311,12 +311,10 @@ TEST_F(Faults, TerminateAndHangupMidConversionInFullScreen) {
                                     " '/USERS;SRC;FIRST' '/USERS;SRC;OUT'";
         testhost::TmuxScenario t(testhost::checkingTerminalModes(program), options);
         ASSERT_TRUE(t.started());
-        ASSERT_TRUE(t.waitForText("File or device to write report to:"));
+        ASSERT_TRUE(t.waitForText(testhost::shown(testhost::kReportQuestion)));
         t.sendText("FIRST-REP");
         t.sendKeys({"Enter"});
-        ASSERT_TRUE(t.waitForText("FIRST-REP\n\nProcessing . . . 4\nFinished!\n\n"
-                                  "Ready to write security profile -> security level report.\n"
-                                  "File or device to write report to:"))
+        ASSERT_TRUE(t.waitForText("FIRST-REP\n\nProcessing . . . 4\nFinished!\n\n" + testhost::shown(kReportPrompt)))
             << t.screenText();
         const std::string before = t.screenText();
         const pid_t pid = std::atoi(readFile(path("pid")).c_str());

@@ -52,7 +52,7 @@ TEST_F(FileLayer, OpenAppendTrimsTheEndMark) {
         writeFile(path, c.contents);
         const FileHandle handle = fileOpenAppend(path.c_str(), 0x12);
         ASSERT_GE(handle, 0);
-        EXPECT_EQ(fileSeek(handle, 0, 1), static_cast<int32_t>(c.expected.size()));
+        EXPECT_EQ(fileSeek(handle, 0, plat::kSeekCurrent), static_cast<int32_t>(c.expected.size()));
         fileClose(handle);
         EXPECT_EQ(readFile(path), c.expected);
     }
@@ -62,7 +62,7 @@ TEST_F(FileLayer, OpenAppendCreatesAMissingFile) {
     const std::string path = dir / "new.txt";
     const FileHandle handle = fileOpenAppend(path.c_str(), 0x12);
     ASSERT_GE(handle, 0);
-    EXPECT_EQ(fileSeek(handle, 0, 1), 0);
+    EXPECT_EQ(fileSeek(handle, 0, plat::kSeekCurrent), 0);
     EXPECT_STREQ(handleNameTable().name(handle), path.c_str());
     fileClose(handle);
     EXPECT_TRUE(testhost::exists(path));
@@ -77,11 +77,11 @@ TEST_F(FileLayer, ShortReadSetsCode40AndKeepsAction) {
     EXPECT_EQ(fileRead(handle, buffer, 400), 400);
     EXPECT_EQ(fileErrorState().code, 0);
     EXPECT_EQ(fileRead(handle, buffer, 400), 100);
-    EXPECT_EQ(fileErrorState().code, kCodeShortRead);
+    EXPECT_EQ(fileErrorState().code, plat::kCodeShortRead);
     EXPECT_EQ(fileErrorState().action, 3);
     EXPECT_EQ(fileRead(handle, buffer, 400), 0);
-    EXPECT_EQ(fileErrorState().code, kCodeShortRead);
-    fileSeek(handle, 0, 0);
+    EXPECT_EQ(fileErrorState().code, plat::kCodeShortRead);
+    fileSeek(handle, 0, plat::kSeekStart);
     EXPECT_EQ(fileRead(handle, buffer, 10), 10);
     EXPECT_EQ(fileErrorState().code, 0);
     EXPECT_EQ(fileErrorState().action, 3);
@@ -93,7 +93,7 @@ TEST_F(FileLayer, ZeroLengthWriteSetsTheEnd) {
     writeFile(path, std::string(50, 'c'));
     const FileHandle handle = fileOpen(path.c_str(), 0x12);
     ASSERT_GE(handle, 0);
-    EXPECT_EQ(fileSeek(handle, 10, 0), 10);
+    EXPECT_EQ(fileSeek(handle, 10, plat::kSeekStart), 10);
     EXPECT_EQ(fileWrite(handle, "", 0), 0);
     fileClose(handle);
     EXPECT_EQ(readFile(path).size(), 10u);
@@ -136,8 +136,8 @@ TEST_F(FileLayer, ProbeIsAnExistenceTest) {
     writeFile(dir / "file", "f");
     EXPECT_EQ(fileProbe((dir / "missing").c_str()), kProbeNoMatch);
     EXPECT_EQ(fileProbe(""), kProbeNoMatch);
-    EXPECT_TRUE(fileProbe(dir.path().c_str()) & kAttrDirectory);
-    EXPECT_EQ(fileProbe((dir / "file").c_str()) & kAttrDirectory, 0);
+    EXPECT_TRUE(fileProbe(dir.path().c_str()) & plat::kAttrDirectory);
+    EXPECT_EQ(fileProbe((dir / "file").c_str()) & plat::kAttrDirectory, 0);
     EXPECT_NE(fileProbe((dir / "file").c_str()), kProbeNoMatch);
     EXPECT_NE(fileProbe((dir / "*").c_str()), kProbeNoMatch);  // a directory search: "*" matches "file"
     ASSERT_EQ(symlink((dir / "nowhere").c_str(), (dir / "dangling").c_str()), 0);
@@ -174,7 +174,7 @@ TEST_F(FileLayer, WildcardNamesAreSearchedNeverMade) {
     };
     for (const Probe& p : probes)
         EXPECT_EQ(fileProbe((dir / p.pattern).c_str()) != kProbeNoMatch, p.found) << p.pattern;
-    EXPECT_TRUE(fileProbe((dir / "s*").c_str()) & kAttrDirectory) << "the first match's attributes";
+    EXPECT_TRUE(fileProbe((dir / "s*").c_str()) & plat::kAttrDirectory) << "the first match's attributes";
 
     const auto before = std::distance(std::filesystem::directory_iterator(dir.path()), {});
     struct Refusal {
@@ -209,11 +209,11 @@ TEST_F(FileLayer, CountsAboveTheSignedRangeAreRefused) {
             EXPECT_GT(fileErrorState().action, 2) << "never retried by itself";
             EXPECT_EQ(fileWrite(handle, buffer.data(), count), -1) << count;
             EXPECT_EQ(fileErrorState().code, 1) << count;
-            EXPECT_EQ(fileSeek(handle, 0, 1), 0) << "nothing moved";
+            EXPECT_EQ(fileSeek(handle, 0, plat::kSeekCurrent), 0) << "nothing moved";
         }
         EXPECT_EQ(fileRead(handle, buffer.data(), 32767), 32767);
         EXPECT_EQ(fileErrorState().code, 0);
-        EXPECT_EQ(fileSeek(handle, 0, 1), 32767);
+        EXPECT_EQ(fileSeek(handle, 0, plat::kSeekCurrent), 32767);
         fileClose(handle);
     }
     EXPECT_EQ(readFile(path), std::string(70000, 'd'));
@@ -268,7 +268,7 @@ TEST(ErrorTable, DeviceErrors) {
         const auto device = host::deviceErrorFor(c.errnoValue, c.op);
         EXPECT_TRUE(device.isDevice);
         EXPECT_EQ(device.deviceError, c.device);
-        EXPECT_EQ(device.flags, kCriticalRetryAllowed);
+        EXPECT_EQ(device.flags, plat::kCriticalRetryAllowed);
     }
     EXPECT_FALSE(host::deviceErrorFor(ENOENT, FileOp::Open).isDevice);
 }

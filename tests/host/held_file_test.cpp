@@ -101,19 +101,19 @@ TEST(HeldFile, AnswersEveryCallLikeThePlainCalls) {
                 ASSERT_EQ(readFile(heldPath), readFile(plainPath));
             }
         }
-        ASSERT_EQ(files.seek(held, 0, 1), files.seek(plain, 0, 1));
+        ASSERT_EQ(files.seek(held, 0, plat::kSeekCurrent), files.seek(plain, 0, plat::kSeekCurrent));
     }
     EXPECT_EQ(readFile(heldPath), readFile(plainPath));
 
     // A duplicate shares the descriptor's offset, so the kernel must have the position.
-    files.seek(held, 4321, 0);
-    files.seek(plain, 4321, 0);
+    files.seek(held, 4321, plat::kSeekStart);
+    files.seek(plain, 4321, plat::kSeekStart);
     const int heldCopy = files.dup(held);
     const int plainCopy = files.dup(plain);
     ASSERT_GE(heldCopy, 0);
     EXPECT_EQ(files.read(heldCopy, a.data(), 64), files.read(plainCopy, b.data(), 64));
     EXPECT_EQ(std::string(a.data(), 64), std::string(b.data(), 64));
-    EXPECT_EQ(files.seek(held, 0, 1), files.seek(plain, 0, 1));
+    EXPECT_EQ(files.seek(held, 0, plat::kSeekCurrent), files.seek(plain, 0, plat::kSeekCurrent));
     for (int handle : {held, plain, heldCopy, plainCopy}) EXPECT_EQ(files.close(handle), 0);
 }
 
@@ -125,17 +125,17 @@ TEST(HeldFile, SeekBeforeTheStartFailsAndKeepsThePosition) {
     host::PosixFiles files;
     const int held = files.open(path.c_str(), kHeldMode);
     ASSERT_GE(held, 0);
-    ASSERT_EQ(files.seek(held, 600, 0), 600);
-    EXPECT_EQ(files.seek(held, -601, 1), -1);
+    ASSERT_EQ(files.seek(held, 600, plat::kSeekStart), 600);
+    EXPECT_EQ(files.seek(held, -601, plat::kSeekCurrent), -1);
     const uint16_t heldCode = files.lastError().code;
-    EXPECT_EQ(files.seek(held, -1001, 2), -1);
-    EXPECT_EQ(files.seek(held, 0, 1), 600);
+    EXPECT_EQ(files.seek(held, -1001, plat::kSeekEnd), -1);
+    EXPECT_EQ(files.seek(held, 0, plat::kSeekCurrent), 600);
     files.close(held);
 
     const int plain = files.open(path.c_str(), kPlainMode);
     ASSERT_GE(plain, 0);
-    files.seek(plain, 600, 0);
-    EXPECT_EQ(files.seek(plain, -601, 1), -1);
+    files.seek(plain, 600, plat::kSeekStart);
+    EXPECT_EQ(files.seek(plain, -601, plat::kSeekCurrent), -1);
     EXPECT_EQ(files.lastError().code, heldCode);
     files.close(plain);
 }

@@ -2,6 +2,8 @@
 // tools/mkexport and over what the real conversions make of them.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -189,12 +191,12 @@ TEST_F(Inspect, ConvertedUsersAsJsonMatchTheTargetBytes) {
 TEST_F(Inspect, ExportListingWithTheConversionsDecisions) {
     makeExport("EXPORT", kExportDescription);
     EXPECT_EQ(listing("wcexport", "EXPORT"),
-              "  Record     Msg# S To                From              Subject           Blk\n"
-              "       1        7 + All               Ann Lee           A subject much lo   3\n"
+              "  Record        Msg# S To               From             Subject          Blk\n"
+              "       1           7 + All              Ann Lee          A subject much l   3\n"
               "         split: text line 2 after 127 characters\n"
-              "       2        5   TTTTTTTTTTTTTTTTT Bob               Hi                  2\n"
+              "       2           5   TTTTTTTTTTTTTTTT Bob              Hi                 2\n"
               "         cut: field line 1, 130 characters, to 126\n"
-              "       3        9   Sysop             All               Café news           2\n"
+              "       3           9   Sysop            All              Café news          2\n"
               "3 messages to write; reading stops at byte " +
                   std::to_string(readFile(path("EXPORT")).size()) + "\n");
 }
@@ -315,10 +317,10 @@ TEST_F(Inspect, ConvertedFilesListed) {
               "5 records of 400 bytes: the sysop record and 4 users\n");
     EXPECT_EQ(inspect({"cvnmsgs", "CMSGS"}).out,
               "Header: highest 9, lowest 5, count 3\n"
-              "    Msg# S To                From              Subject            Date     Blk\n"
-              "       7 + ALL               ANN LEE           A SUBJECT MUCH LON 03-14-92   3\n"
-              "       5   TTTTTTTTTTTTTTTTT BOB               HI                 03-15-92   2\n"
-              "       9   SYSOP             ALL               CAF\xC3\xA9 NEWS          03-16-92   2\n"
+              "       Msg# S To               From             Subject           Date     Blk\n"
+              "          7 + ALL              ANN LEE          A SUBJECT MUCH LO 03-14-92   3\n"
+              "          5   TTTTTTTTTTTTTTTT BOB              HI                03-15-92   2\n"
+              "          9   SYSOP            ALL              CAF\xC3\xA9 NEWS         03-16-92   2\n"
               "3 messages in 8 blocks of 128 bytes\n");
 }
 
@@ -358,7 +360,7 @@ TEST_F(Inspect, CheckFindsEveryDamage) {
         {"base not whole blocks", "cvnmsgs", "CMSGS", kEnd, "xyz", 0, "error: file, byte "},
         {"block count 0", "cvnmsgs", "CMSGS", 128 + 3 * 128 + 9, std::string(1, '\0'), 0, "error: message 2, byte 521: block count 0"},
         {"block count past the end", "cvnmsgs", "CMSGS", 128 + 3 * 128 + 9, std::string(1, '\x09'), 0, "error: message 2, byte 521: block count 9 runs past the end"},
-        {"header count", "cvnmsgs", "CMSGS", 8, std::string("\0\0\0\0", 4), 0, "error: header, byte 0: the header says highest 9, lowest 5, count 0; the messages give 9, 5, 3"},
+        {"header count", "cvnmsgs", "CMSGS", 8, std::string("\0\0\0\0", 4), 0, "error: header, byte 8: the header says count 0; the messages give 3"},
         {"text without its last line end", "cvnmsgs", "CMSGS", lastEnd, "!", 0, "error: message 3, byte "},
         {"message cut short", "cvnmsgs", "CMSGS", kEnd, "", 128 * 5, "error: message 2, byte 521: block count 2 runs past the end"},
         {"record length 0", "wcusers", "WCUSERS", 12, std::string("\0\0", 2), 0, "error: record 0, byte 12: record length 0 cannot be used"},
@@ -419,24 +421,105 @@ TEST_F(Inspect, RefusesWhatItCannotRead) {
         const char* err;
     };
     testhost::writeFile(path("F"), "x");
+    ASSERT_EQ(mkfifo(path("FIFO").c_str(), 0600), 0);
     const Case cases[] = {
-        {{}, "zantex-inspect: a KIND and a FILE are needed\n"},
-        {{"wcusers"}, "zantex-inspect: a KIND and a FILE are needed\n"},
+        {{}, "zantex-inspect: a FILE is needed\n"},
         {{"users", "F"}, "zantex-inspect: unknown kind users\n"},
-        {{"--json", "--check", "wcusers", "F"}, "zantex-inspect: --json and --check cannot be given together\n"},
+        {{"--json", "--check", "wcusers", "F"}, "zantex-inspect: --json cannot be given with --check or --summary\n"},
         {{"--list", "wcusers", "F"}, "zantex-inspect: unknown option --list\n"},
         {{"wcusers", "MISSING"}, "zantex-inspect: MISSING: no such file\n"},
         {{"cvnmsgs", "."}, "zantex-inspect: .: a directory, not a file\n"},
+        {{"F"}, "zantex-inspect: F: not a file of any kind known here; name its KIND\n"},
+        // What holds no file of any kind, and would stall a reader: refused at the open.
+        {{"wcexport", "FIFO"}, "zantex-inspect: FIFO: not a regular file (a FIFO, a terminal or a device)\n"},
+        {{"--check", "cvnusers", "FIFO"}, "zantex-inspect: FIFO: not a regular file (a FIFO, a terminal or a device)\n"},
+        {{"FIFO"}, "zantex-inspect: FIFO: not a regular file (a FIFO, a terminal or a device)\n"},
+        {{"cvnmsgs", "/dev/null"}, "zantex-inspect: /dev/null: not a regular file (a FIFO, a terminal or a device)\n"},
+        {{"wcusers", "/dev/zero"}, "zantex-inspect: /dev/zero: not a regular file (a FIFO, a terminal or a device)\n"},
     };
     for (const Case& c : cases) {
         const testhost::RunResult run = inspect(c.arguments);
-        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.exitCode, 2) << c.err;
         EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1), c.err);
         EXPECT_EQ(run.out, "");
     }
-    const testhost::RunResult help = inspect({"--help"});
-    EXPECT_EQ(help.exitCode, 0);
-    EXPECT_EQ(help.out.substr(0, 51), "Usage:  zantex-inspect [--json | --check] KIND FILE");
+    for (const char* option : {"--help", "-h"}) {
+        const testhost::RunResult help = inspect({option});
+        EXPECT_EQ(help.exitCode, 0);
+        EXPECT_EQ(help.out.substr(0, 65), "Usage:  zantex-inspect [--json | --check | --summary] [KIND] FILE");
+    }
+}
+
+// Without a kind the file's own is named and taken; a given kind that does not fit says what
+// the file looks like and counts as an error. Kind names match in any case; "--" ends the options.
+TEST_F(Inspect, KindsNamedOrFound) {
+    makeUsers("WCUSERS", kUserTable);
+    makeExport("EXPORT", kExportDescription);
+    convertUsers("WCUSERS");
+    convertExport("EXPORT");
+    std::filesystem::copy_file(path("CMSGS"), path("-M"));
+    struct Case {
+        std::vector<std::string> arguments;
+        int exitCode;
+        const char* err;
+    };
+    const Case cases[] = {
+        {{"--check", "WCUSERS"}, 0, "zantex-inspect: WCUSERS: a Wildcat! user file (wcusers)\n"},
+        {{"--check", "EXPORT"}, 0, "zantex-inspect: EXPORT: an export file (wcexport)\n"},
+        {{"--check", "CUSERS"}, 0, "zantex-inspect: CUSERS: a Corvane user file (cvnusers)\n"},
+        {{"--check", "CMSGS"}, 0, "zantex-inspect: CMSGS: a Corvane message base (cvnmsgs)\n"},
+        {{"--check", "--", "-M"}, 0, "zantex-inspect: -M: a Corvane message base (cvnmsgs)\n"},
+        {{"--check", "CvnMsgs", "--", "-M"}, 0, ""},
+        {{"--check", "WcUsers", "WCUSERS"}, 0, ""},
+        {{"--check", "cvnusers", "CMSGS"}, 1, "zantex-inspect: CMSGS: looks like a Corvane message base (cvnmsgs), not a Corvane user file\n"},
+        {{"--check", "cvnmsgs", "CUSERS"}, 1, "zantex-inspect: CUSERS: looks like a Corvane user file (cvnusers), not a Corvane message base\n"},
+        {{"--check", "wcusers", "EXPORT"}, 1, "zantex-inspect: EXPORT: looks like an export file (wcexport), not a Wildcat! user file\n"},
+        {{"--check", "wcexport", "WCUSERS"}, 1, "zantex-inspect: WCUSERS: looks like a Wildcat! user file (wcusers), not an export file\n"},
+    };
+    for (const Case& c : cases) {
+        const testhost::RunResult run = inspect(c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments[1] << "\n" << run.out << run.err;
+        EXPECT_EQ(run.err, c.err) << c.arguments[1];
+    }
+    // The kind found is the one the look goes on with.
+    EXPECT_EQ(inspect({"CUSERS"}).out, inspect({"cvnusers", "CUSERS"}).out);
+}
+
+// A device that fails under a read: exit 2 with the host's reason at once, with nobody there
+// to answer (standard input at its end) and nothing retried or asked.
+TEST_F(Inspect, AFailingDeviceEndsTheLookWithItsReason) {
+    makeExport("EXPORT", kExportDescription);
+    writeFile(path("EXPORT.desc"), kExportDescription);
+    convertExport("EXPORT");
+    for (const auto& [kind, file] : {std::pair{"wcexport", "EXPORT"}, std::pair{"cvnmsgs", "CMSGS"}}) {
+        for (const char* mode : {"--check", "--json", "--summary"}) {
+            testhost::RunOptions options;
+            options.workDir = scratch.path();
+            options.environment = testhost::faultEnvironment(file, {"ZANTEX_FAULT_READ_FROM=200"});
+            const testhost::RunResult run = testhost::runProgram(ZANTEX_INSPECT_BINARY, {mode, kind, file}, options);
+            EXPECT_EQ(run.exitCode, 2) << kind << " " << mode << "\n" << run.out << run.err;
+            EXPECT_EQ(run.err, std::string("zantex-inspect: ") + file + ": Input/output error\n") << kind << " " << mode;
+        }
+    }
+}
+
+// One rule's findings beyond a hundred are counted; --summary gives the counts alone.
+TEST_F(Inspect, ManyFindingsAreCounted) {
+    writeFile(path("ZEROS"), std::string(400 * 1500, '\0'));
+    const testhost::RunResult run = inspect({"--check", "cvnusers", "ZEROS"});
+    EXPECT_EQ(run.exitCode, 1);
+    const std::vector<std::string> lines = linesOf(run.out);
+    EXPECT_LT(lines.size(), 1000u);
+    size_t blank = 0;
+    for (const std::string& line : lines)
+        if (line.find("userName is blank") != std::string::npos) ++blank;
+    EXPECT_EQ(blank, 100u);
+    EXPECT_NE(run.out.find("\nerror: and 1,400 more of the same as record 99, byte 39600\n"), std::string::npos) << run.out;
+    for (const std::string& line : lines) EXPECT_LE(line.size(), 100u) << line;
+    const testhost::RunResult summary = inspect({"--summary", "cvnusers", "ZEROS"});
+    EXPECT_EQ(summary.exitCode, 1);
+    EXPECT_EQ(summary.out, lines.back() + "\n");
+    EXPECT_EQ(linesOf(summary.out).size(), 1u);
 }
 
 }  // namespace

@@ -197,6 +197,44 @@ TEST_F(MsgsRun, EmptyExportGivesTheBareHeaderBlock) {
     EXPECT_FALSE(testhost::exists(dir / "utimsgs.txt"));
 }
 
+// An export that ends inside a record still converts what it holds, with the counts stored,
+// but standard error says where it was cut, and a script sees a failure.
+TEST_F(MsgsRun, ExportEndingInsideAMessageIsSaid) {
+    const std::string whole = exportText({{{"a", "b", "c", "1", "0", "d", "t", "PUBLIC", "N", "N"}, {"one"}},
+                                          {{"a", "b", "c", "2", "0", "d", "t", "PUBLIC", "N", "N"}, {"two"}}});
+    struct Case {
+        const char* what;
+        std::string tail;
+        const char* out;
+        int32_t written;
+    } cases[] = {
+        {"in its text", "a\r\nb\r\nc\r\n3\r\n0\r\nd\r\nt\r\nPUBLIC\r\nN\r\nN\r\nTEXT:\r\nthree\r\nfo", "4", 3},
+        {"in its field lines", "a\r\nb\r\nc\r\n3\r\n", "3", 2},
+    };
+    const auto strictRun = [&](const std::string& exported) {
+        std::filesystem::remove(dir / "base.msg");
+        addExport(1, exported);
+        testhost::RunOptions options;
+        options.workDir = dir.path();
+        options.pathPrepend = {testhost::kToolsFolder};
+        options.environment = {"ZANTEX_STRICT_EXIT=1"};
+        return runZantex({"/MSGS;" + home() + ";1;base.msg"}, options);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto result = strictRun(whole + c.tail);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_EQ(result.out, kBanner + "Processing . . . " + c.out + "\nFinished!\n\n");
+        EXPECT_NE(result.err.find("zantex: utimsgs.txt ends inside message 3; its text may be cut\n"),
+                  std::string::npos) << result.err;
+        EXPECT_EQ(readFile(dir / "base.msg").substr(0, 128), baseHeader(c.written, 1, c.written));
+    }
+    // The same export without its cut record ends cleanly.
+    const auto clean = strictRun(whole);
+    EXPECT_EQ(clean.exitCode, 0);
+    EXPECT_EQ(clean.err.find("ends inside"), std::string::npos) << clean.err;
+}
+
 TEST_F(MsgsRun, OnlyTheNumberReachesTheCommandLine) {
     addExport(7, exportText({{{"a", "b", "c", "70", "0", "d", "t", "PUBLIC", "N", "N"}, {"seven"}}}));
     const auto result = run(home() + ";7$(touch pwned);base.msg");

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "golden_screen.h"
 #include "run_program.h"
 #include "tmux_harness.h"
 
@@ -45,14 +46,8 @@ TEST(MsgsTerminal, ScreenComesBackAfterTheExportTool) {
     testhost::writeFile(dir / "go", "");
 
     ASSERT_TRUE(t.waitForText("exit 0"));
-    const std::vector<std::string> lines = t.lines();
-    ASSERT_GE(lines.size(), 5u);
-    EXPECT_EQ(lines[0], "ZANTEX 1.02 -> Wildcat! 3.5 to Corvane 14.5a conversion");
-    EXPECT_EQ(lines[1], "               utility for user files and message bases");
-    EXPECT_EQ(lines[2], "");
-    EXPECT_EQ(lines[3], "Processing . . . 3");
-    EXPECT_EQ(lines[4], "Finished!");
-    EXPECT_EQ(t.screenText().find("TOOL IS TALKING"), std::string::npos);
+    // Nothing the tool wrote is left on the screen.
+    EXPECT_EQ(testhost::goldenScreenDiff("msgs_after_tool", t.lines()), "");
     EXPECT_EQ(testhost::readFile(dir / "base.msg").size(), 128u * 5);
     EXPECT_FALSE(testhost::exists(dir / "utimsgs.txt"));
     t.sendKeys({"Enter"});

@@ -15,7 +15,7 @@ namespace {
 using testhost::shellQuote;
 
 using testhost::kBanner;
-const std::string kPrompt = "File or device to write report to:  ";
+const std::string& kPrompt = testhost::kReportQuestion;
 
 TEST(RedirectedOutput, KeysAsTypedPromptOnTheTerminalTranscriptExact) {
     testhost::ScratchDir dir;
@@ -41,8 +41,8 @@ TEST(RedirectedOutput, KeysAsTypedPromptOnTheTerminalTranscriptExact) {
     ASSERT_TRUE(t.waitForText("exit=0")) << t.screenText();
 
     EXPECT_EQ(testhost::readFile(dir / "log"),
-              kBanner + "Unable to initialize file...\nProcessing . . . 12\nFinished!\n\nReady to write security profile -> security level report.\n" +
-                  kPrompt + "ABCDEFG\n\n");
+              kBanner + "Unable to initialize file...\nProcessing . . . 12\nFinished!\n\n" + testhost::kReportPrompt +
+                  "ABCDEFG\n\n");
     EXPECT_NE(testhost::readFile(dir / "ABCDEFG").find("VISITOR"), std::string::npos);
     EXPECT_FALSE(testhost::exists(dir / "QABCDEF"));
     EXPECT_EQ(testhost::readFile(dir / "stty-after"), testhost::readFile(dir / "stty-before")) << "modes put back";

@@ -181,7 +181,7 @@ TEST_F(RetryEndToEnd, CountdownLeavesOtherInputForThePromptAndIdles) {
     held.release();
 
     EXPECT_EQ(run.finish(30), 0) << run.out << run.err;
-    EXPECT_NE(run.out.find("File or device to write report to:  ANSWER\n\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(testhost::kReportQuestion + "ANSWER\n\n"), std::string::npos) << run.out;
     EXPECT_NE(readFile(dir / "ANSWER").find("Sysop"), std::string::npos);
     // A countdown of nine to ten seconds; spinning on the input would cost about as much CPU.
     const double cpu = static_cast<double>(run.usage.ru_utime.tv_sec + run.usage.ru_stime.tv_sec) +

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "golden_screen.h"
 #include "held_export.h"
 #include "host_fixture.h"
 #include "run_program.h"
@@ -20,8 +21,7 @@ using testhost::StyledCell;
 using testhost::TmuxOptions;
 using testhost::TmuxScenario;
 
-const std::string kLine = testhost::kSharingViolationWindow[0];  // 45 characters
-constexpr int kLeft = 11, kRight = 67, kTop = 14, kBottom = 22;
+constexpr int kLeft = 11, kTop = 14;  // the window's top left corner
 
 using Screen = std::vector<std::vector<StyledCell>>;
 
@@ -33,12 +33,6 @@ StyledCell cellAt(const Screen& screen, int row, int col) {
     return cells[static_cast<size_t>(col)];
 }
 
-std::string rowText(const Screen& screen, int row, int col, int len) {
-    std::string text;
-    for (int c = col; c < col + len; ++c) text += cellAt(screen, row, c).text;
-    return text;
-}
-
 TEST(RetryTerminal, CountdownWindowOverTheScreenThenTheRetrySucceeds) {
     testhost::HeldExportTerminal run(80, 25);
     ASSERT_TRUE(run.held.held());
@@ -46,18 +40,10 @@ TEST(RetryTerminal, CountdownWindowOverTheScreenThenTheRetrySucceeds) {
     ASSERT_TRUE(t.started());
     ASSERT_TRUE(t.waitForText("Automatic retry in 10 seconds.  Press ESC to cancel.", 20000)) << t.screenText();
 
+    // The window's frame and lines over the screen, the status line's clock aside.
+    EXPECT_EQ(testhost::goldenScreenDiff("retry_window", t.lines()), "");
     const auto screen = t.styledScreen();
     ASSERT_GE(screen.size(), 25u);
-    EXPECT_EQ(rowText(screen, 16, 39 - 22, 45), kLine);
-    EXPECT_EQ(rowText(screen, 18, 39 - 5, 11), "utimsgs.txt");
-    EXPECT_EQ(cellAt(screen, kTop, kLeft).text, "\u250C");
-    EXPECT_EQ(cellAt(screen, kTop, kRight).text, "\u2510");
-    EXPECT_EQ(cellAt(screen, kBottom, kLeft).text, "\u2514");
-    EXPECT_EQ(cellAt(screen, kBottom, kRight).text, "\u2518");
-    EXPECT_EQ(cellAt(screen, kTop + 1, kLeft).text, "\u2502");
-    EXPECT_EQ(cellAt(screen, kTop, kLeft + 1).text, "\u2500");
-    EXPECT_EQ(cellAt(screen, kTop, kLeft - 1).text, " ");
-    EXPECT_EQ(cellAt(screen, kTop, kRight + 1).text, " ");
     // Blue frame, light red first line, light green file name, light grey prompt, all on black.
     EXPECT_EQ(cellAt(screen, kTop, kLeft).fg, 4);
     EXPECT_NE(cellAt(screen, kTop, kLeft).bg, 7);

@@ -27,23 +27,20 @@ using testhost::writeFile;
 
 using testhost::kBanner;
 using testhost::kBannerFirstLine;
-const std::string kUsageFirstLine = "Usage:  ZANTEX /PARAMETER[;SUBPARAMETER[...]]\n";
+using testhost::kUsage;
 using testhost::kExportRecord;
 // The unprivileged user of the permission cases: root passes every permission check.
 const std::vector<std::string> kAsNobody = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
 
 TEST(Scripting, HelpAndVersionOnlyAsTheOnlyArgument) {
     // The help text is the usage text that a run without arguments prints behind the banner.
-    const RunResult bare = runZantex({});
-    ASSERT_EQ(bare.out.substr(0, kBanner.size() + kUsageFirstLine.size()), kBanner + kUsageFirstLine);
-    const std::string usage = bare.out.substr(kBanner.size());
     struct Case {
         std::vector<std::string> arguments;
         std::string out;
     };
     const Case cases[] = {
-        {{"--help"}, usage},
-        {{"-h"}, usage},
+        {{"--help"}, kUsage},
+        {{"-h"}, kUsage},
         {{"--version"}, kBannerFirstLine},
         // Anywhere else they are arguments without '/', passed over as always.
         {{"--help", "--version"}, kBanner},
@@ -153,8 +150,7 @@ TEST_F(Strict, HostReasonsGoToStandardError) {
         std::vector<std::string> environment = {};
     };
     const std::string kFinished = "Processing . . . 2\nFinished!\n\n";
-    const std::string kReport = "Ready to write security profile -> security level report.\n"
-                                "File or device to write report to:  NUL\n\n";
+    const std::string kReport = testhost::kReportPrompt + "NUL\n\n";
     const Case cases[] = {
         {"a source only its owner may read", {"/USERS;SECRET;T1"}, true, "Unable to initialize file...\n",
          "zantex: cannot open SECRET: Permission denied\n"},
@@ -219,7 +215,7 @@ TEST(ScriptingTerminal, VersionAndHelpPrintPlainlyOnATerminal) {
     ASSERT_GE(lines.size(), 4u) << t.screenText();
     EXPECT_EQ(lines[0], "before");
     EXPECT_EQ(lines[1] + "\n", kBannerFirstLine);
-    EXPECT_EQ(lines[2] + "\n", kUsageFirstLine);
+    EXPECT_EQ(lines[2] + "\n", kUsage.substr(0, kUsage.find('\n') + 1));
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "exit 0"), 1) << t.screenText();
     t.sendKeys({"Enter"});
 }

@@ -9,6 +9,7 @@
 
 #include "held_export.h"
 #include "host_fixture.h"
+#include "program_texts.h"
 #include "run_program.h"
 #include "tmux_harness.h"
 
@@ -18,7 +19,7 @@ using testhost::shellQuote;
 using testhost::TmuxOptions;
 using testhost::TmuxScenario;
 
-const std::string kPrompt = "File or device to write report to:";  // trailing blanks are not captured
+const std::string kPrompt = testhost::shown(testhost::kReportQuestion);
 
 // Polls until the cursor's line is the prompt with nothing typed yet (a safety net, not a timing).
 bool waitForBarePrompt(TmuxScenario& t) {
@@ -69,11 +70,11 @@ TEST(SmallTerminal, PromptsStayInSightAndResizingKeepsWorking) {
     bool picture = false;
     for (int poll = 0; poll < 2000 && !picture; ++poll) {
         const std::vector<std::string> lines = t.lines();
-        picture = lines.size() >= 25 && lines[0].rfind("ZANTEX 1.02", 0) == 0 && lines[19] == kPrompt + "  r\u00e9s";
+        picture = lines.size() >= 25 && lines[0] + "\n" == testhost::kBannerFirstLine && lines[19] == kPrompt + "  r\u00e9s";
     }
     EXPECT_TRUE(picture) << t.screenText();
     t.sendKeys({"Enter"});
-    ASSERT_TRUE(t.waitForText("Ready to write security profile -> security level report.\n" + kPrompt + "\n"))
+    ASSERT_TRUE(t.waitForText(testhost::shown(testhost::kReportPrompt) + "\n"))
         << t.screenText();
     EXPECT_EQ(t.lines()[24], kPrompt) << "the fourth prompt on the screen's last row\n" << t.screenText();
     t.sendText("FOUR");

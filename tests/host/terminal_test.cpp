@@ -4,9 +4,12 @@
 
 #include <climits>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "golden_screen.h"
+#include "program_texts.h"
 #include "run_program.h"
 #include "tmux_harness.h"
 
@@ -16,24 +19,13 @@ using testhost::shellQuote;
 using testhost::TmuxOptions;
 using testhost::TmuxScenario;
 
-const std::vector<std::string> kUsageScreen = {
-    "ZANTEX 1.02 -> Wildcat! 3.5 to Corvane 14.5a conversion",
-    "               utility for user files and message bases",
-    "",
-    "Usage:  ZANTEX /PARAMETER[;SUBPARAMETER[...]]",
-    "",
-    "Valid parameters:",
-    "",
-    "   /USERS;WCUSERS;CVNUSERS",
-    "   /MSGS;WCPATH;WCCONFNUM;CVNMSGS",
-    "",
-    "NOTES:  WCUSERS & CVNUSERS are the complete pathnames (ie, C:\\CVN\\MAIN\\USERS)",
-    "             of the user files for Wildcat! and Corvane, respectively.",
-    "        WCPATH is the home directory of Wildcat! (ie, C:\\WC30).",
-    "        WCCONFNUM is the Wildcat! conference number to export messages from.",
-    "        CVNMSGS is the complete pathname of the message file for Corvane",
-    "             where the messages should be imported into.",
-};
+// The rows of the banner and the usage text, as a run without arguments prints them.
+std::vector<std::string> usageRows() {
+    std::vector<std::string> rows;
+    std::istringstream text(testhost::kBanner + testhost::kUsage);
+    for (std::string row; std::getline(text, row);) rows.push_back(row);
+    return rows;
+}
 
 std::string zantex() { return shellQuote(ZANTEX_BINARY); }
 
@@ -64,20 +56,18 @@ TEST(TerminalScreen, UsageIsShownAndStaysWithTheCursorBelowIt) {
     TmuxScenario t(checkedRun(zantex()), options);
     ASSERT_TRUE(t.started());
     ASSERT_TRUE(t.waitForText("after "));
-    const std::vector<std::string> lines = t.lines();
-    ASSERT_GE(lines.size(), kUsageScreen.size() + 1);
-    for (size_t i = 0; i < kUsageScreen.size(); ++i) EXPECT_EQ(lines[i], kUsageScreen[i]) << "row " << i;
-    EXPECT_EQ(lines[kUsageScreen.size()], "after 1 modes kept");
+    EXPECT_EQ(testhost::goldenScreenDiff("usage", t.lines()), "");
     EXPECT_TRUE(t.cursorVisible());
     EXPECT_FALSE(t.keypadMode());
+    const size_t shellRow = usageRows().size();  // the shell's line, right below the text
     const auto styled = t.styledScreen();
-    ASSERT_GT(styled.size(), kUsageScreen.size());
+    ASSERT_GT(styled.size(), shellRow);
     ASSERT_FALSE(styled[0].empty());
-    ASSERT_FALSE(styled[kUsageScreen.size()].empty());
+    ASSERT_FALSE(styled[shellRow].empty());
     EXPECT_EQ(styled[0][0].text, "Z");
     EXPECT_EQ(styled[0][0].fg, 7);  // light grey on black
     EXPECT_EQ(styled[0][0].bg, 0);
-    EXPECT_EQ(styled[kUsageScreen.size()][0].fg, -1);  // the shell's line: the terminal's own look
+    EXPECT_EQ(styled[shellRow][0].fg, -1);  // the shell's line: the terminal's own look
     t.sendKeys({"Enter"});
     EXPECT_EQ(t.waitForExit(), 1);
 }
@@ -94,7 +84,7 @@ TEST(TerminalScreen, SmallTerminalShowsTheTextLineByLine) {
     ASSERT_TRUE(t.started());
     ASSERT_TRUE(t.waitForText("after "));
     std::vector<std::string> rows;
-    for (const std::string& line : kUsageScreen) {
+    for (const std::string& line : usageRows()) {
         size_t at = 0;
         do {
             std::string row = line.substr(at, 40);

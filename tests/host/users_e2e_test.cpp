@@ -149,8 +149,8 @@ Record userRecord(const User& u, const Record& first) {
 std::string hex(const std::string& bytes) {
     std::string out;
     char two[4];
-    for (unsigned char c : bytes) {
-        std::snprintf(two, sizeof two, "%02X ", c);
+    for (char c : bytes) {
+        std::snprintf(two, sizeof two, "%02X ", static_cast<unsigned char>(c));
         out += two;
     }
     return out;

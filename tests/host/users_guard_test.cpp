@@ -29,9 +29,7 @@ std::string makeSource(const ScratchDir& dir) {
 }
 
 std::string promptOutput(const std::string& echo) {
-    return kBanner + "Processing . . . 2\nFinished!\n\n" +
-           "Ready to write security profile -> security level report.\n" +
-           "File or device to write report to:  " + echo + "\n\n";
+    return kBanner + "Processing . . . 2\nFinished!\n\n" + testhost::kReportPrompt + echo + "\n\n";
 }
 
 TEST(UsersGuard, ReportNamingTheConversionsOwnFilesWritesNothing) {

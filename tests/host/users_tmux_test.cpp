@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "golden_screen.h"
 #include "host_fixture.h"
 #include "program_texts.h"
 #include "run_program.h"
@@ -12,8 +13,9 @@
 
 namespace {
 
-const std::string kPrompt = "File or device to write report to:  ";
+const std::string& kPrompt = testhost::kReportQuestion;
 
+using testhost::kReportTitle;
 using testhost::reportLine;
 
 TEST(UsersFullScreen, CountPromptEditingAndReport) {
@@ -27,14 +29,12 @@ TEST(UsersFullScreen, CountPromptEditingAndReport) {
     testhost::TmuxScenario term(testhost::shellQuote(ZANTEX_BINARY) + " '/USERS;WCUSERS;CVNUSERS'; echo \"exit=$?\"",
                                 options);
     ASSERT_TRUE(term.started());
-    ASSERT_TRUE(term.waitForText("File or device to write report to:")) << term.screenText();
+    ASSERT_TRUE(term.waitForText(testhost::shown(kPrompt))) << term.screenText();
 
+    // The count is redrawn in place (no old digits left); the prompt's trailing blanks are not
+    // captured.
     std::vector<std::string> lines = term.lines();
-    ASSERT_GE(lines.size(), 8u) << term.screenText();
-    EXPECT_EQ(lines[3], "Processing . . . 12") << "the count is redrawn in place, no old digits left";
-    EXPECT_EQ(lines[4], "Finished!");
-    EXPECT_EQ(lines[6], "Ready to write security profile -> security level report.");
-    EXPECT_EQ(lines[7], kPrompt.substr(0, kPrompt.size() - 2));  // trailing blanks are not captured
+    EXPECT_EQ(testhost::goldenScreenDiff("users_report_prompt", lines), "");
 
     // Twelve characters: nine are taken and shown.
     term.sendText("ABCDEFGHIJKL");
@@ -53,13 +53,8 @@ TEST(UsersFullScreen, CountPromptEditingAndReport) {
     term.sendKeys({"Enter"});
     ASSERT_TRUE(term.waitForText("exit=0")) << term.screenText();
 
-    EXPECT_EQ(testhost::readFile(dir / "ABCDEFG"),
-              "                ZANTEX Security Profile -> Security Level Report\r\n"
-              "                ================================================\r\n\r\n"
-              "                              Name        -  Level\r\n"
-              "                              --------------------\r\n" +
-                  reportLine("SYSOP", 1) + reportLine("NORMAL", 2) + reportLine("GUEST", 3) +
-                  reportLine("VISITOR", 4) + "\f");
+    EXPECT_EQ(testhost::readFile(dir / "ABCDEFG"), kReportTitle + reportLine("SYSOP", 1) + reportLine("NORMAL", 2) +
+                                                       reportLine("GUEST", 3) + reportLine("VISITOR", 4) + "\f");
     EXPECT_FALSE(testhost::exists(dir / "ABCDEFGHI"));
     EXPECT_EQ(testhost::readFile(dir / "CVNUSERS").size(), 400u * 12);
     EXPECT_EQ(testhost::readFile(dir / "WCUSERS"), source);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and checks what lands there: exactly the files of
 # installed_files.txt, programs that run, manual pages that render cleanly and cover what an
-# operator looks up, and never the export tool stand-in of the tests.
+# operator looks up, never an export tool stand-in among the programs, and examples whose first
+# run, as zantex(1) shows it, works for a user who is not root.
 # Usage: install_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1
@@ -9,6 +10,8 @@ source=$2
 . "$source/tests/install/common.sh"
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
+# Readable for the user the first run runs as.
+chmod 755 "$prefix"
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
@@ -20,17 +23,20 @@ fi
 
 for program in "$prefix"/bin/*; do
     [ -x "$program" ] || fail "$program is not executable"
-    # The stand-in answers for UTIEXPRT in the tests; an operator must never get it.
-    cmp -s "$program" "$source/tools/UTIEXPRT" && fail "$program is the export tool stand-in"
+    # The stand-ins answer for UTIEXPRT in the tests and the examples; neither may take the
+    # real bridge's place on PATH.
+    for standin in "$source/tools/UTIEXPRT" "$source/packaging/examples/export-tool/UTIEXPRT"; do
+        cmp -s "$program" "$standin" && fail "$program is the export tool stand-in $standin"
+    done
 done
 version=$("$prefix/bin/zantex" --version) || fail "the installed zantex --version failed"
 [ "$version" = "$("$build/zantex" --version)" ] || fail "the installed zantex is not the built one: $version"
 
-for page in "$prefix"/share/man/man1/*.1; do check_man_page "$page"; done
+for page in "$prefix"/share/man/man1/*.1.gz; do check_man_page "$page"; done
 
 # zantex(1) has the sections an operator looks for, and every setting the program reads: those
 # of the README's settings table and every ZANTEX_ name in the program's own code.
-page="$prefix/share/man/man1/zantex.1"
+page="$prefix/share/man/man1/zantex.1.gz"
 rendered=$(MANWIDTH=80 man -l "$page" 2>/dev/null)
 for section in NAME SYNOPSIS SWITCHES OPTIONS MODES ENVIRONMENT "EXIT STATUS" FILES EXAMPLES; do
     grep -qx "$section" <<<"$rendered" || fail "zantex(1) has no $section section"
@@ -42,4 +48,7 @@ settings=$( (sed -n '/^## Settings$/,/^##/s/^| `\([A-Z_]*\)` |.*/\1/p' "$source/
 for setting in $settings; do
     grep -qE "^ {7}$setting( |\$)" <<<"$environment" || fail "zantex(1) does not describe $setting"
 done
+
+check_first_run "$page" "$prefix/share/doc/zantex" \
+    setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME=/ PATH="$prefix/bin:$PATH"
 finish

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the Debian package with cpack and checks it: exactly the files of installed_files.txt
 # under usr/, the version of the program's banner, Depends naming the package of every library
-# the program links, Recommends dosbox, and a program that runs from the package.
+# the program links, Recommends dosbox, a program that runs from the package, nothing for
+# lintian to find, and no package at all where dpkg-shlibdeps cannot be run.
 # Usage: package_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1
@@ -10,14 +11,7 @@ source=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1 || {
-    cat "$work/cpack.log" >&2
-    fail "cpack failed"
-    finish
-}
-packages=("$work"/*.deb)
-[ ${#packages[@]} -eq 1 ] || fail "cpack made ${#packages[@]} packages"
-deb=${packages[0]}
+deb=$(make_package "$build" "$work") || { fail "cpack failed"; finish; }
 
 contents=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./usr/||' | sort)
 if [ "$contents" != "$(expected_files)" ]; then
@@ -50,5 +44,17 @@ done
 
 [ "$("$work/root/usr/bin/zantex" --version | awk '{print $2}')" = "$banner_version" ] ||
     fail "the packaged zantex does not run"
-for page in "$work"/root/usr/share/man/man1/*.1; do check_man_page "$page"; done
+for page in "$work"/root/usr/share/man/man1/*.1.gz; do check_man_page "$page"; done
+check_lintian "$deb"
+
+# Without dpkg-shlibdeps on PATH the package would have no Depends: cpack stops and says what to
+# install instead of making one.
+mkdir "$work/bare-path" "$work/without-shlibdeps"
+if output=$(PATH="$work/bare-path" "$(command -v cpack)" -G DEB --config "$build/CPackConfig.cmake" \
+        -B "$work/without-shlibdeps" 2>&1); then
+    fail "cpack made a package without dpkg-shlibdeps"
+fi
+tr -s ' \n' '  ' <<<"$output" | grep -q "dpkg-shlibdeps (Debian package dpkg-dev)" ||
+    fail "cpack without dpkg-shlibdeps does not name dpkg-dev: $output"
+[ -z "$(find "$work/without-shlibdeps" -name '*.deb')" ] || fail "a package was made without dpkg-shlibdeps"
 finish

@@ -5,7 +5,7 @@
 
 #include "console/config.h"
 #include "console/status.h"
-#include "platform/fake/fake_console.h"
+#include "tests/support/fake_console.h"
 
 namespace {
 

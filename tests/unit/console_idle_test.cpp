@@ -6,7 +6,7 @@
 #include "console/config.h"
 #include "console/idle.h"
 #include "console/screen.h"
-#include "platform/fake/fake_console.h"
+#include "tests/support/fake_console.h"
 
 namespace {
 

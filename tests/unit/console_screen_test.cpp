@@ -4,7 +4,7 @@
 
 #include "console/screen.h"
 #include "console/state.h"
-#include "platform/fake/fake_console.h"
+#include "tests/support/fake_console.h"
 #include "platform/host/screen_renderer.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "console/state.h"
 #include "console/timing.h"
-#include "platform/fake/fake_console.h"
+#include "tests/support/fake_console.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "console/screen.h"
 #include "console/window.h"
-#include "platform/fake/fake_console.h"
+#include "tests/support/fake_console.h"
 
 namespace {
 

@@ -17,11 +17,9 @@ class ExportBlockTest : public RetryTest {
 protected:
     void SetUp() override {
         RetryTest::SetUp();
-        plat::Services s = plat::services();
-        s.logFile = &log;
-        plat::install(s);
+        installLogFile(log);
         files.addFile(kExport, std::string(kBlock, 'm'));
-        handle = openThroughLayer(kExport, kModeReadDenyNone);
+        handle = openThroughLayer(kExport, plat::kModeReadDenyNone);
         ASSERT_GE(handle, 0);
     }
 

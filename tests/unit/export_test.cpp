@@ -166,21 +166,27 @@ TEST_F(ExportRecordTest, EndLineIsExactlyTheByteFF) {
     EXPECT_EQ(text(4), "two\xE3");
 }
 
+// Where the records end, and whether the data ended inside a record (the tool stopped
+// part-way): told by the call that meets it, whether or not that call still gives a message.
 TEST_F(ExportRecordTest, RecordsEnd) {
     struct Case {
         const char* name;
         std::string data;
         int messages;  // records read before the end
+        int endedInside;  // the call (from 1) that tells the data ended inside its record; 0 none
     };
     Fields f;
     Fields badTag;
     badTag.tag = "TEXT";
     const std::vector<Case> cases = {
-        {"text tag followed at once by the end line", record(f, {}) + record(f, {"later"}), 0},
-        {"line 11 not TEXT:", record(badTag, {"x"}) + record(f, {"later"}), 0},
-        {"record cut inside its fields", record(f, {"x"}) + "a\r\nb\r\n", 1},
-        {"text runs to the end of the data", record(f, {"x"}) + record(f, {"y", "z"}, false), 2},
-        {"zero-byte export", "", 0},
+        {"two whole records", record(f, {"x"}) + record(f, {"y"}), 2, 0},
+        {"text tag followed at once by the end line", record(f, {}) + record(f, {"later"}), 0, 0},
+        {"line 11 not TEXT:", record(badTag, {"x"}) + record(f, {"later"}), 0, 0},
+        {"record cut inside its fields", record(f, {"x"}) + "a\r\nb\r\n", 1, 2},
+        {"first field line without its line end", record(f, {"x"}) + "a", 1, 2},
+        {"text runs to the end of the data", record(f, {"x"}) + record(f, {"y", "z"}, false), 2, 2},
+        {"data ends behind the text tag", record(f, {}, false), 0, 1},
+        {"zero-byte export", "", 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -188,8 +194,16 @@ TEST_F(ExportRecordTest, RecordsEnd) {
         files.addFile("utimsgs.txt", c.data);
         ASSERT_EQ(textOpen("utimsgs.txt", 0x40, &reader), 0);
         int32_t number = 0;
-        for (int i = 0; i < c.messages; ++i) ASSERT_EQ(next(&number), 1);
-        EXPECT_EQ(next(&number), 0);
+        int endedInside = 0;
+        for (int call = 1; call <= c.messages + 1; ++call) {
+            bool inside = true;
+            EXPECT_EQ(readExportRecord(&reader, base.get(), &number, &inside), call <= c.messages ? 1 : 0);
+            if (inside) {
+                EXPECT_EQ(endedInside, 0) << "told twice";
+                endedInside = call;
+            }
+        }
+        EXPECT_EQ(endedInside, c.endedInside);
     }
 }
 

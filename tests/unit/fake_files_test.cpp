@@ -24,12 +24,12 @@ TEST(FakeFiles, ReadWriteSeekAndSetEnd) {
     EXPECT_EQ(fs.read(h, buf, 4), 4);
     EXPECT_EQ(std::string(buf, 4), "0123");
     EXPECT_EQ(fs.write(h, "xy", 2), 2);
-    EXPECT_EQ(fs.seek(h, 0, 2), 10);
+    EXPECT_EQ(fs.seek(h, 0, plat::kSeekEnd), 10);
     EXPECT_EQ(fs.read(h, buf, 4), 0);
-    EXPECT_EQ(fs.seek(h, 3, 0), 3);
+    EXPECT_EQ(fs.seek(h, 3, plat::kSeekStart), 3);
     EXPECT_EQ(fs.write(h, "", 0), 0);  // cuts the file here
     EXPECT_EQ(fs.text("a.dat"), "012");
-    EXPECT_EQ(fs.seek(h, 5, 0), 5);
+    EXPECT_EQ(fs.seek(h, 5, plat::kSeekStart), 5);
     EXPECT_EQ(fs.write(h, "z", 1), 1);  // past the end: the gap is zeros
     EXPECT_EQ(fs.bytes("a.dat"), (std::vector<uint8_t>{'0', '1', '2', 0, 0, 'z'}));
     EXPECT_EQ(fs.close(h), 0);

@@ -5,7 +5,7 @@
 
 #include "console/output.h"
 #include "fileio/convlog.h"
-#include "platform/fake/fake_console.h"
+#include "tests/support/fake_console.h"
 #include "platform/fake/fake_directories.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "fileio/convlog.h"
 #include "fileio/dospath.h"
-#include "platform/fake/fake_console.h"
+#include "tests/support/fake_console.h"
 #include "platform/fake/fake_directories.h"
 
 namespace {

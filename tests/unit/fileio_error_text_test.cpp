@@ -51,7 +51,7 @@ TEST_F(ErrorText, WindowNamesWhatTheOperationMet) {
     } cases[] = {
         {"missing file", nullptr, false, "C:\\WC30\\NOFILE.DAT", "(2:3) Error Opening File - File not found"},
         {"missing folder", nullptr, false, "C:\\NODIR\\A.DAT", "(3:3) Error Opening File - Path not found"},
-        {"read-only file", [](fake::FakeFileServices& f) { f.setAttributes(kPath, kAttrReadOnly | kAttrArchive); },
+        {"read-only file", [](fake::FakeFileServices& f) { f.setAttributes(kPath, plat::kAttrReadOnly | plat::kAttrArchive); },
          false, kPath, "(5:3) Error Opening File - Access denied"},
         {"write protected", [](fake::FakeFileServices& f) { f.addFault(fake::deviceFault(FileOp::Write, 0, false)); },
          true, nullptr, "(19:4) Error Writing File - Write protect fault"},
@@ -74,11 +74,11 @@ TEST_F(ErrorText, WindowNamesWhatTheOperationMet) {
         answerTheWindow();
         uint8_t buffer[kBlock] = {};
         if (c.openPath != nullptr) {
-            EXPECT_EQ(fileOpenRetry(c.openPath, kModeReadWriteDenyAll), -1);
+            EXPECT_EQ(fileOpenRetry(c.openPath, plat::kModeReadWriteDenyAll), -1);
         } else {
-            const FileHandle handle = openThroughLayer(kPath, kModeReadWriteDenyAll);
+            const FileHandle handle = openThroughLayer(kPath, plat::kModeReadWriteDenyAll);
             ASSERT_GE(handle, 0);
-            fileSeek(handle, 0, 2);
+            fileSeek(handle, 0, plat::kSeekEnd);
             if (c.write)
                 EXPECT_EQ(fileWriteRetry(handle, buffer, kBlock), -1);
             else
@@ -91,7 +91,7 @@ TEST_F(ErrorText, WindowNamesWhatTheOperationMet) {
         const int length = static_cast<int>(std::strlen(c.line));
         EXPECT_EQ(textIn(seen.first, 39 - length / 2, 16, length), c.line);
         files.clearFaults();
-        files.setAttributes(kPath, kAttrArchive);
+        files.setAttributes(kPath, plat::kAttrArchive);
         files.setCapacity(UINT64_MAX);
         files.addFile(kPath, std::string(64, 'x'));
     }
@@ -125,9 +125,9 @@ TEST_F(ErrorText, WindowWordsEveryCodeTheHostReports) {
     for (const Case& c : cases) {
         console->stream.windowLines.clear();
         files.clearFaults();
-        files.addFault(fake::failPath(FileOp::Open, kPath, {c.code, kClassUnknown, kLocusUnknown, kActionAskUser}));
+        files.addFault(fake::failPath(FileOp::Open, kPath, {c.code, plat::kClassUnknown, plat::kLocusUnknown, plat::kActionAskUser}));
         answerTheWindow();
-        EXPECT_EQ(fileOpenRetry(kPath, kModeReadWriteDenyAll), -1) << c.code;
+        EXPECT_EQ(fileOpenRetry(kPath, plat::kModeReadWriteDenyAll), -1) << c.code;
         EXPECT_EQ(shownLine(), c.line) << c.code;
     }
 }
@@ -135,10 +135,10 @@ TEST_F(ErrorText, WindowWordsEveryCodeTheHostReports) {
 // Failures that no window shows, in the words the converters' messages and logs take.
 TEST_F(ErrorText, TextOfFailuresReportedWithoutTheWindow) {
     uint8_t buffer[kBlock] = {};
-    const FileHandle handle = fileOpen(kPath, kModeReadWriteDenyAll);
+    const FileHandle handle = fileOpen(kPath, plat::kModeReadWriteDenyAll);
     ASSERT_GE(handle, 0);
 
-    fileSeek(handle, -kBlock / 2, 2);
+    fileSeek(handle, -kBlock / 2, plat::kSeekEnd);
     EXPECT_EQ(fileRead(handle, buffer, kBlock), kBlock / 2);
     EXPECT_STREQ(fileErrorText(), "Possible read past eof");
 
@@ -147,14 +147,14 @@ TEST_F(ErrorText, TextOfFailuresReportedWithoutTheWindow) {
     EXPECT_EQ(fileRead(handle, buffer, kBlock), -1);
     EXPECT_STREQ(fileErrorText(), "Fail on INT 24h");
 
-    files.setAttributes(kPath, kAttrReadOnly | kAttrArchive);
-    EXPECT_EQ(fileOpen(kPath, kModeReadWriteDenyAll), -1);
+    files.setAttributes(kPath, plat::kAttrReadOnly | plat::kAttrArchive);
+    EXPECT_EQ(fileOpen(kPath, plat::kModeReadWriteDenyAll), -1);
     EXPECT_STREQ(fileErrorText(), "Access denied");
 
     fileClose(handle);
     textSetAllocationGate([](uint16_t) { return true; });  // every reader buffer refused
     TextReader reader;
-    EXPECT_EQ(textOpen(kPath, kModeReadDenyNone, &reader), -1);
+    EXPECT_EQ(textOpen(kPath, plat::kModeReadDenyNone, &reader), -1);
     EXPECT_STREQ(fileErrorText(), "Insufficient memory for file operation");
     EXPECT_TRUE(windowLines().empty());
 }

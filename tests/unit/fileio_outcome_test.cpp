@@ -49,7 +49,7 @@ TEST_F(Outcome, WindowThatGivesUpFailsTheSwitchAndTellsTheReason) {
         if (c.escape) console->keyboard.pushKey(fake::kKeyEscape, now() + 75 + 300);
         outcomeBegin();
         log.notices.clear();
-        fileSeek(handle, 0, 0);
+        fileSeek(handle, 0, plat::kSeekStart);
 
         EXPECT_EQ(fileReadRetry(handle, buffer, kBlock), c.result);
         outcomeEnd();
@@ -74,10 +74,10 @@ TEST_F(Outcome, ReasonsAreToldOncePerPathInTheOrderTheyCame) {
     folder.reason = "File exists";
     files.addFault(folder);
 
-    EXPECT_EQ(fileOpen("A", kModeReadDenyNone), -1);
-    EXPECT_EQ(fileCreate("B", kModeReadDenyNone, 0), -1);
-    EXPECT_EQ(fileOpen("A", kModeReadDenyNone), -1);  // the same path again: still one line
-    EXPECT_EQ(fileOpen("C", kModeReadDenyNone), -1);
+    EXPECT_EQ(fileOpen("A", plat::kModeReadDenyNone), -1);
+    EXPECT_EQ(fileCreate("B", plat::kModeReadDenyNone, 0), -1);
+    EXPECT_EQ(fileOpen("A", plat::kModeReadDenyNone), -1);  // the same path again: still one line
+    EXPECT_EQ(fileOpen("C", plat::kModeReadDenyNone), -1);
     EXPECT_EQ(fileMakeDir("D"), -1);                  // an answer (the folder is there), never told
     EXPECT_FALSE(outcomeHasFailed()) << "nothing is told before the switch ends";
     outcomeEnd();

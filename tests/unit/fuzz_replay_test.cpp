@@ -27,11 +27,21 @@ std::vector<fs::path> inputsOf(const std::string& target) {
     return found;
 }
 
-class FuzzReplay : public ::testing::TestWithParam<const char*> {};
+// The names of the fuzz targets, as the build found their files.
+std::vector<std::string> fuzzTargets() {
+    std::vector<std::string> names;
+    std::string rest = ZANTEX_FUZZ_TARGETS;
+    for (size_t comma; (comma = rest.find(',')) != std::string::npos; rest.erase(0, comma + 1))
+        names.push_back(rest.substr(0, comma));
+    if (!rest.empty()) names.push_back(rest);
+    return names;
+}
+
+class FuzzReplay : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(FuzzReplay, EveryKeptInputHoldsItsProperties) {
     const fuzzcheck::Check check = fuzzcheck::checkNamed(GetParam());
-    ASSERT_NE(check, nullptr);
+    ASSERT_NE(check, nullptr) << "no check for the fuzz target " << GetParam();
     const std::vector<fs::path> inputs = inputsOf(GetParam());
     ASSERT_FALSE(inputs.empty()) << "no corpus for " << GetParam();
     for (const fs::path& input : inputs) {
@@ -41,7 +51,7 @@ TEST_P(FuzzReplay, EveryKeptInputHoldsItsProperties) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, FuzzReplay, ::testing::Values("users", "msgs", "textreader", "append", "users_full", "msgs_full",
-                                           "inspect_wcusers", "inspect_wcexport", "inspect_cvnusers", "inspect_cvnmsgs"));
+INSTANTIATE_TEST_SUITE_P(Targets, FuzzReplay, ::testing::ValuesIn(fuzzTargets()),
+                         [](const ::testing::TestParamInfo<std::string>& target) { return target.param; });
 
 }  // namespace

@@ -57,7 +57,7 @@ TEST_F(Handlers, InstallTakesOverAndRestorePutsBack) {
 }
 
 TEST_F(Handlers, ReportsAreRecordedAndFailed) {
-    EXPECT_EQ(sysCriticalError(2, kCriticalRetryAllowed), plat::CriticalAnswer::Fail);
+    EXPECT_EQ(sysCriticalError(2, plat::kCriticalRetryAllowed), plat::CriticalAnswer::Fail);
     EXPECT_EQ(criticalErrorRecord().deviceCode, 2);
     EXPECT_EQ(criticalErrorRecord().action, 2);
     // Two in a row: the second is what stays. Other flag bits do not count as permission.
@@ -66,7 +66,7 @@ TEST_F(Handlers, ReportsAreRecordedAndFailed) {
     EXPECT_EQ(criticalErrorRecord().action, 4);
     // Error 36 is retried and leaves the record alone.
     EXPECT_EQ(sysCriticalError(36, 0), plat::CriticalAnswer::Retry);
-    EXPECT_EQ(sysCriticalError(36, kCriticalRetryAllowed), plat::CriticalAnswer::Retry);
+    EXPECT_EQ(sysCriticalError(36, plat::kCriticalRetryAllowed), plat::CriticalAnswer::Retry);
     EXPECT_EQ(criticalErrorRecord().deviceCode, 12);
     EXPECT_EQ(criticalErrorRecord().action, 4);
     EXPECT_TRUE(fileErrorState().code == 0 && fileErrorState().action == 0);  // never touched here
@@ -74,7 +74,7 @@ TEST_F(Handlers, ReportsAreRecordedAndFailed) {
 
 TEST_F(Handlers, DeviceErrorReachesTheFileLayerAsCode83) {
     sysInstallHandlers();
-    FileHandle out = fileCreate("A:\\OUT.DAT", kModeReadWriteDenyAll, 0);
+    FileHandle out = fileCreate("A:\\OUT.DAT", plat::kModeReadWriteDenyAll, 0);
     remember(out);
     ASSERT_GE(out, 0);
     const uint8_t data[16] = {};

@@ -35,17 +35,13 @@ TermCaps fakeCaps(int colors) {
 }
 
 struct Screen {
-    uint8_t cells[4000];
-    Screen() {
-        for (int i = 0; i < 4000; i += 2) {
-            cells[i] = ' ';
-            cells[i + 1] = 0x07;
-        }
-    }
+    uint8_t cells[plat::kScreenBytes];
+    Screen() { plat::fillScreen(cells, ' ', plat::kBlankAttr); }
     void put(int col, int row, const char* text, uint8_t attr) {
+        uint8_t* cell = cells + plat::cellOffset(col, row);
         for (size_t i = 0; text[i]; ++i) {
-            cells[2 * (row * 80 + col) + 2 * i] = static_cast<uint8_t>(text[i]);
-            cells[2 * (row * 80 + col) + 2 * i + 1] = attr;
+            cell[2 * i] = static_cast<uint8_t>(text[i]);
+            cell[2 * i + 1] = attr;
         }
     }
 };
@@ -103,7 +99,7 @@ TEST(ScreenRenderer, MapsPcColoursToAnsiOrder) {
     for (const auto& c : cases) {
         ScreenRenderer r(caps);
         Screen s;
-        for (int i = 1; i < 4000; i += 2) s.cells[i] = c.attr;
+        for (int i = 1; i < plat::kScreenBytes; i += 2) s.cells[i] = c.attr;
         EXPECT_EQ(count(render(r, s), std::string("{0}") + c.sent), 1u) << std::hex << int(c.attr);
     }
 }

@@ -1,13 +1,14 @@
-// zantex-inspect on the fake platform when the file cannot be read to its end: whatever was
-// read is shown, the failed read is an error, and nothing waits or crashes.
+// zantex-inspect on the fake platform when the file cannot be opened or read to its end: what
+// was read is shown, the host's reason goes to standard error with exit status 2, and nothing
+// waits, asks or crashes.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "fuzz/checks/checks.h"
+#include "fuzz/checks/json_check.h"
 #include "fuzz/checks/scenario.h"
-#include "platform/fake/fake_keyboard.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ std::vector<uint8_t> baseOf(int n) {
     for (int k = 1; k <= n; ++k) {
         std::vector<uint8_t> message(256, ' ');
         message[9] = 2;
-        message[1] = 0;
+        for (const size_t zero : {1u, 2u, 3u, 5u, 6u, 7u, 8u, 48u, 49u, 50u, 51u}) message[zero] = 0;
         message[4] = 0x81;  // the number 1
         for (int i = 0; i < 16; ++i) message[10 + static_cast<size_t>(i)] = static_cast<uint8_t>("03-14-9209:15   "[i]);
         message[52] = '0', message[53] = '0', message[54] = ':', message[55] = '0', message[56] = '0';
@@ -30,32 +31,62 @@ std::vector<uint8_t> baseOf(int n) {
     return base;
 }
 
-TEST(InspectFaults, AReadThatFailsIsAnErrorAfterWhatWasRead) {
+TEST(InspectFaults, AnOpenOrReadThatFailsEndsTheLookWithTheHostsReason) {
     struct Case {
         const char* kind;
         std::vector<uint8_t> bytes;
-        const char* finding;
+        fake::FileOp op;
+        int nth;               // the failing call of op, from 1
+        const char* listed;    // a line the listing shows before the failure ("" none)
     };
     std::string exportText;
     for (int i = 0; i < 600; ++i)
         exportText += "All\r\nAnn\r\nHi\r\n1\r\n0\r\n03-14-92\r\n09:15\r\nPUBLIC\r\nN\r\nN\r\nTEXT:\r\nHello\r\n\xFF\r\n";
+    const std::vector<uint8_t> exportBytes(exportText.begin(), exportText.end());
+    const std::vector<uint8_t> users(400 * 300, 'N');
     const Case cases[] = {
-        {"cvnmsgs", baseOf(400), "error: file, byte 65536: a read failed (code 5)"},
-        {"cvnusers", std::vector<uint8_t>(400 * 300, 'N'), "error: file, byte 65536: a read failed (code 5)"},
-        // The export's own line reader asks through its error window, which a key closes.
-        {"wcexport", std::vector<uint8_t>(exportText.begin(), exportText.end()), "error: record 31, byte 2040: a read failed at field line 2 (byte 2048)"},
+        // The first read of a file looks at its kind, so the second is the first past 64 KiB;
+        // the export's line reader reads in 2 KiB after that look.
+        {"cvnmsgs", baseOf(400), fake::FileOp::Read, 2, "          1"},
+        {"cvnusers", users, fake::FileOp::Read, 2, "       0 NNN"},
+        {"wcexport", exportBytes, fake::FileOp::Read, 3, "      30           1   All"},
+        {"wcusers", users, fake::FileOp::Open, 1, ""},
+        {"cvnmsgs", baseOf(1), fake::FileOp::Open, 1, ""},
+        // The look at the kind opens the export file, then its line reader does.
+        {"wcexport", exportBytes, fake::FileOp::Open, 2, ""},
     };
     for (const Case& c : cases) {
-        fuzzcheck::Scenario run;
-        run.files.addFile("FILE", c.bytes);
-        run.fakeConsole->keyboard.pushKey(fake::kKeyEnter);
-        fake::Fault fault = fake::failNth(fake::FileOp::Read, 2, fake::kErrAccessDenied);
-        fault.times = fake::kForever;
-        run.files.addFault(fault);
-        const fuzzcheck::InspectRun listing = fuzzcheck::inspect({"--check", c.kind, "FILE"});
-        EXPECT_EQ(listing.exitCode, 1) << c.kind << "\n" << listing.out;
-        EXPECT_NE(listing.out.find(c.finding), std::string::npos) << c.kind << "\n" << listing.out;
-        EXPECT_EQ(run.files.openHandleCount(), 0) << c.kind;
+        for (const char* mode : {"--check", "--json", ""}) {
+            fuzzcheck::Scenario run;
+            run.files.addFile("FILE", c.bytes);
+            fake::Fault fault = fake::failNth(c.op, c.nth, fake::kErrAccessDenied);
+            fault.times = fake::kForever;
+            fault.reason = "Input/output error";
+            run.files.addFault(fault);
+            std::vector<std::string> arguments{c.kind, "FILE"};
+            if (mode[0] != '\0') arguments.insert(arguments.begin(), mode);
+            const fuzzcheck::InspectRun look = fuzzcheck::inspect(arguments);
+            const std::string what = std::string(c.kind) + " " + mode + "\n" + look.out.substr(look.out.size() > 600 ? look.out.size() - 600 : 0);
+            EXPECT_EQ(look.exitCode, 2) << what;
+            // The last line of standard error (in JSON Lines, the findings come before it).
+            const std::string reason = "zantex-inspect: FILE: Input/output error\n";
+            ASSERT_GE(look.err.size(), reason.size()) << what;
+            EXPECT_EQ(look.err.substr(look.err.size() - reason.size()), reason) << what;
+            EXPECT_TRUE(look.err.size() == reason.size() || look.err[look.err.size() - reason.size() - 1] == '\n');
+            // A file read in part gets no counts, and the failure is no finding of the file.
+            EXPECT_EQ(look.out.find(" notes\n"), std::string::npos) << what;
+            EXPECT_EQ(look.out.find("read"), std::string::npos) << what;
+            if (mode[0] == '\0' && c.listed[0] != '\0') {
+                EXPECT_NE(look.out.find(std::string("\n") + c.listed), std::string::npos) << what;
+            }
+            // JSON Lines stay JSON Lines up to where the reading stopped.
+            if (std::string(mode) == "--json") {
+                for (size_t start = 0, end; (end = look.out.find('\n', start)) != std::string::npos; start = end + 1)
+                    EXPECT_TRUE(fuzzcheck::isJsonObject(look.out.substr(start, end - start))) << what;
+            }
+            EXPECT_EQ(run.files.openHandleCount(), 0) << what;
+            EXPECT_EQ(run.console(), "") << what;  // no error window
+        }
     }
 }
 

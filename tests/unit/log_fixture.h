@@ -5,7 +5,7 @@
 
 #include "app/switch_run.h"
 #include "fileio/convlog.h"
-#include "platform/fake/fake_console.h"
+#include "tests/support/fake_console.h"
 #include "platform/fake/fake_directories.h"
 #include "platform/fake/fake_files.h"
 #include "platform/platform.h"

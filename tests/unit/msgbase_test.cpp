@@ -42,7 +42,7 @@ TEST_F(MessageBaseTest, NewBaseIsOneHeaderBlock) {
     {
         MessageBase base("new.msg");
         ASSERT_GE(base.handle, 0);
-        EXPECT_EQ(files.modeOf(base.handle) & 0x7F, kModeReadWriteDenyAll);
+        EXPECT_EQ(files.modeOf(base.handle) & 0x7F, plat::kModeReadWriteDenyAll);
         EXPECT_EQ(std::string(reinterpret_cast<char*>(base.baseHeader), kBlockSize), kEmptyHeader);
     }
     EXPECT_EQ(contents("new.msg"), kEmptyHeader);
@@ -54,7 +54,7 @@ TEST_F(MessageBaseTest, MessagesFollowEachOtherAndTheHeaderIsWrittenBack) {
         MessageBase base("b.msg");
         fillMessage(base, 2, 'a');
         ASSERT_EQ(base.appendMessage(), 0);
-        fileSeek(base.handle, 5, 0);  // wherever the file stands, the next message goes at the end
+        fileSeek(base.handle, 5, plat::kSeekStart);  // wherever the file stands, the next message goes at the end
         fillMessage(base, 3, 'b');
         ASSERT_EQ(base.appendMessage(), 0);
         toMbfSingle(base.baseHeader + kBaseMessageCount, 2);
@@ -103,7 +103,7 @@ TEST_F(MessageBaseTest, FailuresAreResults) {
     MessageBase base("short.msg");
     fillMessage(base, 2, 'a');
     EXPECT_EQ(base.appendMessage(), -1);
-    EXPECT_EQ(fileErrorState().code, kCodeShortWrite);
+    EXPECT_EQ(fileErrorState().code, plat::kCodeShortWrite);
 }
 
 // The closing step writes the header block back and says whether it went; the file is closed

@@ -56,6 +56,33 @@ TEST_F(ReaderRetry, ReadGivenUpReturnsMinusOneAndTheNextCallReadsAgain) {
     expectRestored();
 }
 
+// A line cut at the limit right at the end of a fill makes the reader look at the next fill;
+// when that read is given up on, the cut line still comes back, the next call answers -1 for
+// the failure without asking the operator again, and the call after it reads again.
+TEST_F(ReaderRetry, FailureFoundBehindACutLineIsAnsweredOnce) {
+    textSetAllocationGate([](uint16_t size) { return size > kReaderMinBuffer; });
+    files.addFile("in.txt", "a\r\n" + std::string(61, 'x') + "yz\r\n");
+    ASSERT_EQ(textOpen("in.txt", 0x40, &reader), 0);
+    textSetAllocationGate(nullptr);
+    ASSERT_EQ(reader.bufferSize, kReaderMinBuffer);
+    fake::Fault fault = fake::failPath(FileOp::Read, "in.txt", fake::kErrAccessDenied);
+    fault.skip = 1;
+    files.addFault(fault);
+    console->keyboard.pushKey(fake::kKeyEnter);
+    char line[62];
+    EXPECT_EQ(textReadLine(line, 62, &reader), 0);
+    EXPECT_STREQ(line, "a");
+    EXPECT_EQ(textReadLine(line, 62, &reader), 0);
+    EXPECT_EQ(std::string(line), std::string(61, 'x'));
+    EXPECT_EQ(windowLines().size(), 3u);
+    EXPECT_EQ(textReadLine(line, 62, &reader), -1);
+    EXPECT_EQ(files.callCount(FileOp::Read), 2);
+    EXPECT_EQ(windowLines().size(), 3u);
+    EXPECT_EQ(textReadLine(line, 62, &reader), 0);
+    EXPECT_STREQ(line, "yz");
+    expectRestored();
+}
+
 TEST_F(ReaderRetry, PassingLockIsRetriedWithoutTheCallerSeeingIt) {
     files.addFile("in.txt", "kept\r\n");
     ASSERT_EQ(textOpen("in.txt", 0x40, &reader), 0);

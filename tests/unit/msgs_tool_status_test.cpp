@@ -7,7 +7,7 @@
 #include "app/switch_run.h"
 #include "fileio/outcome.h"
 #include "msgs/tool.h"
-#include "platform/fake/fake_console.h"
+#include "tests/support/fake_console.h"
 #include "platform/fake/fake_directories.h"
 
 namespace {

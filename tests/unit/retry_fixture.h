@@ -14,7 +14,7 @@
 #include "console/state.h"
 #include "fileio/file.h"
 #include "platform/fake/fake_breaks.h"
-#include "platform/fake/fake_console.h"
+#include "tests/support/fake_console.h"
 #include "platform/fake/fake_files.h"
 #include "platform/platform.h"
 
@@ -57,6 +57,13 @@ protected:
         console.reset();
         plat::install(saved_);
         switchReset();
+    }
+
+    // Puts an in-memory log file beside the fakes.
+    static void installLogFile(plat::LogFileServices& logFile) {
+        plat::Services s = plat::services();
+        s.logFile = &logFile;
+        plat::install(s);
     }
 
     FileHandle openThroughLayer(const std::string& path, uint8_t mode) {
@@ -128,13 +135,14 @@ protected:
         if (s.countdown.empty() || s.countdown.back() != digits) s.countdown.push_back(digits);
     }
 
+    static size_t cell(int col, int row) { return static_cast<size_t>(plat::cellOffset(col, row)); }
     static std::string textIn(const Screen& s, int col, int row, int len) {
         std::string out;
-        for (int c = col; c < col + len; ++c) out += static_cast<char>(s[2 * (row * plat::kScreenColumns + c)]);
+        for (int c = col; c < col + len; ++c) out += static_cast<char>(s[cell(c, row)]);
         return out;
     }
-    static uint8_t charIn(const Screen& s, int col, int row) { return s[2 * (row * plat::kScreenColumns + col)]; }
-    static uint8_t attrIn(const Screen& s, int col, int row) { return s[2 * (row * plat::kScreenColumns + col) + 1]; }
+    static uint8_t charIn(const Screen& s, int col, int row) { return s[cell(col, row)]; }
+    static uint8_t attrIn(const Screen& s, int col, int row) { return s[cell(col, row) + 1]; }
 
     fake::FakeFileServices files;
     fake::FakeBreaks breaks;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "fileio/handlers.h"
+#include "fileio/outcome.h"
 #include "fileio/retry.h"
 #include "retry_fixture.h"
 
@@ -21,7 +22,7 @@ protected:
     void SetUp() override {
         RetryTest::SetUp();
         files.addFile(kExport, std::string(kBlock, 'm'));
-        handle = openThroughLayer(kExport, kModeReadDenyNone);
+        handle = openThroughLayer(kExport, plat::kModeReadDenyNone);
         ASSERT_GE(handle, 0);
         paintScreen();
     }
@@ -119,6 +120,46 @@ TEST_F(RetryPolicy, LongLockShowsTheCountdownAgainForEveryFailure) {
     expectRestored();
 }
 
+// Input that has ended can never cancel a countdown: after three automatic retries the policy
+// gives up as an ESC would (no fourth window), and the switch has failed. An ESC still next in
+// that input cancels as ever, and input that may still come keeps the countdown going.
+TEST_F(RetryPolicy, EndedInputGivesUpAfterThreeAutomaticRetries) {
+    struct Case {
+        const char* what;
+        bool ended;
+        bool escapeNext;
+        int failingReads;  // fake::kForever: the lock never clears
+        int16_t result;
+        int reads;
+        size_t windows;
+    } cases[] = {
+        {"ended input", true, false, fake::kForever, -1, 7, 3},
+        {"ended input with an ESC next", true, true, fake::kForever, -1, 4, 1},
+        {"ended input, the lock clears at the third retry", true, false, 6, kBlock, 7, 3},
+        {"input that may still come", false, false, 9, kBlock, 10, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        files.clearFaults();
+        files.addFault(fake::failPath(FileOp::Read, kExport, fake::kErrLockViolation, c.failingReads));
+        const int readsBefore = files.callCount(FileOp::Read);
+        console->stream.windowLines.clear();
+        console->keyboard.keys.clear();
+        console->keyboard.inputEnded = c.ended;
+        if (c.escapeNext) console->keyboard.pushKey(fake::kKeyEscape);
+        outcomeBegin();
+        fileSeek(handle, 0, plat::kSeekStart);
+
+        EXPECT_EQ(fileReadRetry(handle, buffer, kBlock), c.result);
+
+        EXPECT_EQ(files.callCount(FileOp::Read) - readsBefore, c.reads);
+        EXPECT_EQ(windowLines().size(), 3 * c.windows);
+        EXPECT_EQ(outcomeHasFailed(), c.result == -1);
+        EXPECT_FALSE(console->keyboard.starved);
+        expectRestored();
+    }
+}
+
 TEST_F(RetryPolicy, DeviceErrorWithRetryAllowedIsRetriedUnderItsOwnName) {
     files.setCriticalErrorHandler(sysCriticalError);
     files.addFault(fake::deviceFault(FileOp::Read, 2, true, 4));
@@ -151,7 +192,7 @@ TEST_F(RetryPolicy, DeviceErrorWithoutRetryIsShownOnceAndGivenUp) {
 
 TEST_F(RetryPolicy, WriteProtectedMediumCountsDownUntilEscape) {
     files.setCriticalErrorHandler(sysCriticalError);
-    FileHandle out = fileCreate("OUT.DAT", kModeReadWriteDenyAll, 0);
+    FileHandle out = fileCreate("OUT.DAT", plat::kModeReadWriteDenyAll, 0);
     remember(out);
     ASSERT_GE(out, 0);
     files.addFault(fake::deviceFault(FileOp::Write, 0, true, fake::kForever));
@@ -168,7 +209,7 @@ TEST_F(RetryPolicy, WriteProtectedMediumCountsDownUntilEscape) {
 }
 
 TEST_F(RetryPolicy, ShortWriteShowsTheWindowOnceAndFails) {
-    FileHandle out = fileCreate("OUT.DAT", kModeReadWriteDenyAll, 0);
+    FileHandle out = fileCreate("OUT.DAT", plat::kModeReadWriteDenyAll, 0);
     remember(out);
     ASSERT_GE(out, 0);
     files.addFault(fake::shortTransfer(FileOp::Write, 100));
@@ -187,7 +228,7 @@ TEST_F(RetryPolicy, ShortWriteShowsTheWindowOnceAndFails) {
 
 TEST_F(RetryPolicy, ShortReadAtTheEndIsNeverRetried) {
     files.addFile("short.txt", std::string(100, 's'));
-    FileHandle h = openThroughLayer("short.txt", kModeReadDenyNone);
+    FileHandle h = openThroughLayer("short.txt", plat::kModeReadDenyNone);
 
     EXPECT_EQ(fileReadRetry(h, buffer, kBlock), 100);
     EXPECT_EQ(fileErrorState().code, 40);
@@ -205,7 +246,7 @@ TEST_F(RetryPolicy, MissingFileOpensTheWindowAtOnceAndGivesUpAfterAKey) {
     const Polls start = polls();
     console->keyboard.pushKey(fake::keyOf(0x10, 'q'), kStartTime + 100);
 
-    EXPECT_EQ(fileOpenRetry("C:\\WC30\\NOFILE.TXT", kModeReadDenyNone), -1);
+    EXPECT_EQ(fileOpenRetry("C:\\WC30\\NOFILE.TXT", plat::kModeReadDenyNone), -1);
 
     EXPECT_EQ(files.callCount(FileOp::Open), 2);  // the fixture's open, then this one alone
     EXPECT_EQ(fileErrorState().code, 2);
@@ -230,14 +271,14 @@ TEST_F(RetryPolicy, MissingFileOpensTheWindowAtOnceAndGivesUpAfterAKey) {
 
 TEST_F(RetryPolicy, CreateAndAppendRetryLikeOpen) {
     files.addFault(fake::failWith(FileOp::Create, fake::kErrSharingViolation, 2));
-    FileHandle created = fileCreateRetry("NEW.DAT", kModeReadWriteDenyAll, 0);
+    FileHandle created = fileCreateRetry("NEW.DAT", plat::kModeReadWriteDenyAll, 0);
     remember(created);
     EXPECT_GE(created, 0);
     EXPECT_EQ(files.callCount(FileOp::Create), 3);
 
     // A missing file is created by the append open; here that create is held up once.
     files.addFault(fake::failPath(FileOp::Create, "LOG.TXT", fake::kErrSharingViolation, 1));
-    FileHandle appended = fileOpenAppendRetry("LOG.TXT", kModeReadWriteDenyAll);
+    FileHandle appended = fileOpenAppendRetry("LOG.TXT", plat::kModeReadWriteDenyAll);
     remember(appended);
     EXPECT_GE(appended, 0);
     EXPECT_TRUE(files.exists("LOG.TXT"));
@@ -248,7 +289,7 @@ TEST_F(RetryPolicy, CreateAndAppendRetryLikeOpen) {
 
 TEST_F(RetryPolicy, UnknownHandleIsNeverRetried) {
     // Opened behind the layer's back: not in the name table, so even a lock is not waited out.
-    const int stray = files.open(kExport, kModeReadDenyNone);
+    const int stray = files.open(kExport, plat::kModeReadDenyNone);
     ASSERT_GE(stray, 0);
     files.addFault(fake::failWith(FileOp::Read, fake::kErrLockViolation, fake::kForever));
     console->keyboard.pushKey(fake::kKeyEnter, kStartTime + 50);
@@ -256,7 +297,7 @@ TEST_F(RetryPolicy, UnknownHandleIsNeverRetried) {
     EXPECT_EQ(fileReadRetry(static_cast<FileHandle>(stray), buffer, kBlock), -1);
 
     EXPECT_EQ(files.callCount(FileOp::Read), 1);
-    EXPECT_EQ(fileErrorState().action, kActionUnknownHandle);
+    EXPECT_EQ(fileErrorState().action, plat::kActionUnknownHandle);
     EXPECT_EQ(windowLines(), (std::vector<std::string>{"(33:8) Error Reading File - Lock violation", "", kKeyPrompt}));
     files.close(stray);
     expectRestored();

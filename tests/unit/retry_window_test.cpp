@@ -31,7 +31,7 @@ protected:
         for (int row = 0; row < plat::kScreenRows - 1; ++row)
             for (int col = 0; col < plat::kScreenColumns; ++col) {
                 if (row >= kTop && row <= kBottom && col >= left && col <= right) continue;
-                const int i = 2 * (row * plat::kScreenColumns + col);
+                const size_t i = cell(col, row);
                 ASSERT_TRUE(s[i] == before_[i] && s[i + 1] == before_[i + 1]) << "cell " << col << "," << row;
             }
     }

@@ -8,7 +8,7 @@
 #include "app/switch_run.h"
 #include "fileio/dospath.h"
 #include "fileio/switch_steps.h"
-#include "platform/fake/fake_console.h"
+#include "tests/support/fake_console.h"
 #include "platform/fake/fake_directories.h"
 #include "platform/fake/fake_files.h"
 
@@ -63,7 +63,7 @@ protected:
         switchReset();
     }
 
-    bool ready(const char* source, SourceKind kind, const char* target) {
+    bool ready(const char* source, SwitchSource kind, const char* target) {
         console.stream.text.clear();
         return sourceAndTargetReady(switchPath("source", source), kind, switchPath("target", target));
     }
@@ -76,20 +76,20 @@ protected:
 TEST_F(SourceAndTarget, RefusalsInTheirOrder) {
     struct Case {
         const char* source;
-        SourceKind kind;
+        SwitchSource kind;
         const char* target;
         std::string told;  // "" when both are ready
     };
     const Case cases[] = {
-        {"SRC", SourceKind::File, "NEW", ""},
-        {"GONE", SourceKind::File, "NEW", "(GONE) doesn't exist, conversion aborted...\n"},
-        {"GONE", SourceKind::File, "SRC", "(GONE) doesn't exist, conversion aborted...\n"},
-        {"WC", SourceKind::File, "NEW", ""},  // a folder is found by the probe too
-        {"SRC", SourceKind::File, "SRC", "(SRC) already exists, conversion aborted...\n"},
-        {"SRC", SourceKind::File, "WC", "(WC) already exists, conversion aborted...\n"},
-        {"WC", SourceKind::Folder, "NEW", ""},
-        {"NOWC", SourceKind::Folder, "NEW", "(NOWC) doesn't exist, conversion aborted...\n"},
-        {"no/parent", SourceKind::Folder, "NEW", ""},  // cannot be made: counts as there
+        {"SRC", SwitchSource::File, "NEW", ""},
+        {"GONE", SwitchSource::File, "NEW", "(GONE) doesn't exist, conversion aborted...\n"},
+        {"GONE", SwitchSource::File, "SRC", "(GONE) doesn't exist, conversion aborted...\n"},
+        {"WC", SwitchSource::File, "NEW", ""},  // a folder is found by the probe too
+        {"SRC", SwitchSource::File, "SRC", "(SRC) already exists, conversion aborted...\n"},
+        {"SRC", SwitchSource::File, "WC", "(WC) already exists, conversion aborted...\n"},
+        {"WC", SwitchSource::Folder, "NEW", ""},
+        {"NOWC", SwitchSource::Folder, "NEW", "(NOWC) doesn't exist, conversion aborted...\n"},
+        {"no/parent", SwitchSource::Folder, "NEW", ""},  // cannot be made: counts as there
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.source) + " " + c.target);
@@ -110,10 +110,10 @@ TEST_F(SourceAndTarget, AmbiguousPathsAreRefusedAsNotExisting) {
     files.addFile("/c/OLD", std::string("1"));
     files.addFile("/c/Old", std::string("2"));
     files.addDir("/c/WC30");
-    EXPECT_TRUE(ready("c:\\wc30", SourceKind::Folder, "C:\\new")) << "a name that matches one is mapped";
-    EXPECT_FALSE(ready("C:\\old", SourceKind::File, "NEW"));
+    EXPECT_TRUE(ready("c:\\wc30", SwitchSource::Folder, "C:\\new")) << "a name that matches one is mapped";
+    EXPECT_FALSE(ready("C:\\old", SwitchSource::File, "NEW"));
     EXPECT_EQ(console.stream.text, "(C:\\old) doesn't exist, conversion aborted...\n");
-    EXPECT_FALSE(ready("SRC", SourceKind::File, "C:\\OLD"));
+    EXPECT_FALSE(ready("SRC", SwitchSource::File, "C:\\OLD"));
     EXPECT_EQ(console.stream.text, "(C:\\OLD) doesn't exist, conversion aborted...\n");
 }
 

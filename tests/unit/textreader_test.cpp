@@ -160,7 +160,7 @@ TEST_F(TextReaderTest, NoMemoryClosesTheFileAndCloseTouchesNothing) {
     textSetAllocationGate(refuseAll);
     TextReader reader;
     EXPECT_EQ(textOpen("in.txt", 0x40, &reader), -1);
-    EXPECT_EQ(fileErrorState().code, kCodeNoReaderMemory);
+    EXPECT_EQ(fileErrorState().code, plat::kCodeNoReaderMemory);
     EXPECT_EQ(files.openHandleCount(), 0);
     const size_t calls = files.calls().size();
     EXPECT_EQ(textClose(&reader), 0);

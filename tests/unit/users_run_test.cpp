@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/switch_run.h"
-#include "platform/fake/fake_console.h"
+#include "tests/support/fake_console.h"
 #include "platform/fake/fake_files.h"
 #include "platform/platform.h"
 #include "users/convert.h"

@@ -131,3 +131,12 @@ int open(const char* path, int flags, ...) {
 
 // The same function under its large-file name: its arguments are open's, mode and all.
 int open64(const char* path, int flags, ...) __attribute__((alias("open")));
+
+// A program built with _FORTIFY_SOURCE opens through the checked entry point, which has no mode.
+int __open_2(const char* path, int flags) {
+    NEXT(__open_2);
+    if (openFails(path)) return -1;
+    return next___open_2(path, flags);
+}
+
+int __open64_2(const char* path, int flags) __attribute__((alias("__open_2")));

@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "unknown step %s\n", step.c_str());
             return 2;
         }
-        const long position = handle >= 0 ? static_cast<long>(fileSeek(handle, 0, 1)) : -1;
+        const long position = handle >= 0 ? static_cast<long>(fileSeek(handle, 0, plat::kSeekCurrent)) : -1;
         std::printf("%s -> %ld code=%u device=%u pos=%ld%s%s\n", verb.c_str(), result, unsigned{fileErrorState().code},
                     unsigned{criticalErrorRecord().deviceCode}, position, data.empty() ? "" : " data=", data.c_str());
     }
