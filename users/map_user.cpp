@@ -28,10 +28,10 @@ int32_t signedDword(const uint8_t* source, uint16_t offset) {
 }
 
 // Every source text lies far enough inside the kFullRecord bytes of the buffer for its field
-// to be made in whole words.
+// to be made in whole pieces.
 template <uint16_t Source, uint16_t Width>
 void putRecordText(uint8_t* field, const uint8_t* source, uint16_t length) {
-    static_assert(Source + 1 + (Width + 7) / 8 * 8 <= src::kFullRecord);
+    static_assert(Source + 1 + fieldReadSpan(Width) <= src::kFullRecord);
     copyWordsToField<Width>(field, source + Source + 1, length);
 }
 
@@ -87,7 +87,7 @@ void mapField(uint8_t* target, const uint8_t* source, uint16_t recordLength, Pro
         CountedString city[kCountedCapacity];
         composeCity(city, source, recordLength);
         // Both parts empty leave the field blank. The composed text is below 128 characters.
-        static_assert(f.width + 1 <= kCountedCapacity);
+        static_assert(1 + fieldReadSpan(f.width) <= kCountedCapacity);
         copyWordsToField<f.width>(field, city + 1, city[0] == kSeparatorLength ? 0 : city[0]);
     } else if constexpr (f.conversion == Conversion::DayToDate) {
         // Six digits, which upper-casing leaves as they are: copyToField would copy them.
