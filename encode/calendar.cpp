@@ -20,6 +20,13 @@ DayText dayTexts[kDayTextSlots];
 
 void makeDayText(DayNumber day, uint8_t* dateText);
 
+// A day not met before, apart from the lookup, which then costs a day met before next to nothing.
+[[gnu::noinline]] const CountedString* newDayText(DayText& slot, DayNumber day) {
+    makeDayText(day, slot.text);
+    slot.day = day;
+    return slot.text;
+}
+
 void putTwoDigits(uint8_t* at, int value) {
     at[0] = static_cast<uint8_t>('0' + value / 10 % 10);
     at[1] = static_cast<uint8_t>('0' + value % 10);
@@ -38,10 +45,7 @@ int16_t daysInMonth(int16_t month, int16_t year) {
 
 const CountedString* dayNumberToText(DayNumber day) {
     DayText& slot = dayTexts[day % kDayTextSlots];
-    if (slot.text[0] == 0 || slot.day != day) {
-        makeDayText(day, slot.text);
-        slot.day = day;
-    }
+    if (slot.text[0] == 0 || slot.day != day) return newDayText(slot, day);
     return slot.text;
 }
 
