@@ -262,12 +262,20 @@ int PosixFiles::createNew(const char* path, uint8_t mode, const char* shownName)
     }
 }
 
-// Every call on a file looks here first, so the common answer takes no call of its own.
-inline PosixFiles::HeldFile* PosixFiles::held(int handle) {
+PosixFiles::HeldFile* PosixFiles::held(int handle) {
     // A negative handle wraps to a number beyond any index.
     if (static_cast<size_t>(handle) >= held_.size()) return nullptr;
     HeldFile* file = held_[static_cast<size_t>(handle)].get();
     if (file != nullptr && file->leased && file->leaseBreaksSeen != leaseBreaks) return dropLease(handle, *file);
+    return file;
+}
+
+// The held file on handle while nothing has changed about it; nullptr sends the call the
+// general way (held), which also drops a broken lease.
+inline PosixFiles::HeldFile* PosixFiles::heldAsBefore(int handle) const {
+    if (static_cast<size_t>(handle) >= held_.size()) return nullptr;
+    HeldFile* file = held_[static_cast<size_t>(handle)].get();
+    if (file != nullptr && file->leased && file->leaseBreaksSeen != leaseBreaks) return nullptr;
     return file;
 }
 
@@ -323,16 +331,23 @@ bool PosixFiles::placeKernelPosition(int handle, HeldFile& file) {
     return true;
 }
 
+// The common calls on a held file (a read inside the window, a move, a whole write at the
+// kernel's position) are answered first, in few steps; every other goes the general way.
 int32_t PosixFiles::read(int handle, void* buffer, uint32_t count) {
+    if (HeldFile* file = heldAsBefore(handle); file != nullptr && count != 0) {
+        const int64_t at = file->position - file->windowStart;
+        if (at >= 0 && at + count <= file->windowLength) {
+            std::memcpy(buffer, file->window.data() + at, count);
+            file->position += count;
+            return static_cast<int32_t>(count);
+        }
+    }
+    return readGeneral(handle, buffer, count);
+}
+
+int32_t PosixFiles::readGeneral(int handle, void* buffer, uint32_t count) {
     HeldFile* file = held(handle);
     if (file == nullptr || count == 0) return readDirect(handle, buffer, count);
-    // Wholly inside the window: served from it.
-    const int64_t at = file->position - file->windowStart;
-    if (at >= 0 && at + count <= file->windowLength) {
-        std::memcpy(buffer, file->window.data() + at, count);
-        file->position += count;
-        return static_cast<int32_t>(count);
-    }
     return readHeld(handle, *file, buffer, count);
 }
 
@@ -378,23 +393,39 @@ int32_t PosixFiles::readDirect(int handle, void* buffer, uint32_t count) {
 }
 
 int32_t PosixFiles::write(int handle, const void* buffer, uint32_t count) {
+    if (HeldFile* file = heldAsBefore(handle); file != nullptr && count != 0 && file->kernelPosition == file->position) {
+        file->windowLength = 0;  // what is written is read from the file again
+        const ssize_t put = ::write(handle, buffer, count);
+        if (put != static_cast<ssize_t>(count)) return afterHeldWrite(handle, *file, count, writeRest(handle, buffer, count, put));
+        file->position = file->kernelPosition = file->position + put;
+        if (file->position > file->size) file->size = file->position;
+        return static_cast<int32_t>(count);
+    }
+    return writeGeneral(handle, buffer, count);
+}
+
+int32_t PosixFiles::writeGeneral(int handle, const void* buffer, uint32_t count) {
     HeldFile* file = held(handle);
     if (file == nullptr) return writeDirect(handle, buffer, count);
     file->windowLength = 0;  // what is written is read from the file again
-    if (file->kernelPosition != file->position && !placeKernelPosition(handle, *file)) return -1;
-    const int32_t put = writeDirect(handle, buffer, count);
+    if (!placeKernelPosition(handle, *file)) return -1;
+    return afterHeldWrite(handle, *file, count, writeDirect(handle, buffer, count));
+}
+
+// What a write of count bytes that answered put tells of a held file.
+int32_t PosixFiles::afterHeldWrite(int handle, HeldFile& file, uint32_t count, int32_t put) {
     if (put < 0) {
         // Part of the data may be in the file, past the length known here.
-        file->kernelPosition = kPositionUnknown;
+        file.kernelPosition = kPositionUnknown;
         struct stat info {};
-        if (fstat(handle, &info) == 0) file->size = static_cast<int64_t>(info.st_size);
+        if (fstat(handle, &info) == 0) file.size = static_cast<int64_t>(info.st_size);
         return put;
     }
-    file->position = file->kernelPosition = file->position + put;
+    file.position = file.kernelPosition = file.position + put;
     if (count == 0)
-        file->size = file->position;
-    else if (file->position > file->size)
-        file->size = file->position;
+        file.size = file.position;
+    else if (file.position > file.size)
+        file.size = file.position;
     return put;
 }
 
@@ -448,7 +479,7 @@ int32_t PosixFiles::writeRest(int handle, const void* buffer, uint32_t count, ss
 
 int64_t PosixFiles::seek(int handle, int64_t offset, int whence) {
     // A held file's position is known here: a move within it needs no system call.
-    if (HeldFile* file = held(handle);
+    if (HeldFile* file = heldAsBefore(handle);
         file != nullptr && (whence == plat::kSeekStart || whence == plat::kSeekCurrent || whence == plat::kSeekEnd)) {
         const int64_t base = whence == plat::kSeekStart ? 0 : whence == plat::kSeekCurrent ? file->position : file->size;
         const int64_t target = base + offset;
@@ -456,24 +487,11 @@ int64_t PosixFiles::seek(int handle, int64_t offset, int whence) {
             file->position = target;
             return target;
         }
-        return seekHeld(handle, *file, offset, whence, target);
     }
-    return seekDirect(handle, offset, whence);
+    return seekGeneral(handle, offset, whence);
 }
 
-// A held file's move before its start, or beyond what is kept here.
-int64_t PosixFiles::seekHeld(int handle, HeldFile& file, int64_t offset, int whence, int64_t target) {
-    if (target < 0) {  // what lseek answers for a position before the start
-        fail(EINVAL);
-        return -1;
-    }
-    if (!placeKernelPosition(handle, file)) return -1;
-    const int64_t position = seekDirect(handle, offset, whence);
-    if (position >= 0) file.position = file.kernelPosition = position;
-    return position;
-}
-
-int64_t PosixFiles::seekDirect(int handle, int64_t offset, int whence) {
+int64_t PosixFiles::seekGeneral(int handle, int64_t offset, int whence) {
     const int hostWhence = whence == plat::kSeekStart     ? SEEK_SET
                            : whence == plat::kSeekCurrent ? SEEK_CUR
                            : whence == plat::kSeekEnd     ? SEEK_END
@@ -481,6 +499,26 @@ int64_t PosixFiles::seekDirect(int handle, int64_t offset, int whence) {
     if (hostWhence < 0) {
         fail(EINVAL);
         return -1;
+    }
+    if (HeldFile* file = held(handle)) {
+        const int64_t base = whence == plat::kSeekStart ? 0 : whence == plat::kSeekCurrent ? file->position : file->size;
+        const int64_t target = base + offset;
+        if (target < 0) {  // what lseek answers for a position before the start
+            fail(EINVAL);
+            return -1;
+        }
+        if (target <= kLargestHeldPosition) {
+            file->position = target;
+            return target;
+        }
+        if (!placeKernelPosition(handle, *file)) return -1;
+        const off_t position = lseek(handle, static_cast<off_t>(offset), hostWhence);
+        if (position < 0) {
+            fail(errno);
+            return -1;
+        }
+        file->position = file->kernelPosition = static_cast<int64_t>(position);
+        return static_cast<int64_t>(position);
     }
     const off_t position = lseek(handle, static_cast<off_t>(offset), hostWhence);
     if (position < 0) {
