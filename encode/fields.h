@@ -47,9 +47,45 @@ template <uint16_t Width>
     }
     std::memcpy(dest, made, Width);
 }
+namespace fields_detail {
+
+inline constexpr uint8_t kSignBit = 0x80;
+inline constexpr int kExponentBias = 129;
+
+// Writes an MBF real of ByteCount bytes (4 or 8) for a magnitude below 2^63. Inline: every
+// record has a few of them.
+template <int ByteCount>
+void toMbf(uint8_t* dest, bool negative, uint64_t magnitude) {
+    uint64_t bits = 0;
+    if (magnitude != 0) {
+        constexpr int kFractionBits = ByteCount * 8 - 9;
+        const int top = 63 - std::countl_zero(magnitude);
+        uint64_t fraction = magnitude - (uint64_t{1} << top);
+        if (top > kFractionBits)
+            fraction >>= (top - kFractionBits);  // truncated toward zero, never rounded
+        else
+            fraction <<= (kFractionBits - top);
+        bits = fraction | uint64_t{static_cast<uint8_t>(top + kExponentBias)} << (8 * (ByteCount - 1));
+        if (negative) bits |= uint64_t{kSignBit} << (8 * (ByteCount - 2));
+    }
+    for (int i = 0; i < ByteCount; ++i) dest[i] = static_cast<uint8_t>(bits >> (8 * i));
+}
+
+inline uint64_t magnitudeOf(int64_t value) {
+    return value < 0 ? uint64_t{0} - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+}
+
+}  // namespace fields_detail
+
 // The 4-byte MBF real of value at dest (truncated toward zero beyond 24 bits).
-void toMbfSingle(uint8_t* dest, int32_t value);
+inline void toMbfSingle(uint8_t* dest, int32_t value) {
+    fields_detail::toMbf<4>(dest, value < 0, fields_detail::magnitudeOf(value));
+}
 // The 8-byte MBF real of value at dest (exact).
-void toMbfDouble(uint8_t* dest, int32_t value);
+inline void toMbfDouble(uint8_t* dest, int32_t value) {
+    fields_detail::toMbf<8>(dest, value < 0, fields_detail::magnitudeOf(value));
+}
 // The 8-byte MBF real of a 64-bit whole number (exact up to 2^56).
-void toMbfDoubleWide(uint8_t* dest, int64_t value);
+inline void toMbfDoubleWide(uint8_t* dest, int64_t value) {
+    fields_detail::toMbf<8>(dest, value < 0, fields_detail::magnitudeOf(value));
+}
