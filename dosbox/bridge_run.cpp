@@ -67,7 +67,7 @@ int BridgeRun::run(const BridgeSettings& settings, const std::string& hostHome, 
     // A -conf file DOSBox cannot read is passed over in silence for ~/.dosbox's.
     if (!fileContains(folder_.log(), kLoadedConfig + folder_.config()))
         return fail({kExitNoEmulator, "dosbox did not load its configuration " + folder_.config()}, true);
-    passOutput(folder_.output());
+    const std::string lastOutputLine = passOutput(folder_.output());
     int level = 0;
     bool missing = false;
     if (!readErrorLevel(folder_.status(), &level, &missing)) {
@@ -76,6 +76,9 @@ int BridgeRun::run(const BridgeSettings& settings, const std::string& hostHome, 
     }
     handBack(current_, file_);
     endIfSignalled();
+    // The program's own reason, on the stream whose last line the caller keeps: in full-screen
+    // mode ZANTEX's restored screen covers what the program printed.
+    if (level != 0 && !lastOutputLine.empty()) say(lastOutputLine);
     return level;
 }
 
