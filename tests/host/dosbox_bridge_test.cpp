@@ -274,8 +274,9 @@ TEST_P(DosExitCode, IsTheBridgesExitCodeAndTheFileIsHandedBack) {
     EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
     const std::string said = c.withExport ? doneLine("C:\\WC30") : "UTIEXPRT: no export for conference 3\n";
     EXPECT_EQ(result.out, said);
-    // A failing program's last line is its reason: it is said again where the caller keeps it.
-    EXPECT_EQ(result.err, c.exitCode == 0 ? "" : "UTIEXPRT: " + said);
+    // A failing program's last line is its reason: it is said again where the caller keeps it
+    // (the stand-in names itself already).
+    EXPECT_EQ(result.err, c.exitCode == 0 ? "" : said);
     if (c.withExport) {
         EXPECT_EQ(namesIn(work()), std::vector<std::string>{"utimsgs.txt"});
         EXPECT_EQ(readFile(work() + "/utimsgs.txt"), "exported\r\n");
@@ -498,7 +499,7 @@ TEST_F(BridgeRun, FullScreenFailureKeepsTheBridgesReason) {
         {"dosbox missing from PATH", true, true, bridgeFolder(),
          "UTIEXPRT exited with status 127: dosbox is not installed (Debian package dosbox)"},
         {"the DOS program's own reason", true, false, bridgeFolder() + ":/usr/bin:/bin",
-         "UTIEXPRT exited with status 1: UTIEXPRT: no export for conference 3"},
+         "UTIEXPRT exited with status 1: no export for conference 3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
