@@ -86,6 +86,31 @@ TEST(Scripting, HelpOfEveryProgramFitsEightyColumns) {
     }
 }
 
+// A drive map with an entry that is no LETTER=FOLDER is named by the program that reads it, in
+// the form of its other lines on standard error.
+TEST(Scripting, BadDriveEntryIsToldByTheProgramThatReadsIt) {
+    testhost::ScratchDir dir;
+    writeFile(dir / "USERS", std::string(1024, '\0'));
+    const std::string told = ": ZANTEX_DRIVES (C=" + dir.path() + ";Q): entries other than LETTER=FOLDER are ignored\n";
+    struct Case {
+        const char* binary;
+        std::vector<std::string> arguments;
+        std::string name;
+    };
+    const Case cases[] = {
+        {ZANTEX_BINARY, {"x"}, "zantex"},
+        {ZANTEX_INSPECT_BINARY, {"--summary", "wcusers", "C:\\users"}, "zantex-inspect"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunOptions options;
+        options.workDir = dir.path();
+        options.environment = {"ZANTEX_DRIVES=C=" + dir.path() + ";Q"};
+        const RunResult result = testhost::runProgram(c.binary, c.arguments, options);
+        EXPECT_EQ(result.err.substr(0, c.name.size() + told.size()), c.name + told) << result.err;
+    }
+}
+
 // A Wildcat! home with one exportable conference and a user file, in a scratch folder that an
 // unprivileged user may enter and write.
 class Strict : public ::testing::Test {
