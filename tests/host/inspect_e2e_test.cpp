@@ -604,6 +604,8 @@ TEST_F(Inspect, VerifyTellsACompleteUserFileFromEveryOther) {
     ASSERT_EQ(users, 4u);
     std::string changed = whole;
     changed[2 * 400 + 25 + 1] = 'Q';  // record 2's city
+    std::string sysopChanged = whole;
+    sysopChanged[25 + 1] = 'Q';  // the sysop record's city
     const std::string name3 = fieldText(whole, 3 * 400, 25);
     const std::vector<VerifyCase> cases = {
         {"complete", whole, 0,
@@ -619,6 +621,10 @@ TEST_F(Inspect, VerifyTellsACompleteUserFileFromEveryOther) {
         {"a field changed", changed, 1,
          "first difference: record 2, city: expected \"" + fieldText(whole, 2 * 400 + 25, 24) + "\", found \"" +
              fieldText(changed, 2 * 400 + 25, 24) + "\"\n1 of the 4 users compared differs from what the conversion writes\n"},
+        // The sysop record is no user: told apart from the users' count.
+        {"the sysop record changed", sysopChanged, 1,
+         "first difference: record 0, city: expected \"" + fieldText(whole, 25, 24) + "\", found \"" +
+             fieldText(sysopChanged, 25, 24) + "\"\nthe sysop record is not the one the conversion writes\n"},
     };
     expectVerdicts("wcusers", "WCUSERS", cases);
 
@@ -758,6 +764,19 @@ TEST_F(Inspect, AFailingDeviceEndsTheLookWithItsReason) {
             EXPECT_EQ(run.err, std::string("zantex-inspect: ") + file + ": Input/output error\n") << kind << " " << mode;
         }
     }
+    // --verify likewise, whichever of its two files fails, at the open or in a read.
+    std::filesystem::copy_file(path("wc/export/conf1.txt"), path("SOURCE"));
+    for (const char* file : {"SOURCE", "CMSGS"}) {
+        for (const char* fault : {"ZANTEX_FAULT_OPEN=1", "ZANTEX_FAULT_READ_FROM=200"}) {
+            testhost::RunOptions options;
+            options.workDir = scratch.path();
+            options.environment = testhost::faultEnvironment(file, {fault});
+            const testhost::RunResult run =
+                testhost::runProgram(ZANTEX_INSPECT_BINARY, {"--verify", "wcexport", "SOURCE", "CMSGS"}, options);
+            EXPECT_EQ(run.exitCode, 2) << file << " " << fault << "\n" << run.out << run.err;
+            EXPECT_EQ(run.err, std::string("zantex-inspect: ") + file + ": Input/output error\n") << file << " " << fault;
+        }
+    }
 }
 
 // One rule's findings beyond a hundred are counted; --summary gives the counts alone.
@@ -810,6 +829,27 @@ TEST_F(Inspect, DosPathsAreFoundAsZantexFindsThem) {
         const testhost::RunResult run = testhost::runProgram(ZANTEX_INSPECT_BINARY, {"wcusers", c.file}, options);
         EXPECT_EQ(run.exitCode, c.exitCode);
         EXPECT_EQ(run.out, c.exitCode == 0 ? expected : "");
+        EXPECT_EQ(run.err, c.err);
+    }
+
+    // --verify finds both of its files so too (its kind in any case), and names them as typed.
+    convertUsers("c/Wc30/Users");
+    std::filesystem::rename(path("CUSERS"), path("c/Wc30/CvnUsers"));
+    const Case verifyCases[] = {
+        {"c:\\wc30\\cvnusers", true, 0, ""},
+        {"C:\\WC30\\NONE", true, 2, "zantex-inspect: C:\\WC30\\NONE: no such file\n"},
+        {"C:\\dup\\USERS", true, 2,
+         "zantex-inspect: C:\\dup\\USERS: ambiguous: a folder holds names that differ only in case\n"},
+    };
+    for (const Case& c : verifyCases) {
+        SCOPED_TRACE(c.file);
+        testhost::RunOptions options;
+        options.workDir = scratch.path();
+        options.environment = {"ZANTEX_DRIVES=C=" + path("c")};
+        const testhost::RunResult run =
+            testhost::runProgram(ZANTEX_INSPECT_BINARY, {"--verify", "WcUsers", "C:\\Wc30\\USERS", c.file}, options);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.out;
+        EXPECT_EQ(run.out.rfind("complete: ", 0) == 0, c.exitCode == 0) << run.out;
         EXPECT_EQ(run.err, c.err);
     }
 }
