@@ -315,11 +315,11 @@ public:
         closeJson();
         if (textEnded_ == 1) {
             const RawLine lost = rawLine(consumed());
-            addAt(Change::Unclosed, offset_, 0,
-                "not closed by its end line: the data ends inside text line %lu, whose %zu characters are left out",
-                textLines_ + (newLine_ ? 1 : 0), lost.length);
+            // Short enough that a check's line keeps the count within its 100 columns.
+            addAt(Change::Unclosed, offset_, 0, "no end line: text line %lu (%zu characters) is left out",
+                  textLines_ + (newLine_ ? 1 : 0), lost.length);
         } else if (textEnded_ != 0) {
-            addAt(Change::Unclosed, offset_, 0, "not closed by its end line: the data ends inside its text");
+            addAt(Change::Unclosed, offset_, 0, "no end line: the data ends inside its text");
         }
         noteStored(message);
         std::stable_partition(events_.begin(), events_.end(), [](const Event& e) { return losesData(e.kind); });

@@ -320,7 +320,7 @@ void lookAtWcUsers(ByteReader& file, Look& look) {
             break;
         }
         if (offset > kReachableOffset) {
-            findings.error(where, offset, "not reached: the conversion reads no record that starts beyond 2 GiB");
+            findings.error(where, offset, "not reached: the conversion reads no record beyond 2 GiB");
             break;
         }
         switch (look.mode) {

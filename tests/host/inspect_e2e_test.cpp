@@ -528,6 +528,7 @@ TEST_F(Inspect, CheckFindsEveryDamage) {
 
     const size_t export2 = sound.at("EXPORT").find("TTTT") - 0;
     const size_t lastEnd = sound.at("CMSGS").rfind('\xE3');
+    const size_t lastTextStart = sound.at("EXPORT").rfind("TEXT:\r\n") + std::string("TEXT:\r\n").size();
     const Damage damages[] = {
         {"user file not whole records", "cvnusers", "CUSERS", kEnd, "1234567", 0, "error: record 5, byte 2000: the file ends 7 bytes into a record"},
         {"base not whole blocks", "cvnmsgs", "CMSGS", kEnd, "xyz", 0, "error: file, byte "},
@@ -542,6 +543,10 @@ TEST_F(Inspect, CheckFindsEveryDamage) {
         {"export without its end line", "wcexport", "EXPORT", kEnd, "", sound.at("EXPORT").size() - 3, "error: record 3, byte "},
         {"export line 11 not TEXT:", "wcexport", "EXPORT", sound.at("EXPORT").find("TEXT:", export2), "TEXT;", 0, "error: record 2, byte "},
         {"export record cut in its field lines", "wcexport", "EXPORT", kEnd, "", export2 + 20, "error: record 2, byte "},
+        // The last record's text replaced by a line and a second one that runs to the end: the
+        // count of what is lost stays within the line's 100 columns.
+        {"export cut inside a text line", "wcexport", "EXPORT", lastTextStart, "First\r\n" + std::string(30, 'L'), 0,
+         "error: record 3, byte 513: no end line: text line 2 (30 characters) is left out\n"},
     };
     for (const Damage& d : damages) {
         std::string bytes = sound.at(d.file);
