@@ -166,9 +166,10 @@ void putTally(Writer& out, const Tally& t) {
                    grouped(t.compared).c_str(), t.compared == 1 ? t.item : t.items, t.differing == 1 ? "s" : "");
     if (t.found < t.expected)
         out.format("the target holds %s of %s %s: incomplete\n", grouped(t.found).c_str(), grouped(t.expected).c_str(),
-                   t.items);
+                   t.expected == 1 ? t.item : t.items);
     else if (t.found > t.expected)
-        out.format("the target holds %s %s, the conversion writes %s: %s too many\n", grouped(t.found).c_str(), t.items,
+        out.format("the target holds %s %s, the conversion writes %s: %s too many\n", grouped(t.found).c_str(),
+                   t.found == 1 ? t.item : t.items,
                    grouped(t.expected).c_str(), grouped(t.found - t.expected).c_str());
     if (t.cutBytes > 0)
         out.format("the target ends %u bytes into %s %s\n", t.cutBytes, t.place, grouped(t.cutAt).c_str());
@@ -304,8 +305,8 @@ int verifyUsers(VerifyFile source, VerifyFile target, Writer& out, Writer& err) 
         if (expected->refused())
             out.put("complete: the source gives no record length, and the conversion leaves its target empty\n");
         else
-            out.format("complete: the target holds the sysop record and all %s users, as the conversion writes them\n",
-                       grouped(tally.expected - 1).c_str());
+            out.format("complete: the target holds the sysop record and all %s user%s, as the conversion writes them\n",
+                       grouped(tally.expected - 1).c_str(), tally.expected == 2 ? "" : "s");
         return kInspectFine;
     }
     out.put(difference.text());
@@ -534,8 +535,8 @@ int verifyExport(VerifyFile source, VerifyFile target, Writer& out, Writer& err)
         first = sink.text;
     }
     if (first.empty() && !difference.found()) {
-        out.format("complete: the target holds all %s messages, as the conversion writes them\n",
-                   grouped(tally.expected).c_str());
+        out.format("complete: the target holds all %s message%s, as the conversion writes them\n",
+                   grouped(tally.expected).c_str(), tally.expected == 1 ? "" : "s");
         return kInspectFine;
     }
     out.put(first.empty() ? difference.text() : first);
