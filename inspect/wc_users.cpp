@@ -145,9 +145,13 @@ std::string cutText(const FieldCut& cut) {
     return text;
 }
 
-// A profile name as the listing's column shows it.
+// A profile name as a change names it: past the 11 characters that match profiles, so that two
+// names merged by those tell apart, and short enough that the line keeps to the listing's width.
+constexpr size_t kShownProfile = 16;
 std::string shownProfile(const std::string& name) {
-    return shownText(reinterpret_cast<const uint8_t*>(name.data()), std::min<size_t>(name.size(), kProfileColumn));
+    const auto* bytes = reinterpret_cast<const uint8_t*>(name.data());
+    if (name.size() <= kShownProfile) return shownText(bytes, name.size());
+    return shownText(bytes, kShownProfile) + "...";
 }
 
 // Zero bytes in the city and the state end them where the conversion joins the two: any mode

@@ -189,6 +189,16 @@ TEST_F(Inspect, UserPreviewShowsZeroBytesAndMergedProfiles) {
     EXPECT_EQ(linesOf(check.out).back(), "2 errors, 2 notes") << check.out;
     EXPECT_NE(check.out.find("note: record 1, byte " + std::to_string(length + 124) + ": profile: \"GuES\""),
               std::string::npos) << check.out;
+
+    // Names that differ only after the 11 characters profiles are matched by are told apart.
+    makeUsers("LONG", "Ann|Dallas|TX|pw|(1)|(2)|Sysop Group A|1992-01-01|08:15:00\n"
+                      "Bob|Dallas|TX|pw|(1)|(2)|Sysop Group B|1992-01-01|08:15:00\n"
+                      "Cy|Dallas|TX|pw|(1)|(2)|Sysop Group Beyond Sixteen|1992-01-01|08:15:00\n");
+    const std::string merged = inspect({"--check", "wcusers", "LONG"}).out;
+    EXPECT_NE(merged.find(": profile: \"Sysop Group B\" gets level 1 of \"Sysop Group A\"\n"), std::string::npos)
+        << merged;
+    EXPECT_NE(merged.find(": profile: \"Sysop Group Beyo...\" gets level 1 of \"Sysop Group A\"\n"),
+              std::string::npos) << merged;
 }
 
 // Every decision the preview shows is the one the conversion log records for the same record,
