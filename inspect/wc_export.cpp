@@ -163,8 +163,8 @@ std::string shown(const std::string& line) {
     return shownText(reinterpret_cast<const uint8_t*>(line.data()), std::min(line.size(), kShownLineText));
 }
 
-// The number a line holds when it is only that (blanks, a sign, digits): -1 for any other line
-// and for numbers too large to matter here.
+// The number a line holds when it is only that (blanks, a sign, digits, blanks): false for any
+// other line and for numbers too large to matter here.
 bool exactNumber(const char* line, long long* value) {
     while (*line == ' ' || (*line >= '\t' && *line <= '\r')) ++line;
     const bool negative = *line == '-';
@@ -175,6 +175,8 @@ bool exactNumber(const char* line, long long* value) {
         n = n * 10 + (*line - '0');
         if (n > (1ll << 40)) return false;
     }
+    // Blanks behind the digits change nothing the conversion reads.
+    while (*line == ' ' || (*line >= '\t' && *line <= '\r')) ++line;
     if (*line != '\0') return false;
     *value = negative ? -n : n;
     return true;
