@@ -208,15 +208,16 @@ void findChanges(Preview& preview, uint64_t offset, const uint8_t* record, uint1
 }
 
 // Maps the record as the conversion does and gathers what it changes; true when it converts.
+// A record skipped loses nothing of its own to a zero byte: none of it is written.
 bool previewRecord(Preview& preview, uint64_t offset, const uint8_t* record, uint16_t recordLength) {
     preview.events.clear();
-    findZeroEnds(preview, offset, record, recordLength);
     if (!mapUser(preview.target, record, recordLength, preview.profiles)) {
         ++preview.skipped;
         ++preview.counts[static_cast<size_t>(UserChange::Skipped)];
         return false;
     }
     ++preview.converted;
+    findZeroEnds(preview, offset, record, recordLength);
     findChanges(preview, offset, record, recordLength);
     return true;
 }
@@ -331,9 +332,8 @@ void lookAtWcUsers(ByteReader& file, Look& look) {
         case Mode::List: listRecord(look, preview, where, offset, record, recordLength); break;
         case Mode::Json:
             putJson(look.out, n, record, recordLength);
-            // Only what loses data is told beside the JSON Lines.
-            preview.events.clear();
-            findZeroEnds(preview, offset, record, recordLength);
+            // Only what loses data is told beside the JSON Lines (notes show in a check alone).
+            previewRecord(preview, offset, record, recordLength);
             reportChanges(look, preview, where);
             break;
         case Mode::Check:

@@ -199,6 +199,15 @@ TEST_F(Inspect, UserPreviewShowsZeroBytesAndMergedProfiles) {
         << merged;
     EXPECT_NE(merged.find(": profile: \"Sysop Group Beyo...\" gets level 1 of \"Sysop Group A\"\n"),
               std::string::npos) << merged;
+
+    // A record the conversion skips loses nothing to a zero byte in its city: none of it is written.
+    makeUsers("SKIPPED", "Ann|Dallas|TX|pw|(1)|(2)|NORMAL|1992-01-01|08:15:00\n"
+                         "|Dal\\x00las|TX|pw|(1)|(2)|NORMAL|1992-01-01|08:15:00\n");
+    for (const char* mode : {"--check", "--json", "--summary"}) {
+        const testhost::RunResult run = inspect({mode, "wcusers", "SKIPPED"});
+        EXPECT_EQ(run.exitCode, 0) << mode << "\n" << run.out << run.err;
+        EXPECT_EQ((run.out + run.err).find("zero byte"), std::string::npos) << mode;
+    }
 }
 
 // Every decision the preview shows is the one the conversion log records for the same record,
