@@ -168,8 +168,8 @@ void findZeroEnds(Preview& preview, uint64_t offset, const uint8_t* record, uint
         const auto taken = static_cast<uint16_t>(strnlen(reinterpret_cast<const char*>(text), length));
         if (taken < length)
             preview.add(UserChange::ZeroByte, offset + part.offset + 1u + taken,
-                        "zero byte ends %s at character %u: %u characters lost", part.name, unsigned{taken} + 1u,
-                        unsigned{length} - taken);
+                        "zero byte ends %s at character %u: %u character%s lost", part.name, unsigned{taken} + 1u,
+                        unsigned{length} - taken, length - taken == 1 ? "" : "s");
     }
 }
 
