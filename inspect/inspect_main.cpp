@@ -4,7 +4,6 @@
 #include <cstring>
 #include <optional>
 #include <string>
-#include <tuple>
 
 #include "fileio/dospath.h"
 #include "fileio/file.h"
@@ -138,11 +137,12 @@ int verifyWords(const char* const (&words)[3], int wordCount, bool modeGiven, Wr
     dosPathsLoad();
     std::string source;
     std::string target;
-    for (const auto& [label, typed, host] : {std::tuple{"source", words[1], &source}, std::tuple{"target", words[2], &target}})
-        if (!dosHostPath(label, typed, host)) {
-            err.format("zantex-inspect: %s: ambiguous: a folder holds names that differ only in case\n", typed);
-            return kInspectUsage;
-        }
+    const auto ambiguous = [&](const char* typed) {
+        err.format("zantex-inspect: %s: ambiguous: a folder holds names that differ only in case\n", typed);
+        return kInspectUsage;
+    };
+    if (!dosHostPath("source", words[1], &source)) return ambiguous(words[1]);
+    if (!dosHostPath("target", words[2], &target)) return ambiguous(words[2]);
     const VerifyFile sourceFile{source.c_str(), words[1]};
     const VerifyFile targetFile{target.c_str(), words[2]};
     return kind == Kind::WcUsers ? verifyUsers(sourceFile, targetFile, out, err)

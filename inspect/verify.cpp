@@ -169,8 +169,7 @@ void putTally(Writer& out, const Tally& t) {
                    t.expected == 1 ? t.item : t.items);
     else if (t.found > t.expected)
         out.format("the target holds %s %s, the conversion writes %s: %s too many\n", grouped(t.found).c_str(),
-                   t.found == 1 ? t.item : t.items,
-                   grouped(t.expected).c_str(), grouped(t.found - t.expected).c_str());
+                   t.found == 1 ? t.item : t.items, grouped(t.expected).c_str(), grouped(t.found - t.expected).c_str());
     if (t.cutBytes > 0)
         out.format("the target ends %u bytes into %s %s\n", t.cutBytes, t.place, grouped(t.cutAt).c_str());
 }

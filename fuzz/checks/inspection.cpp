@@ -63,8 +63,10 @@ bool holdsExponent(const std::string& line) {
     for (size_t i = 0; i < line.size(); ++i) {
         const char c = line[i];
         if (inString) {
-            if (c == '\\') ++i;
-            else if (c == '"') inString = false;
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
         } else if (c == '"') {
             inString = true;
         } else if ((c == 'e' || c == 'E') && i > 0 && std::isdigit(static_cast<unsigned char>(line[i - 1]))) {

@@ -191,18 +191,20 @@ TEST_F(Inspect, UserPreviewShowsZeroBytesAndMergedProfiles) {
               std::string::npos) << check.out;
 
     // Names that differ only after the 11 characters profiles are matched by are told apart.
-    makeUsers("LONG", "Ann|Dallas|TX|pw|(1)|(2)|Sysop Group A|1992-01-01|08:15:00\n"
-                      "Bob|Dallas|TX|pw|(1)|(2)|Sysop Group B|1992-01-01|08:15:00\n"
-                      "Cy|Dallas|TX|pw|(1)|(2)|Sysop Group Beyond Sixteen|1992-01-01|08:15:00\n");
+    makeUsers("LONG",
+              "Ann|Dallas|TX|pw|(1)|(2)|Sysop Group A|1992-01-01|08:15:00\n"
+              "Bob|Dallas|TX|pw|(1)|(2)|Sysop Group B|1992-01-01|08:15:00\n"
+              "Cy|Dallas|TX|pw|(1)|(2)|Sysop Group Beyond Sixteen|1992-01-01|08:15:00\n");
     const std::string merged = inspect({"--check", "wcusers", "LONG"}).out;
     EXPECT_NE(merged.find(": profile: \"Sysop Group B\" gets level 1 of \"Sysop Group A\"\n"), std::string::npos)
         << merged;
-    EXPECT_NE(merged.find(": profile: \"Sysop Group Beyo...\" gets level 1 of \"Sysop Group A\"\n"),
-              std::string::npos) << merged;
+    EXPECT_NE(merged.find(": profile: \"Sysop Group Beyo...\" gets level 1 of \"Sysop Group A\"\n"), std::string::npos)
+        << merged;
 
     // A record the conversion skips loses nothing to a zero byte in its city: none of it is written.
-    makeUsers("SKIPPED", "Ann|Dallas|TX|pw|(1)|(2)|NORMAL|1992-01-01|08:15:00\n"
-                         "|Dal\\x00las|TX|pw|(1)|(2)|NORMAL|1992-01-01|08:15:00\n");
+    makeUsers("SKIPPED",
+              "Ann|Dallas|TX|pw|(1)|(2)|NORMAL|1992-01-01|08:15:00\n"
+              "|Dal\\x00las|TX|pw|(1)|(2)|NORMAL|1992-01-01|08:15:00\n");
     for (const char* mode : {"--check", "--json", "--summary"}) {
         const testhost::RunResult run = inspect({mode, "wcusers", "SKIPPED"});
         EXPECT_EQ(run.exitCode, 0) << mode << "\n" << run.out << run.err;
