@@ -747,6 +747,9 @@ TEST_F(Inspect, KindsNamedOrFound) {
     convertUsers("WCUSERS");
     convertExport("EXPORT");
     std::filesystem::copy_file(path("CMSGS"), path("-M"));
+    std::string locked = readFile(path("CMSGS"));
+    locked.replace(16, 6, "LOCKED");  // header bytes 16 to 21
+    writeFile(path("LOCKED"), locked);
     struct Case {
         std::vector<std::string> arguments;
         int exitCode;
@@ -757,6 +760,8 @@ TEST_F(Inspect, KindsNamedOrFound) {
         {{"--check", "EXPORT"}, 0, "zantex-inspect: EXPORT: an export file (wcexport)\n"},
         {{"--check", "CUSERS"}, 0, "zantex-inspect: CUSERS: a Corvane user file (cvnusers)\n"},
         {{"--check", "CMSGS"}, 0, "zantex-inspect: CMSGS: a Corvane message base (cvnmsgs)\n"},
+        // A locked base is a base: found, and the lock is its error.
+        {{"--check", "LOCKED"}, 1, "zantex-inspect: LOCKED: a Corvane message base (cvnmsgs)\n"},
         {{"--check", "--", "-M"}, 0, "zantex-inspect: -M: a Corvane message base (cvnmsgs)\n"},
         {{"--check", "CvnMsgs", "--", "-M"}, 0, ""},
         {{"--check", "WcUsers", "WCUSERS"}, 0, ""},
