@@ -38,12 +38,9 @@ const ProfileNode* findProfile(const ProfileList& profiles, const uint8_t* chara
 
 namespace {
 
-// The level for the upper-cased name (zero-filled to 16 bytes) of length characters.
-uint8_t levelForUpperName(ProfileList& profiles, const uint8_t (&name)[16], const uint8_t* characters,
-                          uint16_t length) {
-    ProfileList::Remembered* slots = profiles.remembered + slotFor(name, length);
-    if (remembers(slots[0], name, length)) return slots[0].level;
-    if (remembers(slots[1], name, length)) return slots[1].level;
+// A name not remembered: looked up (or added) in the list, then remembered in one of its slots.
+[[gnu::noinline]] uint8_t learnName(ProfileList& profiles, ProfileList::Remembered* slots, const uint8_t (&name)[16],
+                                    const uint8_t* characters, uint16_t length) {
     const uint8_t level = findOrAdd(profiles, characters, length);
     if (level != 0) {
         ProfileList::Remembered& slot = slots[0].level == 0 || slots[1].level != 0 ? slots[0] : slots[1];
@@ -52,6 +49,15 @@ uint8_t levelForUpperName(ProfileList& profiles, const uint8_t (&name)[16], cons
         slot.level = level;
     }
     return level;
+}
+
+// The level for the upper-cased name (zero-filled to 16 bytes) of length characters.
+[[gnu::always_inline]] inline uint8_t levelForUpperName(ProfileList& profiles, const uint8_t (&name)[16],
+                                                        const uint8_t* characters, uint16_t length) {
+    ProfileList::Remembered* slots = profiles.remembered + slotFor(name, length);
+    if (remembers(slots[0], name, length)) return slots[0].level;
+    if (remembers(slots[1], name, length)) return slots[1].level;
+    return learnName(profiles, slots, name, characters, length);
 }
 
 }  // namespace
