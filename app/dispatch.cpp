@@ -2,15 +2,15 @@
 
 #include <cstring>
 
-#include "app/switch_run.h"
 #include "console/config.h"
 #include "console/output.h"
 #include "encode/ascii_case.h"
-#include "fileio/convlog.h"
 #include "fileio/dospath.h"
 #include "fileio/handlers.h"
 #include "msgs/convert.h"
 #include "platform/platform.h"
+#include "run/convlog.h"
+#include "run/switch_run.h"
 #include "users/convert.h"
 
 namespace {

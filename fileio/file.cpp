@@ -1,6 +1,6 @@
 #include "fileio/file.h"
 
-#include "fileio/outcome.h"
+#include "fileio/file_watcher.h"
 #include "platform/platform.h"
 
 namespace {
@@ -81,10 +81,22 @@ bool refuseCount(uint16_t count) {
     return true;
 }
 
-// The host's words for the call that just failed or wrote short, held for the operator.
+// The host's words for the call that just failed or wrote short, told to the watcher.
 void keepReason(const char* verb, const char* path) {
     std::string text;
-    if (plat::files().takeReason(text)) outcomeReason(verb, path, text);
+    if (!plat::files().takeReason(text)) return;
+    FileWatcher* watcher = filewatch_detail::watcher;
+    if (watcher != nullptr) filewatch_detail::failuresHeld = watcher->failed(verb, path, text);
+}
+
+// A call on path went through. Only while the watcher holds failures: every good read and
+// write tests just the flag.
+void noteGood(const char* path) {
+    if (filewatch_detail::failuresHeld) filewatch_detail::failuresHeld = filewatch_detail::watcher->recovered(path);
+}
+void noteGood(FileHandle handle) {
+    if (filewatch_detail::failuresHeld)
+        filewatch_detail::failuresHeld = filewatch_detail::watcher->recovered(nameTable.name(handle));
 }
 
 // For a call whose failure is an answer (a folder test, a file already gone) or of no interest.
@@ -130,6 +142,12 @@ FileErrorState& fileErrorState() { return errorState; }
 CriticalErrorRecord& criticalErrorRecord() { return criticalRecord; }
 HandleNameTable& handleNameTable() { return nameTable; }
 
+void fileRestart() {
+    errorState = FileErrorState{};
+    criticalRecord = CriticalErrorRecord{};
+    nameTable = HandleNameTable{};
+}
+
 void fileCaptureError() { errorState = plat::files().lastError(); }
 
 FileHandle fileOpen(const char* path, uint8_t mode) {
@@ -141,7 +159,7 @@ FileHandle fileOpen(const char* path, uint8_t mode) {
         return -1;
     }
     errorState.code = 0;
-    if (outcomeHoldsReasons()) outcomeRecovered(path);
+    noteGood(path);
     nameTable.set(static_cast<FileHandle>(handle), path);
     return static_cast<FileHandle>(handle);
 }
@@ -212,8 +230,8 @@ int16_t fileRead(FileHandle handle, void* buffer, uint16_t count) {
     }
     if (got != count)
         setShortCount(plat::kCodeShortRead);
-    else if (outcomeHoldsReasons())
-        outcomeRecovered(nameTable.name(handle));
+    else
+        noteGood(handle);
     return static_cast<int16_t>(got);
 }
 
@@ -229,8 +247,8 @@ int16_t fileWrite(FileHandle handle, const void* buffer, uint16_t count) {
     if (put != count) {
         setShortCount(plat::kCodeShortWrite);
         keepReason("write", nameTable.name(handle));
-    } else if (outcomeHoldsReasons()) {
-        outcomeRecovered(nameTable.name(handle));
+    } else {
+        noteGood(handle);
     }
     return static_cast<int16_t>(put);
 }

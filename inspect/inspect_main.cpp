@@ -6,12 +6,13 @@
 #include <string>
 
 #include "fileio/file.h"
-#include "fileio/outcome.h"
 #include "fileio/retry.h"
 #include "inspect/byte_reader.h"
 #include "inspect/file_kind.h"
 #include "inspect/kinds.h"
 #include "platform/platform.h"
+#include "run/outcome.h"
+#include "run/switch_run.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ int look(const Request& request, Writer& out, Writer& err) {
     }
     if (kind == Kind::WcExport) {
         // Nobody is asked about a failing read: the look ends there.
-        outcomeBegin();
+        runBegin();
         fileRetrySetNeverAsk(true);
         lookAtWcExport(path, what);
         fileRetrySetNeverAsk(false);

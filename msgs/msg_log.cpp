@@ -1,6 +1,6 @@
 #include "msgs/msg_log.h"
 
-#include "fileio/convlog.h"
+#include "run/convlog.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include "console/output.h"
 #include "console/screen.h"
 #include "console/window.h"
-#include "fileio/outcome.h"
 #include "msgs/msg_log.h"
 #include "platform/platform.h"
+#include "run/outcome.h"
 
 namespace {
 

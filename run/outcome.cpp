@@ -1,87 +1,57 @@
-#include "fileio/outcome.h"
-
-#include <vector>
+#include "run/outcome.h"
 
 #include "platform/platform.h"
+#include "run/switch_run.h"
 
 namespace {
 
-struct Reason {
-    std::string path;
-    std::string line;
-    bool stands = false;  // behind a failure already reported: no later call takes it back
-    std::string text;
-};
-
-struct Outcome {
-    bool failed = false;
-    std::vector<Reason> reasons;  // in the order the paths first failed
-};
-
-Outcome& outcome() {
-    static Outcome o;
-    return o;
-}
-
 constexpr const char* kNoticePrefix = "zantex: ";
-
-void noteHeld() { outcome_detail::reasonsHeld = !outcome().reasons.empty(); }
 
 }  // namespace
 
-namespace outcome_detail {
-bool reasonsHeld = false;
-}
-
-void outcomeBegin() {
-    outcome() = Outcome{};
-    noteHeld();
-}
-
 // A failure reported to the operator is final: a later success on the same file (the header
 // block written back after a failed append) is no retry that overcame it.
-void outcomeFailed() {
-    outcome().failed = true;
-    for (Reason& held : outcome().reasons) held.stands = true;
+void SwitchOutcome::failed() {
+    failed_ = true;
+    for (Reason& held : reasons_) held.stands = true;
 }
 
-bool outcomeHasFailed() { return outcome().failed; }
-
-void outcomeReason(const char* verb, const std::string& path, const std::string& text) {
+void SwitchOutcome::reason(const char* verb, const std::string& path, const std::string& text) {
     std::string line = std::string("cannot ") + verb + " " + path + ": " + text;
-    for (Reason& held : outcome().reasons)
+    for (Reason& held : reasons_)
         if (held.path == path) {
             held.line = std::move(line);
             held.text = text;
             return;
         }
-    outcome().reasons.push_back(Reason{path, std::move(line), false, text});
-    noteHeld();
+    reasons_.push_back(Reason{path, std::move(line), false, text});
 }
 
-std::string outcomeReasonText(const std::string& path) {
-    for (const Reason& held : outcome().reasons)
+std::string SwitchOutcome::reasonText(const std::string& path) const {
+    for (const Reason& held : reasons_)
         if (held.path == path) return held.text;
     return "";
 }
 
-void outcomeRecovered(const char* path) {
-    auto& reasons = outcome().reasons;
-    for (auto it = reasons.begin(); it != reasons.end(); ++it)
+void SwitchOutcome::recovered(const char* path) {
+    for (auto it = reasons_.begin(); it != reasons_.end(); ++it)
         if (it->path == path) {
             if (it->stands) return;
-            reasons.erase(it);
-            noteHeld();
+            reasons_.erase(it);
             return;
         }
 }
 
-void outcomeNotice(const std::string& text) { plat::logFile().notice((kNoticePrefix + text).c_str()); }
-
-void outcomeEnd() {
-    Outcome& o = outcome();
-    for (const Reason& reason : o.reasons) outcomeNotice(reason.line);
-    if (!o.reasons.empty()) o.failed = true;
-    o.reasons.clear();
-    noteHeld();
+void SwitchOutcome::end() {
+    for (const Reason& reason : reasons_) outcomeNotice(reason.line);
+    if (!reasons_.empty()) failed_ = true;
+    reasons_.clear();
 }
+
+void outcomeFailed() { switchRun().outcome.failed(); }
+
+bool outcomeHasFailed() { return switchRun().outcome.hasFailed(); }
+
+std::string outcomeReasonText(const std::string& path) { return switchRun().outcome.reasonText(path); }
+
+void outcomeNotice(const std::string& text) { plat::logFile().notice((kNoticePrefix + text).c_str()); }

@@ -3,28 +3,42 @@
 // which go to standard error as "zantex: cannot open PATH: Permission denied" when it ends.
 #pragma once
 #include <string>
+#include <vector>
 
-namespace outcome_detail {
-extern bool reasonsHeld;  // some path's reason is held: rare, so every good read and write tests only this
-}
+// One switch's outcome; each switch's run (run/switch_run.h) has a new one.
+class SwitchOutcome {
+public:
+    // A refusal or failure was reported to the operator; the reasons held now stay.
+    void failed();
+    bool hasFailed() const { return failed_; }
 
-// A switch starts: nothing failed yet, no reason held.
-void outcomeBegin();
-// A refusal or failure was reported to the operator; the reasons held now stay.
+    // A file call on path failed (verb: "open", "create", "read", "write", "close", "reopen"),
+    // and the host said why; a later reason for the same path takes its place.
+    void reason(const char* verb, const std::string& path, const std::string& text);
+    // A later call on path went through: what failed there before was overcome (a retry), unless
+    // a failure was reported since.
+    void recovered(const char* path);
+    bool holdsReasons() const { return !reasons_.empty(); }
+    // The host's words held for path ("Input/output error"), "" when none.
+    std::string reasonText(const std::string& path) const;
+    // The switch has ended: every reason still held goes to standard error, and counts as a
+    // failure reported.
+    void end();
+
+private:
+    struct Reason {
+        std::string path;
+        std::string line;
+        bool stands = false;  // behind a failure already reported: no later call takes it back
+        std::string text;
+    };
+    bool failed_ = false;
+    std::vector<Reason> reasons_;  // in the order the paths first failed
+};
+
+// The running switch's outcome.
 void outcomeFailed();
 bool outcomeHasFailed();
-
-// A file call on path failed (verb: "open", "create", "read", "write", "close", "reopen"),
-// and the host said why; a later reason for the same path takes its place.
-void outcomeReason(const char* verb, const std::string& path, const std::string& text);
-// A later call on path went through: what failed there before was overcome (a retry), unless
-// a failure was reported since.
-void outcomeRecovered(const char* path);
-inline bool outcomeHoldsReasons() { return outcome_detail::reasonsHeld; }
-// The host's words held for path ("Input/output error"), "" when none.
 std::string outcomeReasonText(const std::string& path);
 // One line for the operator on standard error ("zantex: " and the text).
 void outcomeNotice(const std::string& text);
-// The switch has ended: every reason still held goes to standard error, and counts as a
-// failure reported.
-void outcomeEnd();

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/switch_run.h"
-#include "tests/support/fake_console.h"
+#include "fileio/file.h"
 #include "platform/fake/fake_files.h"
 #include "platform/platform.h"
+#include "tests/support/fake_console.h"
 #include "users/convert.h"
 #include "users/level_report.h"
 #include "users/profiles.h"
@@ -72,9 +72,8 @@ protected:
         s.files = &files;
         s.textOutput = &output;
         plat::install(s);
-        switchReset();
+        fileRestart();
     }
-    void TearDown() override { switchReset(); }
 
     std::string screenRow(int row) const {
         std::string text;
