@@ -3,6 +3,11 @@
 #include "fileio/file_watcher.h"
 #include "platform/platform.h"
 
+namespace filewatch_detail {
+FileWatcher* watcher = nullptr;
+bool failuresHeld = false;
+}  // namespace filewatch_detail
+
 namespace {
 
 FileErrorState errorState;
@@ -89,14 +94,16 @@ void keepReason(const char* verb, const char* path) {
     if (watcher != nullptr) filewatch_detail::failuresHeld = watcher->failed(verb, path, text);
 }
 
-// A call on path went through. Only while the watcher holds failures: every good read and
-// write tests just the flag.
-void noteGood(const char* path) {
-    if (filewatch_detail::failuresHeld) filewatch_detail::failuresHeld = filewatch_detail::watcher->recovered(path);
+// A call went through. Told only while the watcher holds failures: every good read and write
+// tests just the flag, and the telling stays out of their way.
+[[gnu::noinline]] void tellRecovered(const char* path) {
+    filewatch_detail::failuresHeld = filewatch_detail::watcher->recovered(path);
 }
-void noteGood(FileHandle handle) {
-    if (filewatch_detail::failuresHeld)
-        filewatch_detail::failuresHeld = filewatch_detail::watcher->recovered(nameTable.name(handle));
+inline void noteGood(const char* path) {
+    if (filewatch_detail::failuresHeld) tellRecovered(path);
+}
+inline void noteGood(FileHandle handle) {
+    if (filewatch_detail::failuresHeld) tellRecovered(nameTable.name(handle));
 }
 
 // For a call whose failure is an answer (a folder test, a file already gone) or of no interest.
@@ -141,6 +148,13 @@ int HandleNameTable::openCount() const {
 FileErrorState& fileErrorState() { return errorState; }
 CriticalErrorRecord& criticalErrorRecord() { return criticalRecord; }
 HandleNameTable& handleNameTable() { return nameTable; }
+
+void fileWatch(FileWatcher* watcher) {
+    filewatch_detail::watcher = watcher;
+    filewatch_detail::failuresHeld = false;
+}
+
+FileWatcher* fileWatcher() { return filewatch_detail::watcher; }
 
 void fileRestart() {
     errorState = FileErrorState{};
