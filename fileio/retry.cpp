@@ -21,7 +21,6 @@ constexpr uint16_t kSilentWaitHundredths = 25;
 constexpr int16_t kEndedInputRetries = 3;
 
 bool neverAsk = false;
-bool gaveUp = false;
 
 void tellGiveUp(GiveUp why) {
     if (FileWatcher* watcher = fileWatcher()) watcher->gaveUp(why);
@@ -62,15 +61,10 @@ bool transferRetrying(FileHandle handle, const char* verb, Transfer transfer) {
 
 }  // namespace
 
-void fileRetrySetNeverAsk(bool on) {
-    neverAsk = on;
-    gaveUp = false;
-}
-bool fileRetryGaveUp() { return gaveUp; }
+void fileRetrySetNeverAsk(bool on) { neverAsk = on; }
 
 int16_t fileErrorRetry(int16_t attempt, const char* path, const char* verb) {
     if (neverAsk) {
-        gaveUp = true;
         tellGiveUp(GiveUp::NobodyToAsk);
         return -1;
     }

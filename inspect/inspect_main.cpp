@@ -102,7 +102,7 @@ int look(const Request& request, Writer& out, Writer& err) {
                        kindDescription(kind));
     }
     if (kind == Kind::WcExport) {
-        // Nobody is asked about a failing read: the look ends there.
+        // Nobody is asked about a failing read: the look ends there, the run failed.
         runBegin();
         fileRetrySetNeverAsk(true);
         lookAtWcExport(path, what);
