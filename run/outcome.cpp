@@ -1,6 +1,7 @@
 #include "run/outcome.h"
 
 #include "platform/platform.h"
+#include "run/convlog.h"
 #include "run/switch_run.h"
 
 namespace {
@@ -55,3 +56,8 @@ bool outcomeHasFailed() { return switchRun().outcome.hasFailed(); }
 std::string outcomeReasonText(const std::string& path) { return switchRun().outcome.reasonText(path); }
 
 void outcomeNotice(const std::string& text) { plat::logFile().notice((kNoticePrefix + text).c_str()); }
+
+void outcomeWarning(const std::string& text) {
+    outcomeNotice(text);
+    convlogEvent("warning: %s", text.c_str());
+}
