@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,6 +29,40 @@ constexpr int64_t kPositionUnknown = -1;
 constexpr const char* kReasonReadOnly = "marked read-only (no write permission bits)";
 constexpr const char* kReasonHeld = "held by another program";
 constexpr const char* kReasonNotRegular = "not a regular file (a FIFO, a terminal or a device)";
+
+// Read leases: the kernel holds back any other open for writing (and any truncation) of a
+// leased file until the lease is given up, and tells this process with kLeaseSignal first. The
+// handler gives the lease up at once, so the writer waits no longer than that; every later call
+// on the file sees the count of breaks moved and drops the window before it reads.
+constexpr int kLeaseSignal = SIGIO;
+volatile sig_atomic_t leaseBreaks = 0;
+
+void onLeaseBreak(int, siginfo_t* info, void*) {
+    const int saved = errno;
+    leaseBreaks = leaseBreaks + 1;
+    fcntl(info->si_fd, F_SETLEASE, F_UNLCK);
+    errno = saved;
+}
+
+bool leaseHandlerInstalled() {
+    static const bool installed = [] {
+        struct sigaction action {};
+        action.sa_sigaction = onLeaseBreak;
+        action.sa_flags = SA_SIGINFO | SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        return sigaction(kLeaseSignal, &action, nullptr) == 0;
+    }();
+    return installed;
+}
+
+// A read lease on fd, so that its reads can be served ahead; false when the file cannot have
+// one (a writer has it open, a file system without leases, not the file's owner): it is then
+// read as it stands, call by call.
+bool takeReadLease(int fd) {
+    if (!leaseHandlerInstalled()) return false;
+    if (fcntl(fd, F_SETSIG, kLeaseSignal) != 0) return false;
+    return fcntl(fd, F_SETLEASE, F_RDLCK) == 0;
+}
 
 bool deniesOthers(uint8_t sharing) { return sharing != plat::kSharingDenyNone && sharing != plat::kSharingCompat; }
 
@@ -127,8 +162,23 @@ int PosixFiles::open(const char* path, uint8_t mode) {
         // not have been able to open the file under DOS.) Denying reads alone still lets
         // others write. The length is taken once the locks are in force.
         if (shutOut && (flags & O_CLOEXEC) && (sharing == plat::kSharingDenyAll || sharing == plat::kSharingDenyWrite) &&
-            S_ISREG(info.st_mode) && fstat(fd, &info) == 0)
+            S_ISREG(info.st_mode) && fstat(fd, &info) == 0) {
             hold(fd, static_cast<int64_t>(info.st_size));
+        } else if (access == plat::kAccessRead && (flags & O_CLOEXEC) && S_ISREG(info.st_mode)) {
+            // A file others may write (the export file is opened so) is read ahead only while
+            // a read lease shuts every writer out; the length is taken once it is in force.
+            const sig_atomic_t breaks = leaseBreaks;
+            if (takeReadLease(fd)) {
+                if (fstat(fd, &info) == 0) {
+                    hold(fd, static_cast<int64_t>(info.st_size));
+                    HeldFile* file = held_[static_cast<size_t>(fd)].get();
+                    file->leased = true;
+                    file->leaseBreaksSeen = breaks;
+                } else {
+                    fcntl(fd, F_SETLEASE, F_UNLCK);
+                }
+            }
+        }
         return fd;
     }
 }
@@ -179,7 +229,15 @@ int PosixFiles::create(const char* path, uint8_t attributes) {
 
 PosixFiles::HeldFile* PosixFiles::held(int handle) {
     if (handle < 0 || static_cast<size_t>(handle) >= held_.size()) return nullptr;
-    return held_[static_cast<size_t>(handle)].get();
+    HeldFile* file = held_[static_cast<size_t>(handle)].get();
+    if (file != nullptr && file->leased && file->leaseBreaksSeen != leaseBreaks) {
+        // A writer is on its way: from here on the file is read as it stands.
+        placeKernelPosition(handle, *file);
+        fcntl(handle, F_SETLEASE, F_UNLCK);
+        held_[static_cast<size_t>(handle)].reset();
+        return nullptr;
+    }
+    return file;
 }
 
 void PosixFiles::hold(int handle, int64_t size) {
@@ -190,7 +248,10 @@ void PosixFiles::hold(int handle, int64_t size) {
 }
 
 void PosixFiles::release(int handle) {
-    if (held(handle) != nullptr) held_[static_cast<size_t>(handle)].reset();
+    HeldFile* file = held(handle);
+    if (file == nullptr) return;
+    if (file->leased) fcntl(handle, F_SETLEASE, F_UNLCK);
+    held_[static_cast<size_t>(handle)].reset();
 }
 
 // Serves a read that lies wholly inside the window, filling the window from the position

@@ -34,9 +34,10 @@ public:
     plat::CriticalErrorHandler setCriticalErrorHandler(plat::CriticalErrorHandler handler) override;
 
 private:
-    // A regular file that this program holds shut to every other writer: its position and
-    // length are known here, so seeks need no system call, and reads are served from a
-    // read-ahead window that holds exactly what the file holds.
+    // A regular file that this program holds shut to every other writer (by its sharing mode, or
+    // by a read lease while the kernel keeps it): its position and length are known here, so
+    // seeks need no system call, and reads are served from a read-ahead window that holds
+    // exactly what the file holds.
     struct HeldFile {
         int64_t position = 0;        // where the next read or write starts
         int64_t kernelPosition = 0;  // the descriptor's own offset
@@ -44,6 +45,8 @@ private:
         int64_t windowStart = 0;
         uint32_t windowLength = 0;
         std::vector<uint8_t> window;
+        bool leased = false;          // shut to writers by a read lease, not by the sharing locks
+        int leaseBreaksSeen = 0;      // the count of lease breaks when the lease was taken
     };
     HeldFile* held(int handle);
     void hold(int handle, int64_t size);
