@@ -34,6 +34,8 @@ enum class SwitchSource { File, Folder };
 // "(%s) doesn't exist, conversion aborted...\n" or "(%s) already exists, conversion aborted...\n".
 // An ambiguous target is refused as not existing rather than guessed.
 bool sourceAndTargetReady(const SwitchPath& source, SwitchSource kind, const SwitchPath& target);
+// "(%s) already exists, conversion aborted...\n": also when the target appeared after the check.
+void refuseExisting(const SwitchPath& target);
 
 // "Processing . . . " and the number of records so far, redrawn in place behind it.
 class RunningCount {

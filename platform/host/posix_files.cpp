@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/host/converted_files.h"
 #include "platform/host/dos_wildcard.h"
 #include "platform/host/error_table.h"
 #include "platform/host/interruption.h"
@@ -227,6 +228,40 @@ int PosixFiles::create(const char* path, uint8_t attributes) {
     }
 }
 
+int PosixFiles::createNew(const char* path, uint8_t mode, const char* shownName) {
+    if (refuseWildcards(path, ENOTDIR)) return -1;
+    for (;;) {
+        int fd = -1;
+        int openError = 0;
+        {
+            // From the moment the file exists until it is known for removal, an ending signal waits.
+            const InterruptionsHeld held;
+            // O_EXCL: whatever stands at the path, a dangling link included, is never opened.
+            fd = ::open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+            openError = errno;
+            struct stat info {};
+            if (fd >= 0 && fstat(fd, &info) == 0) {
+                interruptionNoteCreated(info.st_dev, info.st_ino);
+                if (interruptionGuard(path, info.st_dev, info.st_ino, shownName))
+                    guarded_.push_back({fd, info.st_dev, info.st_ino});
+            }
+        }
+        if (fd < 0) {
+            if (openError == EINTR) continue;
+            if (askCritical(openError, FileOp::Create, path)) continue;
+            return -1;
+        }
+        // Nobody else can have it open yet: the sharing locks are taken for whoever comes next.
+        bool shutOut = false;
+        applySharing(fd, plat::modeAccess(mode), plat::modeSharing(mode), shutOut);
+        if (shutOut &&
+            (plat::modeSharing(mode) == plat::kSharingDenyAll || plat::modeSharing(mode) == plat::kSharingDenyWrite))
+            hold(fd, 0);
+        unsyncedFolders_[fd] = parentOf(path);
+        return fd;
+    }
+}
+
 PosixFiles::HeldFile* PosixFiles::held(int handle) {
     if (handle < 0 || static_cast<size_t>(handle) >= held_.size()) return nullptr;
     HeldFile* file = held_[static_cast<size_t>(handle)].get();
@@ -421,12 +456,50 @@ int64_t PosixFiles::seek(int handle, int64_t offset, int whence) {
 
 int PosixFiles::close(int handle) {
     release(handle);
+    unsyncedFolders_.erase(handle);
     keepIfInterrupted(handle);
     if (::close(handle) != 0 && errno != EINTR) {
         fail(errno);
         return -1;
     }
     return 0;
+}
+
+int PosixFiles::flush(int handle) {
+    // EINVAL: a file system without the call; nothing more can be done there.
+    while (fdatasync(handle) != 0 && errno != EINVAL) {
+        if (errno == EINTR) continue;
+        const int saved = errno;
+        if (askCritical(saved, FileOp::Write)) continue;
+        return -1;
+    }
+    // A new file is on disk only once its folder's entry is.
+    const auto folder = unsyncedFolders_.find(handle);
+    if (folder == unsyncedFolders_.end()) return 0;
+    if (const int error = syncFolder(folder->second); error != 0) {
+        fail(error);
+        return -1;
+    }
+    unsyncedFolders_.erase(folder);
+    return 0;
+}
+
+int syncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno == EACCES || errno == EPERM ? 0 : errno;
+    int error = 0;
+    while (fsync(fd) != 0) {
+        if (errno == EINTR) continue;
+        if (errno != EINVAL) error = errno;
+        break;
+    }
+    ::close(fd);
+    return error;
+}
+
+void PosixFiles::noteConverted(int handle) {
+    struct stat info {};
+    if (fstat(handle, &info) == 0) noteConvertedFile(info.st_dev, info.st_ino);
 }
 
 int PosixFiles::dup(int handle) {
@@ -512,16 +585,6 @@ int PosixFiles::removeFile(const char* path) {
         return -1;
     }
     return 0;
-}
-
-bool PosixFiles::removeIfInterrupted(int handle, const char* path, const char* shownName) {
-    struct stat open {};
-    struct stat named {};
-    if (fstat(handle, &open) != 0 || stat(path, &named) != 0) return false;
-    if (open.st_dev != named.st_dev || open.st_ino != named.st_ino) return false;
-    if (!interruptionGuard(path, open.st_dev, open.st_ino, shownName)) return false;
-    guarded_.push_back({handle, open.st_dev, open.st_ino});
-    return true;
 }
 
 void PosixFiles::keepIfInterrupted(int handle) {
