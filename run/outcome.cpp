@@ -51,6 +51,10 @@ void SwitchOutcome::end() {
 
 void outcomeFailed() { switchRun().outcome.failed(); }
 
+void outcomeReason(const char* verb, const std::string& path, const std::string& text) {
+    switchRun().outcome.reason(verb, path, text);
+}
+
 bool outcomeHasFailed() { return switchRun().outcome.hasFailed(); }
 
 std::string outcomeReasonText(const std::string& path) { return switchRun().outcome.reasonText(path); }

@@ -38,6 +38,8 @@ private:
 
 // The running switch's outcome.
 void outcomeFailed();
+// A call that is not the file layer's (the report's destination) failed on path, and the host said why.
+void outcomeReason(const char* verb, const std::string& path, const std::string& text);
 bool outcomeHasFailed();
 std::string outcomeReasonText(const std::string& path);
 // One line for the operator on standard error ("zantex: " and the text).
