@@ -87,6 +87,7 @@ TEST_F(Outcome, ReasonsAreToldOncePerPathInTheOrderTheyCame) {
                                                      "zantex: cannot create B: No such file or directory"}));
     EXPECT_TRUE(outcomeHasFailed());
     log.notices.clear();
+    EXPECT_EQ(fileOpen("A", plat::kModeReadDenyNone), -1);  // held by the run that has ended
     runBegin();
     switchEnd();
     EXPECT_EQ(log.notices, std::vector<std::string>{}) << "a new switch starts with none";
