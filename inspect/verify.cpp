@@ -7,6 +7,7 @@
 #include <string>
 
 #include "fileio/file.h"
+#include "fileio/outcome.h"
 #include "fileio/retry.h"
 #include "fileio/textreader.h"
 #include "inspect/byte_reader.h"
@@ -70,12 +71,19 @@ private:
 bool openToRead(ByteReader& file, const char* path, Writer& err) {
     if (!isFileToRead(path, path, err)) return false;
     if (file.open(path)) return true;
-    err.format("zantex-inspect: %s: cannot be opened: %s\n", path, fileErrorTextFor(file.errorCode()));
+    err.format("zantex-inspect: %s: cannot be opened: %s\n", path, file.reason().c_str());
     return false;
 }
 
-int readFailed(const char* path, uint16_t code, Writer& err) {
-    err.format("zantex-inspect: %s: a read failed: %s\n", path, fileErrorTextFor(code));
+// The host's words for a failed call of the conversion's reader on path, kept by the file layer;
+// the code's text when the host gave none.
+std::string readerReason(const char* path, uint16_t code) {
+    const std::string words = outcomeReasonText(path);
+    return words.empty() ? fileErrorTextFor(code) : words;
+}
+
+int readFailed(const char* path, const std::string& reason, Writer& err) {
+    err.format("zantex-inspect: %s: a read failed: %s\n", path, reason.c_str());
     return kInspectUsage;
 }
 
@@ -282,8 +290,8 @@ int verifyUsers(const char* source, const char* target, Writer& out, Writer& err
             w->put(", found the end of the target\n");
         }
     }
-    if (sourceFile.failed()) return readFailed(source, sourceFile.errorCode(), err);
-    if (targetFile.failed()) return readFailed(target, targetFile.errorCode(), err);
+    if (sourceFile.failed()) return readFailed(source, sourceFile.reason(), err);
+    if (targetFile.failed()) return readFailed(target, targetFile.reason(), err);
 
     if (!difference.found()) {
         if (expected->refused())
@@ -409,7 +417,8 @@ int verifyExport(const char* source, const char* target, Writer& out, Writer& er
     TextReader reader;
     // The conversion's own reading: its line reader, opened as the conversion opens it.
     if (textOpen(source, plat::kModeReadDenyNone, &reader) != 0) {
-        err.format("zantex-inspect: %s: cannot be opened: %s\n", source, fileErrorText());
+        err.format("zantex-inspect: %s: cannot be opened: %s\n", source,
+                   readerReason(source, fileErrorState().code).c_str());
         return kInspectUsage;
     }
     std::unique_ptr<MessageBase> base(new (std::nothrow) MessageBase());
@@ -498,8 +507,8 @@ int verifyExport(const char* source, const char* target, Writer& out, Writer& er
     }
     const bool sourceFailed = watch.failed();
     textClose(&reader);
-    if (sourceFailed) return readFailed(source, watch.code(), err);
-    if (targetFile.failed()) return readFailed(target, targetFile.errorCode(), err);
+    if (sourceFailed) return readFailed(source, readerReason(source, watch.code()), err);
+    if (targetFile.failed()) return readFailed(target, targetFile.reason(), err);
 
     // The header block: the counts the run stores at its end.
     counts.store(header);

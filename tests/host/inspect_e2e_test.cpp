@@ -742,8 +742,8 @@ TEST_F(Inspect, KindsNamedOrFound) {
     EXPECT_EQ(inspect({"CUSERS"}).out, inspect({"cvnusers", "CUSERS"}).out);
 }
 
-// A device that fails under a read: exit 2 with the host's reason at once, with nobody there
-// to answer (standard input at its end) and nothing retried or asked.
+// A device that fails under an open or a read: exit 2 with the host's reason at once, with nobody
+// there to answer (standard input at its end) and nothing retried or asked.
 TEST_F(Inspect, AFailingDeviceEndsTheLookWithItsReason) {
     makeExport("EXPORT", kExportDescription);
     writeFile(path("EXPORT.desc"), kExportDescription);
@@ -756,6 +756,20 @@ TEST_F(Inspect, AFailingDeviceEndsTheLookWithItsReason) {
             const testhost::RunResult run = testhost::runProgram(ZANTEX_INSPECT_BINARY, {mode, kind, file}, options);
             EXPECT_EQ(run.exitCode, 2) << kind << " " << mode << "\n" << run.out << run.err;
             EXPECT_EQ(run.err, std::string("zantex-inspect: ") + file + ": Input/output error\n") << kind << " " << mode;
+        }
+    }
+    // --verify, for either of its files, whether the open or a read fails: the host's reason too.
+    for (const char* file : {"EXPORT", "CMSGS"}) {
+        for (const auto& [setting, words] : {std::pair{"ZANTEX_FAULT_OPEN=1", "cannot be opened"},
+                                             std::pair{"ZANTEX_FAULT_READ_FROM=200", "a read failed"}}) {
+            testhost::RunOptions options;
+            options.workDir = scratch.path();
+            options.environment = testhost::faultEnvironment(file, {setting});
+            const testhost::RunResult run =
+                testhost::runProgram(ZANTEX_INSPECT_BINARY, {"--verify", "wcexport", "EXPORT", "CMSGS"}, options);
+            EXPECT_EQ(run.exitCode, 2) << file << " " << setting << "\n" << run.out << run.err;
+            EXPECT_EQ(run.err, std::string("zantex-inspect: ") + file + ": " + words + ": Input/output error\n")
+                << setting;
         }
     }
 }
