@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "fileio/convlog.h"
+#include "run/convlog.h"
 #include "users/profiles.h"
 #include "users/source_file.h"
 

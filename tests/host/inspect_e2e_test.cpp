@@ -779,8 +779,8 @@ TEST_F(Inspect, KindsNamedOrFound) {
     EXPECT_EQ(inspect({"CUSERS"}).out, inspect({"cvnusers", "CUSERS"}).out);
 }
 
-// A device that fails under a read: exit 2 with the host's reason at once, with nobody there
-// to answer (standard input at its end) and nothing retried or asked.
+// A device that fails under an open or a read: exit 2 with the host's reason at once, with nobody
+// there to answer (standard input at its end) and nothing retried or asked.
 TEST_F(Inspect, AFailingDeviceEndsTheLookWithItsReason) {
     makeExport("EXPORT", kExportDescription);
     writeFile(path("EXPORT.desc"), kExportDescription);
