@@ -85,8 +85,8 @@ const char* kindDescription(Kind kind) {
 bool hasKind(Kind kind, const uint8_t* head, uint32_t length, int64_t size) {
     switch (kind) {
     case Kind::CvnMsgs:
-        return size > 0 && size % kBlockSize == 0 && baseHeaderFill(head, length, kBaseFill) &&
-               head[kBaseReservedNumber] == 0 && head[kBaseReservedNumber + 3] == 0;
+        return size > 0 && size % kBlockSize == 0 && baseHeaderFill(head, length, msg::kBaseFill) &&
+               head[msg::kReservedNumber.offset] == 0 && head[msg::kReservedNumber.offset + 3] == 0;
     case Kind::CvnUsers:
         return size > 0 && size % tgt::kRecordSize == 0 && userRecordMarks(head, length) && head[tgt::kFlagSet1] == 1;
     case Kind::WcExport:

@@ -46,7 +46,7 @@ void convertExport(MessageBase* base, TextReader* reader) {
             msgLogFinish(counts.highest, counts.lowest, counts.written, false);
             return;
         }
-        msgLogWritten(number, base->message()[kMsgBlockCount]);
+        msgLogWritten(number, base->message()[msg::kBlockCount.offset]);
         counts.add(number);
     }
     RunningCount::finished();

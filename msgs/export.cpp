@@ -9,24 +9,7 @@
 
 namespace {
 
-// The field lines of a record, in file order.
-enum FieldLine : int {
-    LineText1,
-    LineText2,
-    LineText3,
-    LineMessageNumber,
-    LineSecondNumber,
-    LineDate,
-    LineTime,
-    LineStatus,
-    LineFlag,
-    LineEcho,
-    LineTextTag,
-    kFieldLines
-};
-constexpr size_t kDateDash1 = 2;
-constexpr size_t kDateDash2 = 5;
-constexpr int16_t kTime2Width = 5;
+using msg::Line;
 constexpr size_t kDayTextLength = 6;
 
 // Sets a mark at index limit - 1 of line: the reader leaves it alone unless it cut the line
@@ -69,38 +52,52 @@ void toCounted(CountedString (&counted)[kFieldLineLimit + 1], const char* line) 
     std::memcpy(counted + 1, line, length);
 }
 
-void storeField(uint8_t* message, FieldLine index, const char* line, int32_t* messageNumber) {
+// A line copied into the field the table gives it.
+template <Line L>
+void copyLine(uint8_t* message, const CountedString* counted) {
+    static_assert(msg::fieldLine(L).store == msg::Store::Copy);
+    constexpr uint16_t offset = msg::fieldLine(L).field->offset;
+    constexpr auto width = static_cast<int16_t>(msg::fieldLine(L).field->width);
+    copyToField(message + offset, counted, width);
+}
+
+// A line stored as the number it reads as: that number.
+template <Line L>
+int32_t storeNumber(uint8_t* message, const char* line) {
+    static_assert(msg::fieldLine(L).store == msg::Store::Number);
+    constexpr uint16_t offset = msg::fieldLine(L).field->offset;
+    const int32_t number = textToLong(line);
+    toMbfSingle(message + offset, number);
+    return number;
+}
+
+void storeField(uint8_t* message, Line index, const char* line, int32_t* messageNumber) {
     CountedString counted[kFieldLineLimit + 1];
     toCounted(counted, line);
+    uint8_t& status = message[msg::kStatus.offset];
     switch (index) {
-    case LineText1: copyToField(message + kMsgLineText1, counted, kLineTextWidth); break;
-    case LineText2: copyToField(message + kMsgLineText2, counted, kLineTextWidth); break;
-    case LineText3: copyToField(message + kMsgLineText3, counted, kLineTextWidth); break;
-    case LineMessageNumber:
-        *messageNumber = textToLong(line);
-        toMbfSingle(message + kMsgMessageNumber, *messageNumber);
+    case Line::Text1: copyLine<Line::Text1>(message, counted); break;
+    case Line::Text2: copyLine<Line::Text2>(message, counted); break;
+    case Line::Text3: copyLine<Line::Text3>(message, counted); break;
+    case Line::MessageNumber: *messageNumber = storeNumber<Line::MessageNumber>(message, line); break;
+    case Line::SecondNumber:
+        message[msg::kRMark.offset] =
+            storeNumber<Line::SecondNumber>(message, line) > 0 ? msg::kRMarkSet : msg::kMarkClear;
         break;
-    case LineSecondNumber: {
-        const int32_t second = textToLong(line);
-        toMbfSingle(message + kMsgSecondNumber, second);
-        message[kMsgRMark] = second > 0 ? kRMarkSet : kMarkClear;
+    case Line::Date:
+        copyLine<Line::Date>(message, counted);
+        message[msg::kDate.offset + kDateDash1] = '-';
+        message[msg::kDate.offset + kDateDash2] = '-';
         break;
-    }
-    case LineDate:
-        copyToField(message + kMsgDate, counted, kDateWidth);
-        message[kMsgDate + kDateDash1] = '-';
-        message[kMsgDate + kDateDash2] = '-';
+    case Line::Time: copyLine<Line::Time>(message, counted); break;
+    case Line::Status: status = std::strcmp(line, "PUBLIC") == 0 ? msg::kStatusPublic : msg::kStatusPrivate; break;
+    case Line::Flag:
+        if (status == msg::kStatusPrivate && std::strcmp(line, "Y") == 0) status = msg::kStatusPrivateFlagged;
         break;
-    case LineTime: copyToField(message + kMsgTime, counted, kTimeWidth); break;
-    case LineStatus: message[kMsgStatus] = std::strcmp(line, "PUBLIC") == 0 ? kStatusPublic : kStatusPrivate; break;
-    case LineFlag:
-        if (message[kMsgStatus] == kStatusPrivate && std::strcmp(line, "Y") == 0) {
-            message[kMsgStatus] = kStatusPrivateFlagged;
-        }
+    case Line::Echo:
+        message[msg::kEMark.offset] = std::strcmp(line, "Y") == 0 ? msg::kEMarkSet : msg::kMarkClear;
         break;
-    case LineEcho: message[kMsgEMark] = std::strcmp(line, "Y") == 0 ? kEMarkSet : kMarkClear; break;
-    case LineTextTag:
-    case kFieldLines: break;
+    case Line::TextTag: break;
     }
 }
 
@@ -148,23 +145,26 @@ int16_t readExportRecord(TextReader* reader, MessageBase* base, int32_t* message
     *endedInside = false;
     uint8_t* message = base->message();
     int32_t number = 0;
-    for (int index = LineText1; index < kFieldLines; ++index) {
+    // The lines in the table's order; each is stored as storeField's case for it says, which
+    // the table decides at compile time.
+    for (int i = 0; i < static_cast<int>(msg::kFieldLines.size()); ++i) {
+        const auto index = static_cast<Line>(i);
         char line[kFieldLineLimit];
-        const int16_t result = readFieldLine(reader, line, index + 1);
+        const int16_t result = readFieldLine(reader, line, msg::lineNumber(index));
         if (result != 0) {
             msgLogRecordsEnd(reader, RecordsEnd::FieldLine, result);
             if (readFailed(result, reader)) return -1;
             // The data ending before a record's first line is the normal end of the records.
-            *endedInside = index > LineText1 || result == 1;
+            *endedInside = index != Line::Text1 || result == 1;
             return 0;
         }
-        if (index == LineTextTag) {
-            if (std::strcmp(line, "TEXT:") != 0) {
+        if (index == Line::TextTag) {
+            if (std::strcmp(line, msg::kTextTag) != 0) {
                 msgLogRecordsEnd(reader, RecordsEnd::NoTextTag, 0);
                 return 0;
             }
         } else {
-            storeField(message, static_cast<FieldLine>(index), line, &number);
+            storeField(message, index, line, &number);
         }
     }
 
@@ -187,18 +187,18 @@ int16_t readExportRecord(TextReader* reader, MessageBase* base, int32_t* message
     }
     if (base->spacesFrom > textLength) std::memset(text + textLength, ' ', base->spacesFrom - textLength);
     base->spacesFrom = textLength;
-    message[kMsgBlockCount] = static_cast<uint8_t>((textLength + kBlockSize - 1) / kBlockSize + 1);
+    message[msg::kBlockCount.offset] = static_cast<uint8_t>((textLength + kBlockSize - 1) / kBlockSize + 1);
 
     // The date text of day 0 read as a number: always zero, kept as the date field's source.
     const CountedString* dayText = dayNumberToText(0);
     char dayDigits[kDayTextLength + 1] = {};
     std::memcpy(dayDigits, dayText + 1, kDayTextLength);
-    toMbfSingle(message + kMsgDateNumber, textToLong(dayDigits));
-    std::memcpy(message + kMsgTime2, secondsToText(0) + 1, kTime2Width);
+    toMbfSingle(message + msg::kDateNumber.offset, textToLong(dayDigits));
+    std::memcpy(message + msg::kTime2.offset, secondsToText(0) + 1, msg::kTime2.width);
     const CountedString empty[1] = {0};
-    copyToField(message + kMsgBlankText, empty, kBlankTextWidth);
-    message[kMsgFixedByte] = kFixedByteValue;
-    std::memset(message + kMsgReserved, 0, kReservedWidth);
+    copyToField(message + msg::kBlankText.offset, empty, static_cast<int16_t>(msg::kBlankText.width));
+    message[msg::kFixedByte.offset] = msg::kFixedByteValue;
+    std::memset(message + msg::kReserved.offset, 0, msg::kReserved.width);
 
     msgLogRecordRead(reader, textLength);
     *messageNumber = number;

@@ -30,7 +30,7 @@ protected:
     static void fillMessage(MessageBase& base, uint8_t blocks, char mark) {
         std::memset(base.message(), mark, kBlockSize);
         std::memset(base.text(), mark, kTextAreaSize);
-        base.message()[kMsgBlockCount] = blocks;
+        base.message()[msg::kBlockCount.offset] = blocks;
     }
 
     fake::FakeFileServices files;
@@ -57,7 +57,7 @@ TEST_F(MessageBaseTest, MessagesFollowEachOtherAndTheHeaderIsWrittenBack) {
         fileSeek(base.handle, 5, plat::kSeekStart);  // wherever the file stands, the next message goes at the end
         fillMessage(base, 3, 'b');
         ASSERT_EQ(base.appendMessage(), 0);
-        toMbfSingle(base.baseHeader + kBaseMessageCount, 2);
+        toMbfSingle(base.baseHeader + msg::kMessageCount.offset, 2);
         EXPECT_EQ(base.close(), 0);
         EXPECT_EQ(base.handle, -1);
     }
@@ -67,9 +67,9 @@ TEST_F(MessageBaseTest, MessagesFollowEachOtherAndTheHeaderIsWrittenBack) {
     toMbfSingle(two, 2);
     EXPECT_EQ(file.substr(8, 4), std::string(reinterpret_cast<char*>(two), 4));
     EXPECT_EQ(file.substr(128, 9), std::string(9, 'a'));
-    EXPECT_EQ(file[128 + kMsgBlockCount], '\x02');
+    EXPECT_EQ(file[128 + msg::kBlockCount.offset], '\x02');
     EXPECT_EQ(file.substr(384 + 128, 256), std::string(256, 'b'));
-    EXPECT_EQ(file[384 + kMsgBlockCount], '\x03');
+    EXPECT_EQ(file[384 + msg::kBlockCount.offset], '\x03');
 }
 
 TEST_F(MessageBaseTest, LargestMessageIs255Blocks) {
@@ -131,7 +131,7 @@ TEST_F(MessageBaseTest, ClosingTellsWhetherTheHeaderBlockWasWritten) {
         ASSERT_GE(base.handle, 0);
         fillMessage(base, 2, 'm');
         ASSERT_EQ(base.appendMessage(), 0);
-        std::memset(base.baseHeader + kBaseMessageCount, 'C', 4);
+        std::memset(base.baseHeader + msg::kMessageCount.offset, 'C', 4);
         fileRemoveIfInterrupted(base.handle, "h.msg");
         ASSERT_EQ(files.interruptGuards().size(), 1u);
         for (const fake::Fault& f : c.faults) files.addFault(f);
