@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "encode/fields.h"
 #include "inspect/cp437_text.h"
@@ -212,12 +213,15 @@ void checkMessageHeader(Findings& findings, const Where& where, uint64_t offset,
                            unsigned{m[msg::kReserved.offset + i]});
             break;
         }
-    for (const msg::Field& f : kHeaderNumbers)
-        if (!mbfIsWhole(m + f.offset, f.width)) {
-            char text[kNumberTextWidth + 1];
-            numberText(text, sizeof text, mbfSingleValue(m + f.offset));
-            findings.error(where, offset + f.offset, "%s is %s, not a whole number", f.key, text);
-        }
+    const auto checkWhole = [&](const msg::Field& f) {
+        if (mbfIsWhole(m + f.offset, f.width)) return;
+        char text[kNumberTextWidth + 1];
+        numberText(text, sizeof text, mbfSingleValue(m + f.offset));
+        findings.error(where, offset + f.offset, "%s is %s, not a whole number", f.key, text);
+    };
+    // Unrolled, so that each check has its field's place as a constant.
+    const auto checkEach = [&]<size_t... I>(std::index_sequence<I...>) { (checkWhole(kHeaderNumbers[I]), ...); };
+    checkEach(std::make_index_sequence<kHeaderNumbers.size()>{});
 }
 
 void noteMarks(Findings& findings, const Where& where, uint64_t offset, const uint8_t* m) {

@@ -354,9 +354,11 @@ enum class TargetMessage : uint8_t { Whole, Cut, Broken, End };
 
 // The bytes that name a message: its number and its three texts (To, From, Subject).
 bool sameMessage(const uint8_t* a, const uint8_t* b) {
-    for (const msg::Field& f : {msg::kMessageNumber, msg::kLineText1, msg::kLineText2, msg::kLineText3})
-        if (std::memcmp(a + f.offset, b + f.offset, f.width) != 0) return false;
-    return true;
+    using msg::kLineText1, msg::kLineText2, msg::kLineText3, msg::kMessageNumber;
+    static_assert(kLineText2.offset + kLineText2.width == kLineText3.offset, "From and Subject compared as one");
+    return std::memcmp(a + kMessageNumber.offset, b + kMessageNumber.offset, kMessageNumber.width) == 0 &&
+           std::memcmp(a + kLineText1.offset, b + kLineText1.offset, kLineText1.width) == 0 &&
+           std::memcmp(a + kLineText2.offset, b + kLineText2.offset, kLineText2.width + kLineText3.width) == 0;
 }
 
 // The line of a text that holds byte at, up to its line end: its start and length.

@@ -2,6 +2,7 @@
 // the message each record becomes, everything the conversion changes or leaves out of it, and
 // where the records end.
 #include <algorithm>
+#include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -32,6 +33,7 @@ constexpr size_t kLineCount = msg::kFieldLines.size();
 constexpr int kNumberLine = msg::lineNumber(Line::MessageNumber);
 constexpr int kSecondLine = msg::lineNumber(Line::SecondNumber);
 constexpr int kDateLine = msg::lineNumber(Line::Date);
+constexpr int kTagLine = msg::lineNumber(Line::TextTag);
 constexpr size_t kTextColumn = 16;
 constexpr size_t kRecordColumn = 8;
 constexpr unsigned long kShownEvents = 20;
@@ -41,6 +43,27 @@ constexpr const char* kContinuedIndent = "           ";
 constexpr size_t kShownLineText = 20;
 constexpr uint8_t kCtrlZ = 0x1A;
 
+// The field lines copied into a fixed field: its name and width; nullptr and 0 for the others.
+constexpr auto kFieldNames = [] {
+    std::array<const char*, kLineCount> names{};
+    for (size_t i = 0; i < kLineCount; ++i)
+        if (msg::kFieldLines[i].store == msg::Store::Copy) names[i] = msg::kFieldLines[i].field->name;
+    return names;
+}();
+constexpr auto kFieldWidths = [] {
+    std::array<int16_t, kLineCount> widths{};
+    for (size_t i = 0; i < kLineCount; ++i)
+        if (msg::kFieldLines[i].store == msg::Store::Copy)
+            widths[i] = static_cast<int16_t>(msg::kFieldLines[i].field->width);
+    return widths;
+}();
+// The JSON names of the field lines: those of the header fields they become, and for the
+// lines that become no field of their own, what they say.
+constexpr auto kLineNames = [] {
+    std::array<const char*, kLineCount> names{};
+    for (size_t i = 0; i < kLineCount; ++i) names[i] = msg::jsonKey(msg::kFieldLines[i]);
+    return names;
+}();
 constexpr size_t kFieldKept = kFieldLineLimit - 1;
 
 // Whether the file holds a Ctrl-Z at offset.
@@ -197,22 +220,23 @@ public:
         linesSeen_ = line;
         fields_[line - 1] = text;
         if (line == kNumberLine && !hasDigit(text))
-            look_.findings.note(where_, offset_, "line %d holds no message number (it reads as 0)", kNumberLine);
+            look_.findings.note(where_, offset_, "line 4 holds no message number (it reads as 0)");
         const size_t kept = fields_[line - 1].size();
-        const msg::FieldLine& spec = msg::kFieldLines[static_cast<size_t>(line - 1)];
         // The lines copied into a fixed field are cut to its width, the others to a field line's.
-        if (spec.store == msg::Store::Copy) {
-            const size_t room = spec.field->width;
+        const auto index = static_cast<size_t>(line - 1);
+        const int16_t width = kFieldWidths[index];
+        if (width > 0) {
+            const auto room = static_cast<size_t>(width);
             const size_t stored = kept < room ? kept : room;
             if (raw.zero && raw.length > stored && kept < room)
-                add(Change::ZeroByte, at, "zero byte ends %s at character %zu: %zu characters lost", spec.field->name,
+                add(Change::ZeroByte, at, "zero byte ends %s at character %zu: %zu characters lost", kFieldNames[index],
                     kept + 1, raw.length - kept);
             else if (raw.length > stored)
-                add(Change::FieldCut, at, "cut: %s, %zu characters, to %zu", spec.field->name, raw.length, room);
+                add(Change::FieldCut, at, "cut: %s, %zu characters, to %d", kFieldNames[index], raw.length, width);
         } else if (raw.length > kFieldKept) {
             add(Change::LongLine, at, "cut: field line %d, %zu characters, to %zu", line, raw.length, kFieldKept);
         }
-        if (spec.line == Line::TextTag && look_.mode == Mode::Json) openJson();
+        if (line == kTagLine && look_.mode == Mode::Json) openJson();
     }
     void textLine(const char* text) override {
         const uint64_t at = raw_.offset();
@@ -419,12 +443,12 @@ private:
         json_->integer("record", static_cast<long long>(record_));
         json_->integer("offset", offset_);
         for (size_t i = 0; i < kLineCount; ++i) {
-            const msg::FieldLine& line = msg::kFieldLines[i];
             const auto* bytes = reinterpret_cast<const uint8_t*>(fields_[i].data());
-            if (line.store == msg::Store::Number)
-                json_->integer(msg::jsonKey(line), textToLong(fields_[i].c_str()));
+            const int number = static_cast<int>(i) + 1;
+            if (number == kNumberLine || number == kSecondLine)
+                json_->integer(kLineNames[i], textToLong(fields_[i].c_str()));
             else
-                json_->text(msg::jsonKey(line), bytes, fields_[i].size());
+                json_->text(kLineNames[i], bytes, fields_[i].size());
         }
         json_->beginList("text");
     }
