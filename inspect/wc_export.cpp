@@ -47,14 +47,14 @@ constexpr uint8_t kCtrlZ = 0x1A;
 constexpr auto kFieldNames = [] {
     std::array<const char*, kLineCount> names{};
     for (size_t i = 0; i < kLineCount; ++i)
-        if (msg::kFieldLines[i].store == msg::Store::Copy) names[i] = msg::kFieldLines[i].field->name;
+        if (msg::kFieldLines[i].store == msg::Store::Copy) names[i] = msg::kFieldLines[i].field.name;
     return names;
 }();
 constexpr auto kFieldWidths = [] {
     std::array<int16_t, kLineCount> widths{};
     for (size_t i = 0; i < kLineCount; ++i)
         if (msg::kFieldLines[i].store == msg::Store::Copy)
-            widths[i] = static_cast<int16_t>(msg::kFieldLines[i].field->width);
+            widths[i] = static_cast<int16_t>(msg::kFieldLines[i].field.width);
     return widths;
 }();
 // The JSON names of the field lines: those of the header fields they become, and for the
@@ -394,7 +394,7 @@ private:
     void noteStored(const uint8_t* message) {
         for (int line : {kNumberLine, kSecondLine}) {
             const std::string& text = fields_[line - 1];
-            const msg::Field& field = *msg::kFieldLines[static_cast<size_t>(line - 1)].field;
+            const msg::Field& field = msg::kFieldLines[static_cast<size_t>(line - 1)].field;
             const auto stored = static_cast<long long>(mbfSingleValue(message + field.offset));
             long long value = 0;
             if (exactNumber(text.c_str(), &value) && value == stored) continue;

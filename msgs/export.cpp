@@ -56,8 +56,8 @@ void toCounted(CountedString (&counted)[kFieldLineLimit + 1], const char* line) 
 template <Line L>
 void copyLine(uint8_t* message, const CountedString* counted) {
     static_assert(msg::fieldLine(L).store == msg::Store::Copy);
-    constexpr uint16_t offset = msg::fieldLine(L).field->offset;
-    constexpr auto width = static_cast<int16_t>(msg::fieldLine(L).field->width);
+    constexpr uint16_t offset = msg::fieldLine(L).field.offset;
+    constexpr auto width = static_cast<int16_t>(msg::fieldLine(L).field.width);
     copyToField(message + offset, counted, width);
 }
 
@@ -65,7 +65,7 @@ void copyLine(uint8_t* message, const CountedString* counted) {
 template <Line L>
 int32_t storeNumber(uint8_t* message, const char* line) {
     static_assert(msg::fieldLine(L).store == msg::Store::Number);
-    constexpr uint16_t offset = msg::fieldLine(L).field->offset;
+    constexpr uint16_t offset = msg::fieldLine(L).field.offset;
     const int32_t number = textToLong(line);
     toMbfSingle(message + offset, number);
     return number;

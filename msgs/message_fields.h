@@ -81,25 +81,25 @@ enum class Store : uint8_t {
 struct FieldLine {
     Line line;
     const char* key;      // its key in a description for tools/mkexport
-    const char* jsonKey;  // the inspector's name for it; nullptr: the key of its field
-    const Field* field;   // the header field it is stored in; nullptr for none
+    const char* jsonKey;  // the inspector's name for it; "": the key of its field
+    Field field;          // the header field it is stored in (none for Store::None)
     Store store;
 };
 
 // clang-format off
 inline constexpr std::array kFieldLines = {
-    //        line                 description  JSON       field            store
-    FieldLine{Line::Text1,         "text1",     nullptr,   &kLineText1,     Store::Copy},
-    FieldLine{Line::Text2,         "text2",     nullptr,   &kLineText2,     Store::Copy},
-    FieldLine{Line::Text3,         "text3",     nullptr,   &kLineText3,     Store::Copy},
-    FieldLine{Line::MessageNumber, "number",    nullptr,   &kMessageNumber, Store::Number},
-    FieldLine{Line::SecondNumber,  "second",    nullptr,   &kSecondNumber,  Store::Number},  // and rMark
-    FieldLine{Line::Date,          "date",      nullptr,   &kDate,          Store::Copy},    // and its dashes
-    FieldLine{Line::Time,          "time",      nullptr,   &kTime,          Store::Copy},
-    FieldLine{Line::Status,        "status",    nullptr,   &kStatus,        Store::Mark},
-    FieldLine{Line::Flag,          "flag",      "flag",    &kStatus,        Store::Mark},    // flags a private one
-    FieldLine{Line::Echo,          "echo",      "echo",    &kEMark,         Store::Mark},
-    FieldLine{Line::TextTag,       "tag",       "textTag", nullptr,         Store::None},
+    //        line                 description  JSON       field           store
+    FieldLine{Line::Text1,         "text1",     "",        kLineText1,     Store::Copy},
+    FieldLine{Line::Text2,         "text2",     "",        kLineText2,     Store::Copy},
+    FieldLine{Line::Text3,         "text3",     "",        kLineText3,     Store::Copy},
+    FieldLine{Line::MessageNumber, "number",    "",        kMessageNumber, Store::Number},
+    FieldLine{Line::SecondNumber,  "second",    "",        kSecondNumber,  Store::Number},  // and rMark
+    FieldLine{Line::Date,          "date",      "",        kDate,          Store::Copy},    // and its dashes
+    FieldLine{Line::Time,          "time",      "",        kTime,          Store::Copy},
+    FieldLine{Line::Status,        "status",    "",        kStatus,        Store::Mark},
+    FieldLine{Line::Flag,          "flag",      "flag",    kStatus,        Store::Mark},    // flags a private one
+    FieldLine{Line::Echo,          "echo",      "echo",    kEMark,         Store::Mark},
+    FieldLine{Line::TextTag,       "tag",       "textTag", {},             Store::None},
 };
 // clang-format on
 inline constexpr char kTextTag[] = "TEXT:";
@@ -107,7 +107,7 @@ inline constexpr char kTextTag[] = "TEXT:";
 constexpr const FieldLine& fieldLine(Line line) { return kFieldLines[static_cast<size_t>(line)]; }
 // Its number within the record, as the log and the inspector count lines.
 constexpr int lineNumber(Line line) { return static_cast<int>(line) + 1; }
-constexpr const char* jsonKey(const FieldLine& l) { return l.jsonKey != nullptr ? l.jsonKey : l.field->key; }
+constexpr const char* jsonKey(const FieldLine& l) { return l.jsonKey[0] != '\0' ? l.jsonKey : l.field.key; }
 
 namespace checks {
 
@@ -121,23 +121,28 @@ constexpr bool tile(const std::array<Field, N>& fields, uint16_t end) {
     return next == end;
 }
 
-// Each store reads into one kind of field; every row stands at its own line's place.
+// Each store reads into one kind of field, one of the header's; every row stands at its own
+// line's place. (Addresses are not compared: under the sanitizers they are no constants.)
+constexpr bool isHeaderField(const Field& f) {
+    for (const Field& h : kHeaderFields)
+        if (h.offset == f.offset && h.width == f.width && h.kind == f.kind) return true;
+    return false;
+}
 constexpr bool linesFit() {
     for (size_t i = 0; i < kFieldLines.size(); ++i) {
         const FieldLine& l = kFieldLines[i];
         if (static_cast<size_t>(l.line) != i) return false;
-        const FieldKind kind = l.field != nullptr ? l.field->kind : FieldKind::Bytes;
+        const FieldKind kind = l.field.kind;
         bool fits = false;
         switch (l.store) {
         case Store::Copy:
-            fits = l.field != nullptr &&
-                   (kind == FieldKind::Text || kind == FieldKind::DashedDate || kind == FieldKind::Time);
+            fits = kind == FieldKind::Text || kind == FieldKind::DashedDate || kind == FieldKind::Time;
             break;
-        case Store::Number: fits = l.field != nullptr && kind == FieldKind::MbfSingle; break;
-        case Store::Mark: fits = l.field != nullptr && kind == FieldKind::Mark; break;
-        case Store::None: fits = l.field == nullptr && l.jsonKey != nullptr; break;
+        case Store::Number: fits = kind == FieldKind::MbfSingle; break;
+        case Store::Mark: fits = kind == FieldKind::Mark; break;
+        case Store::None: fits = l.field.width == 0 && l.jsonKey[0] != '\0'; break;
         }
-        if (!fits) return false;
+        if (!fits || (l.store != Store::None && !isHeaderField(l.field))) return false;
     }
     return true;
 }
