@@ -145,8 +145,8 @@ int16_t readExportRecord(TextReader* reader, MessageBase* base, int32_t* message
     *endedInside = false;
     uint8_t* message = base->message();
     int32_t number = 0;
-    // The lines in the table's order; each is stored as storeField's case for it says, which
-    // the table decides at compile time.
+    // The lines in the table's order, each stored where the table puts it: its field's place
+    // is known at compile time, so a store costs what a fixed offset costs.
     for (int i = 0; i < static_cast<int>(msg::kFieldLines.size()); ++i) {
         const auto index = static_cast<Line>(i);
         char line[kFieldLineLimit];

@@ -67,7 +67,8 @@ inline constexpr Field kReservedNumber    = {"reservedNumber",    "reservedNumbe
 inline constexpr std::array kBaseFields = {kHighMessageNumber, kLowMessageNumber, kMessageCount, kReservedNumber};
 inline constexpr uint16_t kBaseFill = 16;
 
-// The field lines of an export record in file order: line n is row n - 1.
+// The field lines of an export record in file order: line n is row n - 1. (An int, as the
+// reader counts them: a narrower type costs its loop instructions.)
 enum class Line : int { Text1, Text2, Text3, MessageNumber, SecondNumber, Date, Time, Status, Flag, Echo, TextTag };
 
 // What the export reader makes of a field line.
