@@ -52,4 +52,4 @@ private:
 
 // Whether path names a file to read: false, with the reason on err, when nothing or a
 // directory is there.
-bool isFileToRead(const char* path, Writer& err);
+bool isFileToRead(const char* path, const char* shown, Writer& err);

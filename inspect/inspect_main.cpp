@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "fileio/dospath.h"
 #include "fileio/file.h"
 #include "fileio/outcome.h"
 #include "fileio/retry.h"
@@ -66,9 +67,17 @@ std::string exportFailure(const char* path) {
 
 int look(const Request& request, Writer& out, Writer& err) {
     const char* path = request.path;
-    if (!isFileToRead(path, err)) return kInspectUsage;
+    // The file is found as zantex finds it (a DOS path under ZANTEX_DRIVES, names case-blind);
+    // messages show it as typed.
+    dosPathsLoad();
+    std::string hostPath;
+    if (!dosHostPath("file", path, &hostPath)) {
+        err.format("zantex-inspect: %s: ambiguous: a folder holds names that differ only in case\n", path);
+        return kInspectUsage;
+    }
+    if (!isFileToRead(hostPath.c_str(), path, err)) return kInspectUsage;
     ByteReader file;
-    if (!file.open(path)) return unreadable(err, path, file.reason());
+    if (!file.open(hostPath.c_str())) return unreadable(err, path, file.reason());
     static constexpr uint8_t kNothing = 0;
     const uint8_t* head = &kNothing;  // an empty file's
     const uint32_t headLength = std::min(file.peek(&head), kKindHeadBytes);
@@ -101,9 +110,9 @@ int look(const Request& request, Writer& out, Writer& err) {
         // Nobody is asked about a failing read: the look ends there.
         outcomeBegin();
         fileRetrySetNeverAsk(true);
-        lookAtWcExport(path, what);
+        lookAtWcExport(hostPath.c_str(), what);
         fileRetrySetNeverAsk(false);
-        if (what.unreadable) return unreadable(err, path, exportFailure(path));
+        if (what.unreadable) return unreadable(err, path, exportFailure(hostPath.c_str()));
     } else {
         switch (kind) {
         case Kind::WcUsers: lookAtWcUsers(file, what); break;
@@ -121,8 +130,16 @@ int look(const Request& request, Writer& out, Writer& err) {
 int verifyWords(const char* const (&words)[3], int wordCount, bool modeGiven, Writer& out, Writer& err) {
     if (modeGiven) return refuse(err, "--verify cannot be given with --json or --check", "");
     if (wordCount < 3) return refuse(err, "--verify needs a KIND, a SOURCE and a TARGET", "");
-    if (std::strcmp(words[0], "wcusers") == 0) return verifyUsers(words[1], words[2], out, err);
-    if (std::strcmp(words[0], "wcexport") == 0) return verifyExport(words[1], words[2], out, err);
+    // Both files are found as zantex finds them.
+    dosPathsLoad();
+    std::string source;
+    std::string target;
+    if (!dosHostPath("source", words[1], &source))
+        return refuse(err, "ambiguous: a folder holds names that differ only in case: ", words[1]);
+    if (!dosHostPath("target", words[2], &target))
+        return refuse(err, "ambiguous: a folder holds names that differ only in case: ", words[2]);
+    if (std::strcmp(words[0], "wcusers") == 0) return verifyUsers(source.c_str(), target.c_str(), out, err);
+    if (std::strcmp(words[0], "wcexport") == 0) return verifyExport(source.c_str(), target.c_str(), out, err);
     return refuse(err, "--verify takes wcusers or wcexport, not ", words[0]);
 }
 

@@ -67,7 +67,7 @@ private:
 };
 
 bool openToRead(ByteReader& file, const char* path, Writer& err) {
-    if (!isFileToRead(path, err)) return false;
+    if (!isFileToRead(path, path, err)) return false;
     if (file.open(path)) return true;
     err.format("zantex-inspect: %s: cannot be opened: %s\n", path, fileErrorTextFor(file.errorCode()));
     return false;
@@ -405,7 +405,7 @@ void putMessage(Writer& w, const uint8_t* message) {
 
 int verifyExport(const char* source, const char* target, Writer& out, Writer& err) {
     ByteReader targetFile;
-    if (!isFileToRead(source, err) || !openToRead(targetFile, target, err)) return kInspectUsage;
+    if (!isFileToRead(source, source, err) || !openToRead(targetFile, target, err)) return kInspectUsage;
     const NoRetries noRetries;
     TextReader reader;
     // The conversion's own reading: its line reader, opened as the conversion opens it.

@@ -6,6 +6,7 @@ bool isBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 struct Reading {
+    bool digits = false;   // a digit came
     bool negative = false;
     uint32_t low = 0;      // the value modulo 2^32
     bool huge = false;     // the magnitude passed 2^31
@@ -21,6 +22,7 @@ Reading readNumber(const char* text) {
     }
     constexpr uint32_t kBound = 0x80000000u;
     for (; isDigit(*text); ++text) {
+        r.digits = true;
         const auto digit = static_cast<uint32_t>(*text - '0');
         r.low = r.low * 10u + digit;
         if (!r.huge) {
@@ -38,9 +40,16 @@ Reading readNumber(const char* text) {
 }  // namespace
 
 int32_t textToLong(const char* text) {
-    const Reading r = readNumber(text);
-    const uint32_t bits = r.negative ? 0u - r.low : r.low;
-    return static_cast<int32_t>(bits);
+    // Read on every message line that holds a number: the value modulo 2^32 is all it needs.
+    while (isBlank(*text)) ++text;
+    bool negative = false;
+    if (*text == '+' || *text == '-') {
+        negative = *text == '-';
+        ++text;
+    }
+    uint32_t low = 0;
+    for (; isDigit(*text); ++text) low = low * 10u + static_cast<uint32_t>(*text - '0');
+    return static_cast<int32_t>(negative ? 0u - low : low);
 }
 
 bool textToShort(const char* text, int16_t* value) {
@@ -51,3 +60,5 @@ bool textToShort(const char* text, int16_t* value) {
     *value = static_cast<int16_t>(v);
     return true;
 }
+
+bool textHoldsNumber(const char* text) { return readNumber(text).digits; }

@@ -1,6 +1,8 @@
 #include "platform/host/interruption.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -22,8 +24,10 @@ constexpr size_t kPathRoom = 4096;
 constexpr size_t kNameRoom = 512;
 constexpr size_t kGuardSlots = 8;
 constexpr size_t kCreatedSlots = 32;
-// The export tool gets this long to end after SIGTERM before SIGKILL ends it.
+// The export tool gets this long to end after SIGTERM before SIGKILL ends it; what SIGKILL
+// cannot end in the time after (a process held in the kernel) is left.
 constexpr long kToolGraceMs = 2000;
+constexpr long kToolKillWaitMs = 2000;
 constexpr long kToolPollMs = 10;
 
 struct Guard {
@@ -76,22 +80,74 @@ void takeTerminalBack() {
     sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
-// SIGTERM to the tool's whole group, SIGKILL to what is left of it after the grace time.
+void signalOne(pid_t pid, int sig) {
+    kill(pid, sig);
+    if (sig != SIGKILL) kill(pid, SIGCONT);  // a stopped one must see it
+}
+
+// Sends sig to every child of this program, which a subreaper's children are: the tool's
+// descendants whose parents have ended, also those in a session of their own (setsid).
+// False when there is none. Only open and read of the kernel's list of them.
+bool signalChildren(int sig) {
+    int subreaper = 0;
+    if (prctl(PR_GET_CHILD_SUBREAPER, &subreaper) != 0 || subreaper == 0) return false;
+    char listPath[64] = "/proc/self/task/";
+    size_t length = std::strlen(listPath);
+    char digits[24];
+    size_t count = 0;
+    for (long pid = getpid(); pid > 0; pid /= 10) digits[count++] = static_cast<char>('0' + pid % 10);
+    while (count > 0) listPath[length++] = digits[--count];
+    std::memcpy(listPath + length, "/children", sizeof "/children");
+    const int fd = open(listPath, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool any = false;
+    long pid = 0;
+    char buffer[512];
+    for (;;) {
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        for (ssize_t i = 0; i < got; ++i) {
+            if (buffer[i] >= '0' && buffer[i] <= '9') {
+                pid = pid * 10 + (buffer[i] - '0');
+                continue;
+            }
+            if (pid > 0) {
+                signalOne(static_cast<pid_t>(pid), sig);
+                any = true;
+            }
+            pid = 0;
+        }
+        if (got <= 0) break;
+    }
+    if (pid > 0) {
+        signalOne(static_cast<pid_t>(pid), sig);
+        any = true;
+    }
+    close(fd);
+    return any;
+}
+
+// SIGTERM to the tool's whole group and to every process handed to this program, SIGKILL to
+// what is left after the grace time; returns once all of them are gone (or could not be
+// ended), so that nothing of the tool's writes a file after the clean-up.
 void endChild() {
     const pid_t group = childGroup;
-    if (group <= 0) return;
-    takeTerminalBack();
-    kill(-group, SIGTERM);
-    kill(-group, SIGCONT);  // a stopped member must see the SIGTERM
-    for (long waited = 0; waited < kToolGraceMs; waited += kToolPollMs) {
-        // Every member is this program's child (the leader) or was handed to it as a
-        // subreaper: reaped here, so that an ended member no longer counts as there.
-        while (waitpid(-group, nullptr, WNOHANG) > 0) {
+    if (group > 0) takeTerminalBack();
+    int sig = SIGTERM;
+    for (long waited = 0; waited < kToolGraceMs + kToolKillWaitMs; waited += kToolPollMs) {
+        // Every one that ended is reaped here, so that it no longer counts as there; its
+        // children come to this program in turn, and are signalled in the next round.
+        while (waitpid(-1, nullptr, WNOHANG) > 0) {}
+        if (waited >= kToolGraceMs) sig = SIGKILL;
+        bool any = false;
+        if (group > 0 && kill(-group, sig) == 0) {
+            if (sig != SIGKILL) kill(-group, SIGCONT);  // a stopped member must see the SIGTERM
+            any = true;
         }
-        if (kill(-group, 0) != 0 && errno == ESRCH) return;
+        if (signalChildren(sig)) any = true;
+        if (!any) return;
         sleepFor(kToolPollMs);
     }
-    kill(-group, SIGKILL);
 }
 
 void append(char* line, size_t& length, size_t room, const char* text) {

@@ -25,7 +25,7 @@ using testhost::writeFile;
 // name|city|state|password|phone1|phone2|profile|date1|time1|date2|date3|number1|number2|number3|byte2|kb1|kb2|kb3|text1|text2
 const char* const kUserTable =
     "Ann Lee|Dallas|TX|secret|(214)555-0101|(214)555-0102|NORMAL|1992-01-01|08:15:00|1993-06-30|1993-07-01|12|3|4|23|1500|250|40|Board sysop|Since 1988\n"
-    "A Name Longer Than Twenty-Five|Llanfairpwllgwyngyllgogerychwy|UK|averylongpassword|(044)555-0130|(044)555-0131|SYSOP|1993-02-28|23:59:59|1993-03-01|1993-03-02|1|0|0|10|0|0|0|short|\n"
+    "A Name Longer Than Twenty-Five|Llanfairpwllgwyngyllgogerychwy|UK|averylongpass1|(044)555-0130|(044)555-0131|SYSOP|1993-02-28|23:59:59|1993-03-01|1993-03-02|1|0|0|10|0|0|0|short|\n"
     "|Houston|TX|nopass|(713)555-0120|(713)555-0121|NORMAL|1992-04-01|10:00:00|1993-01-01|1993-01-01|0|0|0|23|0|0|0||\n"
     "\\x00Zed|Austin|TX|zed|(512)555-0110|(512)555-0111|GUEST|1992-03-15|19:45:30|1993-06-29|1993-06-29|5|0|1|23|120|10|0||\n"
     "Dave Kim|Seattle|WA|kimchi|(206)555-0140|(206)555-0141|normal|1991-12-31|00:00:00|1993-05-05|1993-05-06|40|2|2|23|2048|512|64||\n"
@@ -162,7 +162,7 @@ TEST_F(Inspect, UserPreviewShowsZeroBytesAndMergedProfiles) {
               "Ann|Dal\\x00las|TX|pw|(1)|(2)|GueSt|1992-01-01|08:15:00|2000-06-30|1993-07-01|1|0|0|23|1|1|1||\n"
               "Bob|Austin|T\\x00X|pw|(1)|(2)|GuES|1992-01-01|08:15:00|1993-06-30|1993-07-01|1|0|0|23|1|1|1||\n");
     const std::string bytes = readFile(path("WCUSERS"));
-    const size_t length = static_cast<uint8_t>(bytes[12]) | static_cast<uint8_t>(bytes[13]) << 8;
+    const auto length = static_cast<size_t>(static_cast<uint8_t>(bytes[12]) | static_cast<uint8_t>(bytes[13]) << 8);
     // The city's length byte at 228, the state's at 259; 30 June 2000 is day 36,705 of 1900.
     const size_t cityZero = 228 + 1 + 3;
     const size_t stateZero = length + 259 + 1 + 1;
@@ -777,6 +777,41 @@ TEST_F(Inspect, ManyFindingsAreCounted) {
     EXPECT_EQ(summary.exitCode, 1);
     EXPECT_EQ(summary.out, lines.back() + "\n");
     EXPECT_EQ(linesOf(summary.out).size(), 1u);
+}
+
+// With ZANTEX_DRIVES the file is found as zantex finds it: DOS paths in either separator, names
+// without regard to case; an ambiguous path is refused, never guessed.
+TEST_F(Inspect, DosPathsAreFoundAsZantexFindsThem) {
+    writeFile(path("users.txt"), kUserTable);
+    std::filesystem::create_directories(path("c/Wc30"));
+    tool("mkusers", testhost::shellQuote(path("users.txt")) + " " + testhost::shellQuote(path("c/Wc30/Users")));
+    std::filesystem::create_directories(path("c/Dup"));
+    std::filesystem::create_directories(path("c/DUP"));
+    const std::string expected = listing("wcusers", path("c/Wc30/Users"));
+    struct Case {
+        const char* file;
+        bool drives;  // ZANTEX_DRIVES=C=<scratch>/c
+        int exitCode;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"C:\\WC30\\USERS", true, 0, ""},
+        {"c:/wc30//users", true, 0, ""},
+        {"C:\\WC30\\NONE", true, 2, "zantex-inspect: C:\\WC30\\NONE: no such file\n"},
+        {"C:\\dup\\USERS", true, 2,
+         "zantex-inspect: C:\\dup\\USERS: ambiguous: a folder holds names that differ only in case\n"},
+        {"C:\\WC30\\USERS", false, 2, "zantex-inspect: C:\\WC30\\USERS: no such file\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        testhost::RunOptions options;
+        options.workDir = scratch.path();
+        if (c.drives) options.environment = {"ZANTEX_DRIVES=C=" + path("c")};
+        const testhost::RunResult run = testhost::runProgram(ZANTEX_INSPECT_BINARY, {"wcusers", c.file}, options);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(run.out, c.exitCode == 0 ? expected : "");
+        EXPECT_EQ(run.err, c.err);
+    }
 }
 
 }  // namespace

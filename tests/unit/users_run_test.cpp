@@ -9,6 +9,7 @@
 
 #include "app/switch_run.h"
 #include "tests/support/fake_console.h"
+#include "platform/fake/fake_directories.h"
 #include "platform/fake/fake_files.h"
 #include "platform/platform.h"
 #include "users/convert.h"
@@ -29,16 +30,17 @@ public:
     int closes = 0;
     bool refuse = false;
 
-    plat::TextOutput* open(const char* name) override {
+    plat::TextOutput* open(const char* name, plat::OutputTrouble&) override {
         opened.emplace_back(name);
         if (refuse) return nullptr;
         auto* output = new Output;
         output->into = &written;
         return output;
     }
-    void close(plat::TextOutput* output) override {
+    bool close(plat::TextOutput* output, plat::OutputTrouble&) override {
         ++closes;
         delete output;
+        return true;
     }
 };
 
@@ -71,6 +73,7 @@ protected:
         plat::Services s = plat::services();
         s.files = &files;
         s.textOutput = &output;
+        s.logFile = &log;
         plat::install(s);
         switchReset();
     }
@@ -86,6 +89,7 @@ protected:
     fake::FakeConsole console;
     fake::FakeFileServices files;
     RecordingOutput output;
+    fake::FakeLogFile log;
 };
 
 // The count is drawn at the column behind "Processing . . . " of its row, record after record,
