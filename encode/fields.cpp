@@ -1,19 +1,16 @@
 #include "encode/fields.h"
 
 #include <bit>
-#include <cmath>
 #include <cstring>
 
 #include "encode/ascii_case.h"
+#include "encode/mbf_value.h"
 
 namespace {
 
 constexpr uint8_t kSpace = 0x20;
-// An MBF real: its last byte the exponent (0 for zero), the byte before it the sign bit and the
-// fraction's top 7 bits, the bytes below that the rest of the fraction.
-constexpr uint8_t kSignBit = 0x80;
-constexpr uint8_t kTopFractionBits = 0x7F;
-constexpr int kExponentBias = 129;
+using mbf::kExponentBias;
+using mbf::kSignBit;
 
 // Writes an MBF real of byteCount bytes (4 or 8) for a magnitude below 2^63.
 void toMbf(uint8_t* dest, int byteCount, bool negative, uint64_t magnitude) {
@@ -34,17 +31,6 @@ void toMbf(uint8_t* dest, int byteCount, bool negative, uint64_t magnitude) {
 
 uint64_t magnitudeOf(int64_t value) {
     return value < 0 ? uint64_t{0} - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-}
-
-double mbfValue(const uint8_t* p, int size) {
-    const uint8_t exponent = p[size - 1];
-    if (exponent == 0) return 0.0;
-    double fraction = p[size - 2] & kTopFractionBits;
-    for (int i = size - 3; i >= 0; --i) fraction = fraction * 256.0 + p[i];
-    const int fractionBits = (size - 1) * 8 - 1;
-    const double mantissa = 1.0 + std::ldexp(fraction, -fractionBits);
-    const double value = std::ldexp(mantissa, exponent - kExponentBias);
-    return (p[size - 2] & kSignBit) != 0 ? -value : value;
 }
 
 }  // namespace
@@ -81,27 +67,3 @@ void toMbfSingle(uint8_t* dest, int32_t value) { toMbf(dest, 4, value < 0, magni
 void toMbfDouble(uint8_t* dest, int32_t value) { toMbf(dest, 8, value < 0, magnitudeOf(value)); }
 
 void toMbfDoubleWide(uint8_t* dest, int64_t value) { toMbf(dest, 8, value < 0, magnitudeOf(value)); }
-
-double mbfSingleValue(const uint8_t* p) { return mbfValue(p, 4); }
-double mbfDoubleValue(const uint8_t* p) { return mbfValue(p, 8); }
-
-bool mbfWellFormed(const uint8_t* p, int size) {
-    if (p[size - 1] != 0) return true;
-    for (int i = 0; i < size - 1; ++i)
-        if (p[i] != 0) return false;
-    return true;
-}
-
-bool mbfIsWhole(const uint8_t* p, int size) {
-    const uint8_t exponent = p[size - 1];
-    if (exponent == 0) return true;
-    if (exponent < kExponentBias) return false;  // between 0 and 1
-    const int fractionBits = (size - 1) * 8 - 1;
-    const int wholeBits = exponent - kExponentBias;  // of the fraction, those above the point
-    if (wholeBits >= fractionBits) return true;
-    uint64_t fraction = p[size - 2] & kTopFractionBits;
-    for (int i = size - 3; i >= 0; --i) fraction = (fraction << 8) | p[i];
-    return (fraction & ((uint64_t{1} << (fractionBits - wholeBits)) - 1)) == 0;
-}
-
-bool mbfIsNegative(const uint8_t* p, int size) { return p[size - 1] != 0 && (p[size - 2] & kSignBit) != 0; }

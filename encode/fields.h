@@ -1,5 +1,5 @@
-// Fixed-width text fields, counted strings and Microsoft Binary Format reals (made from whole
-// numbers and read back).
+// Fixed-width text fields, counted strings and Microsoft Binary Format reals (encode/mbf_value.h
+// reads them back).
 #pragma once
 #include <bit>
 #include <cstddef>
@@ -48,15 +48,3 @@ void toMbfSingle(uint8_t* dest, int32_t value);
 void toMbfDouble(uint8_t* dest, int32_t value);
 // The 8-byte MBF real of a 64-bit whole number (exact up to 2^56).
 void toMbfDoubleWide(uint8_t* dest, int64_t value);
-
-// The value of the 4-byte real at p.
-double mbfSingleValue(const uint8_t* p);
-// The value of the 8-byte real at p.
-double mbfDoubleValue(const uint8_t* p);
-// A real of size bytes (4 or 8) is well formed unless its exponent says zero while other
-// bytes are set: the format has one zero, four or eight zero bytes.
-bool mbfWellFormed(const uint8_t* p, int size);
-// Whether the size-byte real holds a whole number (zero included), read from its bits alone.
-bool mbfIsWhole(const uint8_t* p, int size);
-// Whether its sign bit is set on a value that is not zero.
-bool mbfIsNegative(const uint8_t* p, int size);

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "encode/fields.h"
+#include "encode/mbf_value.h"
 #include "inspect/cp437_text.h"
 #include "inspect/json_line.h"
 #include "inspect/kinds.h"

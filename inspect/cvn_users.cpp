@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "encode/fields.h"
+#include "encode/mbf_value.h"
 #include "inspect/cp437_text.h"
 #include "inspect/json_line.h"
 #include "inspect/kinds.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "encode/fields.h"
+#include "encode/mbf_value.h"
 #include "inspect/field_forms.h"
 #include "msgs/message_fields.h"
 #include "users/record_bytes.h"

@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "encode/fields.h"
+#include "encode/mbf_value.h"
 #include "fileio/file.h"
 #include "fileio/retry.h"
 #include "fileio/textreader.h"

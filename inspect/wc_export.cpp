@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "encode/fields.h"
+#include "encode/mbf_value.h"
 #include "fileio/file.h"
 #include "fileio/retry.h"
 #include "fileio/textreader.h"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "encode/fields.h"
+#include "encode/mbf_value.h"
 
 namespace {
 
