@@ -21,8 +21,6 @@ constexpr size_t kNumberColumn = 11;  // any 32-bit number
 constexpr size_t kToColumn = 16;
 constexpr size_t kFromColumn = 16;
 constexpr size_t kSubjectColumn = 17;
-// The header's fill: its first bytes not being spaces makes the base read as locked.
-constexpr size_t kLockEnd = 22;
 
 struct Counts {
     unsigned long long messages = 0;
@@ -168,7 +166,7 @@ void checkHeaderCounts(Findings& findings, const uint8_t* header, const Counts& 
 void checkBaseHeader(Findings& findings, const uint8_t* header) {
     for (size_t i = msg::kBaseFill; i < kBlockSize; ++i) {
         if (header[i] == ' ') continue;
-        if (i < kLockEnd)
+        if (i < msg::kBaseLockEnd)
             findings.error({"header"}, i, "byte %zu is 0x%02X, not a space: the base reads as locked", i, unsigned{header[i]});
         else
             findings.note({"header"}, i, "byte %zu of the fill is 0x%02X, not a space", i, unsigned{header[i]});

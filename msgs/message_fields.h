@@ -66,6 +66,8 @@ inline constexpr Field kReservedNumber    = {"reservedNumber",    "reservedNumbe
 // clang-format on
 inline constexpr std::array kBaseFields = {kHighMessageNumber, kLowMessageNumber, kMessageCount, kReservedNumber};
 inline constexpr uint16_t kBaseFill = 16;
+// The fill's first bytes not being spaces makes the base read as locked.
+inline constexpr uint16_t kBaseLockEnd = kBaseFill + 6;
 
 // The field lines of an export record in file order: line n is row n - 1. (An int, as the
 // reader counts them: a narrower type costs its loop instructions.)

@@ -225,6 +225,11 @@ InterruptionsHeld::~InterruptionsHeld() { sigprocmask(SIG_SETMASK, &previous_, n
 
 void interruptionSetChild(pid_t group) { childGroup = group; }
 
+void interruptionEndToolLeftovers() {
+    const InterruptionsHeld held;  // one clean-up at a time: a signal's waits for this one
+    endChild();
+}
+
 void interruptionSetChildTerminal(int fd) { childTerminal = fd; }
 
 void interruptionNoteCreated(dev_t device, ino_t inode) {
