@@ -1,4 +1,5 @@
-// Fixed-width text fields, counted strings and Microsoft Binary Format reals.
+// Fixed-width text fields, counted strings and Microsoft Binary Format reals (encode/mbf_value.h
+// reads them back).
 #pragma once
 #include <bit>
 #include <cstddef>
@@ -6,6 +7,7 @@
 #include <cstring>
 
 #include "encode/ascii_case.h"
+#include "encode/mbf_value.h"
 
 // Byte 0 holds the length L, bytes 1..L the characters; no terminator.
 using CountedString = uint8_t;
@@ -49,8 +51,8 @@ template <uint16_t Width>
 }
 namespace fields_detail {
 
-inline constexpr uint8_t kSignBit = 0x80;
-inline constexpr int kExponentBias = 129;
+using mbf::kExponentBias;
+using mbf::kSignBit;
 
 // Writes an MBF real of ByteCount bytes (4 or 8) for a magnitude below 2^63. Inline: every
 // record has a few of them.
