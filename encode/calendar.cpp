@@ -1,5 +1,8 @@
 #include "encode/calendar.h"
 
+#include <array>
+#include <cstring>
+
 namespace {
 
 constexpr int16_t kCommonYear[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -20,10 +23,30 @@ DayText dayTexts[kDayTextSlots];
 
 void makeDayText(DayNumber day, uint8_t* dateText);
 
+// A day not met before, apart from the lookup, which then costs a day met before next to nothing.
+[[gnu::noinline]] const CountedString* newDayText(DayText& slot, DayNumber day) {
+    makeDayText(day, slot.text);
+    slot.day = day;
+    return slot.text;
+}
+
 void putTwoDigits(uint8_t* at, int value) {
     at[0] = static_cast<uint8_t>('0' + value / 10 % 10);
     at[1] = static_cast<uint8_t>('0' + value % 10);
 }
+
+// "00" to "99", for the time texts made for every record.
+constexpr auto kDigitPairs = [] {
+    std::array<uint8_t, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs[static_cast<size_t>(2 * i)] = static_cast<uint8_t>('0' + i / 10);
+        pairs[static_cast<size_t>(2 * i + 1)] = static_cast<uint8_t>('0' + i % 10);
+    }
+    return pairs;
+}();
+
+// putTwoDigits for a value below 100.
+void putPair(uint8_t* at, int value) { std::memcpy(at, kDigitPairs.data() + 2 * value, 2); }
 
 }  // namespace
 
@@ -38,10 +61,7 @@ int16_t daysInMonth(int16_t month, int16_t year) {
 
 const CountedString* dayNumberToText(DayNumber day) {
     DayText& slot = dayTexts[day % kDayTextSlots];
-    if (slot.text[0] == 0 || slot.day != day) {
-        makeDayText(day, slot.text);
-        slot.day = day;
-    }
+    if (slot.text[0] == 0 || slot.day != day) return newDayText(slot, day);
     return slot.text;
 }
 
@@ -95,11 +115,11 @@ const CountedString* secondsToText(SecondsOfDay seconds) {
     }
     if (rest < 0) rest = static_cast<int>((0 - static_cast<int64_t>(rest)) % 60);
     timeText[0] = 8;
-    putTwoDigits(timeText + 1, hours % 24);
+    putPair(timeText + 1, hours % 24);
     timeText[3] = ':';
-    putTwoDigits(timeText + 4, minutes % 60);
+    putPair(timeText + 4, minutes % 60);
     timeText[6] = ':';
-    putTwoDigits(timeText + 7, rest);
+    putPair(timeText + 7, rest);  // below 60 either way
     timeText[9] = 0;
     return timeText;
 }

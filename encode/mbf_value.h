@@ -1,4 +1,4 @@
-// Microsoft Binary Format reals back to numbers, beside their making in encode/fields.cpp, and the
+// Microsoft Binary Format reals back to numbers, beside their making in encode/fields.h, and the
 // format both sides share: the last byte the exponent (0 for zero), the byte before it the sign
 // bit and the fraction's top 7 bits, the bytes below that the rest of the fraction.
 #pragma once

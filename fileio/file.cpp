@@ -87,7 +87,8 @@ bool refuseCount(uint16_t count) {
 }
 
 // The host's words for the call that just failed or wrote short, told to the watcher.
-void keepReason(const char* verb, const char* path) {
+// Apart from the calls that use them, which then stay lean on their common path.
+[[gnu::noinline]] void keepReason(const char* verb, const char* path) {
     std::string text;
     if (!plat::files().takeReason(text)) return;
     FileWatcher* watcher = filewatch_detail::watcher;
@@ -107,7 +108,7 @@ inline void noteGood(FileHandle handle) {
 }
 
 // For a call whose failure is an answer (a folder test, a file already gone) or of no interest.
-void dropReason() {
+[[gnu::noinline]] void dropReason() {
     std::string text;
     plat::files().takeReason(text);
 }

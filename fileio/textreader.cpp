@@ -11,7 +11,7 @@ ReaderAllocationGate allocationGate = nullptr;
 
 uint8_t* allocateBuffer(uint16_t size) {
     if (allocationGate != nullptr && allocationGate(size)) return nullptr;
-    return new (std::nothrow) uint8_t[size];
+    return new (std::nothrow) uint8_t[size + kReaderSlack]();
 }
 
 enum class Fill : uint8_t { Failed, EmptyEnd, Filled };

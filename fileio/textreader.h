@@ -1,9 +1,14 @@
 // Buffered line reader over a text file: lines end at a carriage return (the byte after it goes
 // with it), a Ctrl-Z ends the data, every fill goes through the retry policy.
 #pragma once
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "fileio/file.h"
 
@@ -49,9 +54,58 @@ int16_t textOpen(const char* name, uint16_t openFlags, TextReader* reader);
 // length, when given, receives the line's length as strlen would count it (result 0 or 1).
 int16_t textReadLine(char* line, int16_t limit, TextReader* reader, uint16_t* length = nullptr);
 
+// Every buffer is this many bytes longer than its size says, so that a line end can be looked
+// for sixteen bytes at a time without reading past it; the extra bytes are never handed out.
+inline constexpr uint16_t kReaderSlack = 16;
+
 namespace textreader_detail {
 int16_t readLine(char* line, int16_t limit, TextReader* reader, uint16_t* length);
+
+#ifdef __SSE2__
+// The offset of the first carriage return among the span bytes at start, copied to line as
+// they are passed; span when there is none (line then holds only bytes the general way would
+// put at the same places). start must be readable for kReaderSlack bytes past span.
+[[gnu::always_inline]] inline uint16_t copyToLineEnd(char* line, const uint8_t* start, uint16_t span) {
+    const __m128i carriageReturns = _mm_set1_epi8(static_cast<char>(kTextCarriageReturn));
+    for (uint16_t at = 0; at < span; at = static_cast<uint16_t>(at + kReaderSlack)) {
+        const __m128i piece = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + at));
+        const auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(piece, carriageReturns)));
+        if (hits == 0) {
+            if (span - at < kReaderSlack) return span;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(line + at), piece);
+            continue;
+        }
+        const auto end = static_cast<uint16_t>(at + std::countr_zero(hits));
+        if (end >= span) return span;
+        // The bytes before the line end in this piece, in copies that end at it.
+        if (end >= kReaderSlack) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(line + end - kReaderSlack),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + end - kReaderSlack)));
+        } else if (end >= 8) {
+            std::memcpy(line, start, 8);
+            std::memcpy(line + end - 8, start + end - 8, 8);
+        } else if (end >= 4) {
+            std::memcpy(line, start, 4);
+            std::memcpy(line + end - 4, start + end - 4, 4);
+        } else if (end > 0) {
+            line[0] = static_cast<char>(start[0]);
+            line[end / 2] = static_cast<char>(start[end / 2]);
+            line[end - 1] = static_cast<char>(start[end - 1]);
+        }
+        return end;
+    }
+    return span;
 }
+#else
+inline uint16_t copyToLineEnd(char* line, const uint8_t* start, uint16_t span) {
+    const void* found = std::memchr(start, kTextCarriageReturn, span);
+    if (found == nullptr) return span;
+    const auto end = static_cast<uint16_t>(static_cast<const uint8_t*>(found) - start);
+    std::memcpy(line, start, end);
+    return end;
+}
+#endif
+}  // namespace textreader_detail
 
 // The common line, inline: it starts in the buffer (not on a line feed) and its line end lies
 // within limit - 1 characters of it there. Any other goes the general way, which gives the same.
@@ -61,10 +115,9 @@ inline int16_t textReadLine(char* line, int16_t limit, TextReader* reader, uint1
         const auto avail = static_cast<uint16_t>(reader->fillCount - reader->position);
         const auto room = static_cast<uint16_t>(limit - 1);
         if (*start != kTextLineFeed) {
-            const void* found = std::memchr(start, kTextCarriageReturn, avail < room ? avail : room);
-            if (found != nullptr) {
-                const auto len = static_cast<uint16_t>(static_cast<const uint8_t*>(found) - start);
-                std::memcpy(line, start, len);
+            const uint16_t span = avail < room ? avail : room;
+            const uint16_t len = textreader_detail::copyToLineEnd(line, start, span);
+            if (len < span) {
                 line[len] = 0;
                 // The carriage return and the byte after it, taken to be the line feed.
                 reader->position = static_cast<uint16_t>(reader->position + len + 2);

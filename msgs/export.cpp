@@ -54,10 +54,10 @@ bool lineIs(const char* line, uint16_t length, const char (&word)[N]) {
 }
 
 // The line's characters as a field, as copyToField would copy them (the length is below 128).
-// The line buffer is read in whole words: it is wider than any field.
+// The line buffer is read in whole pieces: it is wider than any field.
 template <uint16_t Width>
 void putField(uint8_t* field, const char* line, uint16_t length) {
-    static_assert(Width + 7 <= kFieldLineLimit);
+    static_assert(fieldReadSpan(Width) <= kFieldLineLimit);
     copyWordsToField<Width>(field, reinterpret_cast<const uint8_t*>(line), length);
 }
 
@@ -175,7 +175,7 @@ int16_t readExportRecord(TextReader* reader, MessageBase* base, int32_t* message
     *endedInside = false;
     uint8_t* message = base->message();
     int32_t number = 0;
-    // Cleared once, so that a field made in whole words reads only bytes that were written.
+    // Cleared once, so that a field made in whole pieces reads only bytes that were written.
     char line[kFieldLineLimit] = {};
     // The lines in the table's order, each stored where the table puts it: its field's place
     // is known at compile time, so a store costs what a fixed offset costs.

@@ -2,12 +2,8 @@
 
 namespace plat {
 
-namespace {
-Services installed;
-}
+Services platform_detail::installed;
 
-Services& services() { return installed; }
-
-void install(const Services& services) { installed = services; }
+void install(const Services& services) { platform_detail::installed = services; }
 
 }  // namespace plat

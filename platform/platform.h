@@ -26,8 +26,13 @@ struct Services {
     LogFileServices* logFile = nullptr;
 };
 
-// The services in force; the host or a test installs them before the system runs.
-Services& services();
+namespace platform_detail {
+extern Services installed;
+}
+
+// The services in force; the host or a test installs them before the system runs. Inline:
+// every file call and every drawn count goes through it.
+inline Services& services() { return platform_detail::installed; }
 void install(const Services& services);
 
 inline FileServices& files() { return *services().files; }

@@ -43,16 +43,24 @@ public:
     // Prints "Processing . . . " and notes the column behind it.
     void start();
     // The count over the previous one: it only grows, so no old digit remains.
-    // Formatted here rather than through printf: it is redrawn for every record.
-    void show(uint32_t count) const {
-        char digits[std::numeric_limits<uint32_t>::digits10 + 1];
-        const auto end = std::to_chars(digits, digits + sizeof digits, count).ptr;
+    // Formatted here rather than through printf: it is redrawn for every record. The next
+    // count mostly differs from the last one only in its last digit.
+    void show(uint32_t count) {
+        if (count == shown_ + 1 && length_ > 0 && digits_[length_ - 1] != '9') {
+            ++digits_[length_ - 1];
+        } else {
+            length_ = static_cast<size_t>(std::to_chars(digits_, digits_ + sizeof digits_, count).ptr - digits_);
+        }
+        shown_ = count;
         conGotoXY(column_, conWhereY());
-        conWrite(digits, static_cast<size_t>(end - digits));
+        conWrite(digits_, length_);
     }
     // "\nFinished!\n\n": every record was taken.
     static void finished();
 
 private:
     int column_ = 0;
+    uint32_t shown_ = 0;
+    size_t length_ = 0;
+    char digits_[std::numeric_limits<uint32_t>::digits10 + 1] = {};
 };

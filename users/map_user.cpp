@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -28,20 +29,26 @@ int32_t signedDword(const uint8_t* source, uint16_t offset) {
 }
 
 // Every source text lies far enough inside the kFullRecord bytes of the buffer for its field
-// to be made in whole words.
+// to be made in whole pieces.
 template <uint16_t Source, uint16_t Width>
 void putRecordText(uint8_t* field, const uint8_t* source, uint16_t length) {
-    static_assert(Source + 1 + (Width + 7) / 8 * 8 <= src::kFullRecord);
+    static_assert(Source + 1 + fieldReadSpan(Width) <= src::kFullRecord);
     copyWordsToField<Width>(field, source + Source + 1, length);
 }
 
-// Characters of a counted text up to its (bounded) length or its first zero byte.
-uint16_t takeUntilZero(uint8_t* dest, const uint8_t* source, uint16_t recordLength, uint16_t offset,
-                       uint16_t room) {
-    uint16_t length = textLength(source, recordLength, offset, room);
-    const void* zero = std::memchr(source + offset + 1, 0, length);
-    if (zero != nullptr) length = static_cast<uint16_t>(static_cast<const uint8_t*>(zero) - (source + offset + 1));
-    std::memcpy(dest, source + offset + 1, length);
+// How many of the first length bytes at text come before a zero byte; text is readable for
+// kSpanRead bytes, and length is at most that.
+constexpr uint16_t kSpanRead = 32;
+uint16_t untilZero(const uint8_t* text, uint16_t length) {
+    constexpr uint64_t kOnes = 0x0101010101010101;
+    constexpr uint64_t kHigh = 0x80 * kOnes;
+    for (uint16_t at = 0; at < length; at = static_cast<uint16_t>(at + sizeof(uint64_t))) {
+        uint64_t word = 0;
+        std::memcpy(&word, text + at, sizeof word);
+        // The lowest marked byte is the first zero byte (a mark above it may be false).
+        const uint64_t zeros = (word - kOnes) & ~word & kHigh;
+        if (zeros != 0) return std::min(length, static_cast<uint16_t>(at + std::countr_zero(zeros) / 8));
+    }
     return length;
 }
 
@@ -87,7 +94,7 @@ void mapField(uint8_t* target, const uint8_t* source, uint16_t recordLength, Pro
         CountedString city[kCountedCapacity];
         composeCity(city, source, recordLength);
         // Both parts empty leave the field blank. The composed text is below 128 characters.
-        static_assert(f.width + 1 <= kCountedCapacity);
+        static_assert(1 + fieldReadSpan(f.width) <= kCountedCapacity);
         copyWordsToField<f.width>(field, city + 1, city[0] == kSeparatorLength ? 0 : city[0]);
     } else if constexpr (f.conversion == Conversion::DayToDate) {
         // Six digits, which upper-casing leaves as they are: copyToField would copy them.
@@ -98,8 +105,9 @@ void mapField(uint8_t* target, const uint8_t* source, uint16_t recordLength, Pro
         static_assert(f.width < kClockTextLength);
         std::memcpy(field, secondsToText(signedDword(source, f.source)) + 1, f.width);
     } else if constexpr (f.conversion == Conversion::ProfileLevel) {
+        static_assert(f.source + 1 + 16 <= src::kFullRecord);
         const uint16_t length = textLength(source, recordLength, f.source, kAnyLength);
-        *field = levelForProfile(profiles, source + f.source + 1, length);
+        *field = levelForProfileInRecord(profiles, source + f.source + 1, length);
     } else if constexpr (f.conversion == Conversion::CopyByte) {
         *field = source[f.source];
     } else if constexpr (f.conversion == Conversion::CopyWord) {
@@ -121,17 +129,22 @@ void mapFields(uint8_t* target, const uint8_t* source, uint16_t recordLength, Pr
 
 void composeCity(CountedString* dest, const uint8_t* source, uint16_t recordLength) {
     // The city has 30 characters of room before the state; both parts stop at the record end.
-    uint8_t joined[src::kCityRoom + kSeparatorLength + kAnyLength];
-    uint16_t length = takeUntilZero(joined, source, recordLength, src::kCity, src::kCityRoom);
-    std::memcpy(joined + length, kCitySeparator, kSeparatorLength);
-    length = static_cast<uint16_t>(length + kSeparatorLength);
-    length = static_cast<uint16_t>(
-        length + takeUntilZero(joined + length, source, recordLength, src::kState, kAnyLength));
-    // Only the field's width can be kept, and a counted length of 128 or more would blank it.
-    const auto width = static_cast<uint16_t>(tgt::kCityWidth);
-    if (length > width) length = width;
-    dest[0] = static_cast<uint8_t>(length);
-    std::memcpy(dest + 1, joined, length);
+    // Only the field's width can be kept, and a counted length of 128 or more would blank it:
+    // of the state, only what fits behind the city and the separator is looked at.
+    constexpr auto kWidth = static_cast<uint16_t>(tgt::kCityWidth);
+    static_assert(src::kCityRoom <= kSpanRead && src::kState + 1 + kSpanRead <= src::kFullRecord);
+    static_assert(1 + src::kCityRoom + kSeparatorLength + kSpanRead <= kCountedCapacity);
+    const uint16_t city = untilZero(source + src::kCity + 1, textLength(source, recordLength, src::kCity, src::kCityRoom));
+    std::memcpy(dest + 1, source + src::kCity + 1, kSpanRead);
+    std::memcpy(dest + 1 + city, kCitySeparator, kSeparatorLength);
+    auto length = static_cast<uint16_t>(city + kSeparatorLength);
+    if (length < kWidth) {
+        const uint16_t room = std::min(textLength(source, recordLength, src::kState, kAnyLength),
+                                       static_cast<uint16_t>(kWidth - length));
+        std::memcpy(dest + 1 + length, source + src::kState + 1, kSpanRead);
+        length = static_cast<uint16_t>(length + untilZero(source + src::kState + 1, room));
+    }
+    dest[0] = static_cast<uint8_t>(std::min(length, kWidth));
 }
 
 bool mapUser(uint8_t* target, const uint8_t* source, uint16_t recordLength, ProfileList& profiles) {

@@ -6,6 +6,8 @@
 #include "users/profiles.h"
 
 // The city and state of a source record joined as "CITY, STATE" (at most the target width).
+// source is a record buffer of at least the full record's size; dest has kCountedCapacity
+// bytes, and those behind the joined text may be written too.
 void composeCity(CountedString* dest, const uint8_t* source, uint16_t recordLength);
 
 // Stores the source user's name in target; false when the name is blank (nothing else stored).

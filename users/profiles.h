@@ -44,6 +44,9 @@ const ProfileNode* findProfile(const ProfileList& profiles, const uint8_t* chara
 // The level for a profile name of length characters (0 when no node could be made).
 // Names longer than a node holds are stored and matched by their first 11 characters.
 uint8_t levelForProfile(ProfileList& profiles, const uint8_t* characters, uint16_t length);
+// The same for characters that are readable for 16 bytes whatever length is (a name inside a
+// record buffer): the name is upper-cased eight bytes at a time.
+uint8_t levelForProfileInRecord(ProfileList& profiles, const uint8_t* characters, uint16_t length);
 // The same for a counted profile name.
 uint8_t levelForProfile(ProfileList& profiles, const CountedString* profileName);
 

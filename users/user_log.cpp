@@ -50,8 +50,7 @@ void UserLog::skipped(uint32_t n, const uint8_t* target) {
                  skipReasonText(skipReason(source_.record, source_.recordLength)));
 }
 
-void UserLog::converted(uint32_t n, const uint8_t* target) {
-    if (!convlogOn()) return;
+void UserLog::logConverted(uint32_t n, const uint8_t* target) {
     ++read_;
     ++converted_;
     // The sysop record is target record 0, so the users start at 1.

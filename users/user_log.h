@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "run/convlog.h"
 #include "users/profiles.h"
 #include "users/source_file.h"
 
@@ -12,8 +13,11 @@ public:
 
     // Record n was read and left out (mapUser found its name blank); target holds the name.
     void skipped(uint32_t n, const uint8_t* target);
-    // Record n was appended to the target; target is the record written.
-    void converted(uint32_t n, const uint8_t* target);
+    // Record n was appended to the target; target is the record written. Inline: it comes for
+    // every user, and the log is mostly off.
+    void converted(uint32_t n, const uint8_t* target) {
+        if (convlogOn()) logConverted(n, target);
+    }
     // Record n was read but could not be appended (the message says so).
     void appendFailed(uint32_t n, const uint8_t* target);
     // Record n could not be read whole: the loop stops there.
@@ -22,6 +26,8 @@ public:
     void finish(const ProfileList& profiles);
 
 private:
+    void logConverted(uint32_t n, const uint8_t* target);
+
     SourceUserFile& source_;
     uint32_t read_ = 0;
     uint32_t converted_ = 0;

@@ -71,19 +71,19 @@ void PlainStream::putByte(char byte) {
 }
 
 void PlainStream::write(const char* text, size_t length) {
-    // Text over what the line holds already, without a control character (a count redrawn in
-    // place): straight into the line.
+    // Text over what the line holds already (a count redrawn in place): straight into the line
+    // up to its first control character, as putByte would place it; the rest goes byte by byte.
+    size_t i = 0;
     if (column_ + length <= line_.size()) {
-        bool plain = true;
-        for (size_t i = 0; i < length && plain; ++i)
-            plain = static_cast<uint8_t>(text[i]) > '\r' || (text[i] != '\n' && text[i] != '\r' && text[i] != '\b' && text[i] != '\a');
-        if (plain) {
-            std::memcpy(line_.data() + column_, text, length);
-            column_ += length;
-            return;
+        char* at = line_.data() + column_;
+        for (; i < length; ++i) {
+            const char c = text[i];
+            if (static_cast<uint8_t>(c) <= '\r' && (c == '\n' || c == '\r' || c == '\b' || c == '\a')) break;
+            at[i] = c;
         }
+        column_ += i;
     }
-    for (size_t i = 0; i < length; ++i) {
+    for (; i < length; ++i) {
         switch (text[i]) {
             case '\n':
                 finishLine();

@@ -263,16 +263,28 @@ int PosixFiles::createNew(const char* path, uint8_t mode, const char* shownName)
 }
 
 PosixFiles::HeldFile* PosixFiles::held(int handle) {
-    if (handle < 0 || static_cast<size_t>(handle) >= held_.size()) return nullptr;
+    // A negative handle wraps to a number beyond any index.
+    if (static_cast<size_t>(handle) >= held_.size()) return nullptr;
     HeldFile* file = held_[static_cast<size_t>(handle)].get();
-    if (file != nullptr && file->leased && file->leaseBreaksSeen != leaseBreaks) {
-        // A writer is on its way: from here on the file is read as it stands.
-        placeKernelPosition(handle, *file);
-        fcntl(handle, F_SETLEASE, F_UNLCK);
-        held_[static_cast<size_t>(handle)].reset();
-        return nullptr;
-    }
+    if (file != nullptr && file->leased && file->leaseBreaksSeen != leaseBreaks) return dropLease(handle, *file);
     return file;
+}
+
+// The held file on handle while nothing has changed about it; nullptr sends the call the
+// general way (held), which also drops a broken lease.
+inline PosixFiles::HeldFile* PosixFiles::heldAsBefore(int handle) const {
+    if (static_cast<size_t>(handle) >= held_.size()) return nullptr;
+    HeldFile* file = held_[static_cast<size_t>(handle)].get();
+    if (file != nullptr && file->leased && file->leaseBreaksSeen != leaseBreaks) return nullptr;
+    return file;
+}
+
+// A writer is on its way: from here on the file is read as it stands.
+PosixFiles::HeldFile* PosixFiles::dropLease(int handle, HeldFile& file) {
+    placeKernelPosition(handle, file);
+    fcntl(handle, F_SETLEASE, F_UNLCK);
+    held_[static_cast<size_t>(handle)].reset();
+    return nullptr;
 }
 
 void PosixFiles::hold(int handle, int64_t size) {
@@ -289,25 +301,22 @@ void PosixFiles::release(int handle) {
     held_[static_cast<size_t>(handle)].reset();
 }
 
-// Serves a read that lies wholly inside the window, filling the window from the position
-// first when needed. False: the read goes to the file as it stands, byte for byte, so that
-// the end of the file, a failure and a device error are met exactly where they would be.
-bool PosixFiles::readFromWindow(int handle, HeldFile& file, void* buffer, uint32_t count) {
+// Serves a read that does not lie wholly inside the window by filling the window from the
+// position first. False: the read goes to the file as it stands, byte for byte, so that the
+// end of the file, a failure and a device error are met exactly where they would be.
+bool PosixFiles::readIntoWindow(int handle, HeldFile& file, void* buffer, uint32_t count) {
     if (count == 0 || count > kReadAheadBytes) return false;
-    const int64_t end = file.position + count;
-    if (file.position < file.windowStart || end > file.windowStart + file.windowLength) {
-        if (file.window.empty()) file.window.resize(kReadAheadBytes);
-        file.windowLength = 0;
-        ssize_t got;
-        do {
-            got = ::pread(handle, file.window.data(), kReadAheadBytes, static_cast<off_t>(file.position));
-        } while (got < 0 && errno == EINTR);
-        if (got < static_cast<ssize_t>(count)) return false;
-        file.windowStart = file.position;
-        file.windowLength = static_cast<uint32_t>(got);
-    }
-    std::memcpy(buffer, file.window.data() + (file.position - file.windowStart), count);
-    file.position = end;
+    if (file.window.empty()) file.window.resize(kReadAheadBytes);
+    file.windowLength = 0;
+    ssize_t got;
+    do {
+        got = ::pread(handle, file.window.data(), kReadAheadBytes, static_cast<off_t>(file.position));
+    } while (got < 0 && errno == EINTR);
+    if (got < static_cast<ssize_t>(count)) return false;
+    file.windowStart = file.position;
+    file.windowLength = static_cast<uint32_t>(got);
+    std::memcpy(buffer, file.window.data(), count);
+    file.position += count;
     return true;
 }
 
@@ -322,19 +331,37 @@ bool PosixFiles::placeKernelPosition(int handle, HeldFile& file) {
     return true;
 }
 
+// The common calls on a held file (a read inside the window, a move, a whole write at the
+// kernel's position) are answered first, in few steps; every other goes the general way.
 int32_t PosixFiles::read(int handle, void* buffer, uint32_t count) {
+    if (HeldFile* file = heldAsBefore(handle); file != nullptr && count != 0) {
+        const int64_t at = file->position - file->windowStart;
+        if (at >= 0 && at + count <= file->windowLength) {
+            std::memcpy(buffer, file->window.data() + at, count);
+            file->position += count;
+            return static_cast<int32_t>(count);
+        }
+    }
+    return readGeneral(handle, buffer, count);
+}
+
+int32_t PosixFiles::readGeneral(int handle, void* buffer, uint32_t count) {
     HeldFile* file = held(handle);
     if (file == nullptr || count == 0) return readDirect(handle, buffer, count);
-    if (readFromWindow(handle, *file, buffer, count)) return static_cast<int32_t>(count);
-    if (!placeKernelPosition(handle, *file)) return -1;
+    return readHeld(handle, *file, buffer, count);
+}
+
+int32_t PosixFiles::readHeld(int handle, HeldFile& file, void* buffer, uint32_t count) {
+    if (readIntoWindow(handle, file, buffer, count)) return static_cast<int32_t>(count);
+    if (!placeKernelPosition(handle, file)) return -1;
     const int32_t got = readDirect(handle, buffer, count);
     if (got < 0) {
         // The position kept here stays where the read started; the descriptor's is asked
         // again before its next use.
-        file->kernelPosition = kPositionUnknown;
+        file.kernelPosition = kPositionUnknown;
         return got;
     }
-    file->position = file->kernelPosition = file->position + got;
+    file.position = file.kernelPosition = file.position + got;
     return got;
 }
 
@@ -366,51 +393,84 @@ int32_t PosixFiles::readDirect(int handle, void* buffer, uint32_t count) {
 }
 
 int32_t PosixFiles::write(int handle, const void* buffer, uint32_t count) {
+    if (HeldFile* file = heldAsBefore(handle); file != nullptr && count != 0 && file->kernelPosition == file->position) {
+        file->windowLength = 0;  // what is written is read from the file again
+        const ssize_t put = ::write(handle, buffer, count);
+        if (put != static_cast<ssize_t>(count)) return afterHeldWrite(handle, *file, count, writeRest(handle, buffer, count, put));
+        file->position = file->kernelPosition = file->position + put;
+        if (file->position > file->size) file->size = file->position;
+        return static_cast<int32_t>(count);
+    }
+    return writeGeneral(handle, buffer, count);
+}
+
+int32_t PosixFiles::writeGeneral(int handle, const void* buffer, uint32_t count) {
     HeldFile* file = held(handle);
     if (file == nullptr) return writeDirect(handle, buffer, count);
     file->windowLength = 0;  // what is written is read from the file again
     if (!placeKernelPosition(handle, *file)) return -1;
-    const int32_t put = writeDirect(handle, buffer, count);
+    return afterHeldWrite(handle, *file, count, writeDirect(handle, buffer, count));
+}
+
+// What a write of count bytes that answered put tells of a held file.
+int32_t PosixFiles::afterHeldWrite(int handle, HeldFile& file, uint32_t count, int32_t put) {
     if (put < 0) {
         // Part of the data may be in the file, past the length known here.
-        file->kernelPosition = kPositionUnknown;
+        file.kernelPosition = kPositionUnknown;
         struct stat info {};
-        if (fstat(handle, &info) == 0) file->size = static_cast<int64_t>(info.st_size);
+        if (fstat(handle, &info) == 0) file.size = static_cast<int64_t>(info.st_size);
         return put;
     }
-    file->position = file->kernelPosition = file->position + put;
+    file.position = file.kernelPosition = file.position + put;
     if (count == 0)
-        file->size = file->position;
-    else if (file->position > file->size)
-        file->size = file->position;
+        file.size = file.position;
+    else if (file.position > file.size)
+        file.size = file.position;
     return put;
 }
 
+// The whole of count in one call is the rule; anything else (count 0, a short or failed
+// write) goes the careful way.
 int32_t PosixFiles::writeDirect(int handle, const void* buffer, uint32_t count) {
-    if (count == 0) {
-        const off_t position = lseek(handle, 0, SEEK_CUR);
-        if (position < 0 || ftruncate(handle, position) != 0) {
-            fail(errno);
-            return -1;
-        }
-        return 0;
+    if (count != 0) {
+        const ssize_t put = ::write(handle, buffer, count);
+        if (put == static_cast<ssize_t>(count)) return static_cast<int32_t>(count);
+        return writeRest(handle, buffer, count, put);
     }
+    const off_t position = lseek(handle, 0, SEEK_CUR);
+    if (position < 0 || ftruncate(handle, position) != 0) {
+        fail(errno);
+        return -1;
+    }
+    return 0;
+}
+
+// The rest of a write whose first call answered first.
+int32_t PosixFiles::writeRest(int handle, const void* buffer, uint32_t count, ssize_t first) {
     const auto* bytes = static_cast<const uint8_t*>(buffer);
     uint32_t done = 0;
-    while (done < count) {
-        const ssize_t put = ::write(handle, bytes + done, count - done);
+    ssize_t put = first;
+    for (;;) {
         if (put > 0) {
             done += static_cast<uint32_t>(put);
+            if (done >= count) break;
+            put = ::write(handle, bytes + done, count - done);
             continue;
         }
-        if (put < 0 && errno == EINTR) continue;
+        if (put < 0 && errno == EINTR) {
+            put = ::write(handle, bytes + done, count - done);
+            continue;
+        }
         const int saved = put < 0 ? errno : ENOSPC;
         // Running out of room is a short write, as it always was.
         if (saved == ENOSPC || saved == EDQUOT || saved == EFBIG) {
             noteReason(std::strerror(saved));
             break;
         }
-        if (askCritical(saved, FileOp::Write)) continue;
+        if (askCritical(saved, FileOp::Write)) {
+            put = ::write(handle, bytes + done, count - done);
+            continue;
+        }
         putBack(handle, done);
         return -1;
     }
@@ -418,6 +478,20 @@ int32_t PosixFiles::writeDirect(int handle, const void* buffer, uint32_t count) 
 }
 
 int64_t PosixFiles::seek(int handle, int64_t offset, int whence) {
+    // A held file's position is known here: a move within it needs no system call.
+    if (HeldFile* file = heldAsBefore(handle);
+        file != nullptr && (whence == plat::kSeekStart || whence == plat::kSeekCurrent || whence == plat::kSeekEnd)) {
+        const int64_t base = whence == plat::kSeekStart ? 0 : whence == plat::kSeekCurrent ? file->position : file->size;
+        const int64_t target = base + offset;
+        if (target >= 0 && target <= kLargestHeldPosition) {
+            file->position = target;
+            return target;
+        }
+    }
+    return seekGeneral(handle, offset, whence);
+}
+
+int64_t PosixFiles::seekGeneral(int handle, int64_t offset, int whence) {
     const int hostWhence = whence == plat::kSeekStart     ? SEEK_SET
                            : whence == plat::kSeekCurrent ? SEEK_CUR
                            : whence == plat::kSeekEnd     ? SEEK_END

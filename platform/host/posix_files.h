@@ -57,12 +57,20 @@ private:
         int leaseBreaksSeen = 0;      // the count of lease breaks when the lease was taken
     };
     HeldFile* held(int handle);
+    HeldFile* heldAsBefore(int handle) const;
+    HeldFile* dropLease(int handle, HeldFile& file);
     void hold(int handle, int64_t size);
     void release(int handle);
-    bool readFromWindow(int handle, HeldFile& file, void* buffer, uint32_t count);
+    int32_t readGeneral(int handle, void* buffer, uint32_t count);
+    int32_t readHeld(int handle, HeldFile& file, void* buffer, uint32_t count);
+    bool readIntoWindow(int handle, HeldFile& file, void* buffer, uint32_t count);
     bool placeKernelPosition(int handle, HeldFile& file);
     int32_t readDirect(int handle, void* buffer, uint32_t count);
+    int32_t writeGeneral(int handle, const void* buffer, uint32_t count);
+    int32_t afterHeldWrite(int handle, HeldFile& file, uint32_t count, int32_t put);
     int32_t writeDirect(int handle, const void* buffer, uint32_t count);
+    int32_t writeRest(int handle, const void* buffer, uint32_t count, ssize_t first);
+    int64_t seekGeneral(int handle, int64_t offset, int whence);
     static void putBack(int handle, uint32_t done);
 
     int probeWildcard(const std::string& path);

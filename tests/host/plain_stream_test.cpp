@@ -59,4 +59,30 @@ TEST(PlainStream, InPlaceCountShowsOnceWithItsFinalValue) {
     EXPECT_EQ(out.take(), "ANSWER\n\nYb\n");
 }
 
+// Text written over the line goes in place up to a control character, which then acts as ever.
+TEST(PlainStream, TextOverTheLineKeepsItsControlCharacters) {
+    const struct {
+        uint8_t column;
+        const char* text;
+        const char* shown;
+    } cases[] = {
+        {2, "XY\rZ", "ZbXYef\n"},
+        {1, "X\bY", "aYcdef\n"},
+        {0, "XY\nZ", "XYcdef\nZ\n"},
+        {3, "\aQ", "abcQef\n"},
+        {4, "PQ", "abcdPQ\n"},
+    };
+    for (const auto& c : cases) {
+        CapturedStdout out;
+        {
+            host::PlainStream stream;
+            put(stream, "abcdef");
+            stream.moveCursor(c.column, stream.row());
+            put(stream, c.text);
+            put(stream, "\n");
+        }
+        EXPECT_EQ(out.take(), c.shown) << c.text;
+    }
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // The buffered text reader over in-memory files: line ends, fills, Ctrl-Z, limits, buffers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -121,6 +122,51 @@ TEST_F(TextReaderTest, LinesAsTheReaderHandsThemOut) {
         EXPECT_EQ(textReadLine(line, 128, &reader), -1);
         EXPECT_EQ(files.callCount(fake::FileOp::Read), reads);
         EXPECT_EQ(textClose(&reader), 0);
+    }
+    EXPECT_EQ(files.openHandleCount(), 0);
+}
+
+// Lines of every length up to three pieces of sixteen bytes, starting at every place in a fill,
+// under limits below, at and above their lengths: each comes back as its pieces of limit - 1
+// characters, and no byte of the line behind its zero byte is written.
+TEST_F(TextReaderTest, EveryLineLengthAtEveryPlaceLeavesTheBytesBehindItsEnd) {
+    std::string data;
+    std::vector<size_t> lengths;
+    for (size_t length = 0; length <= 48; ++length) {
+        for (size_t shift = 0; shift < 16; shift += 5) {
+            lengths.push_back(length);
+            for (size_t i = 0; i < length; ++i) data += static_cast<char>('A' + (length + i + shift) % 26);
+            data += "\r\n";
+        }
+    }
+    for (const uint16_t bufferSize : {uint16_t{64}, uint16_t{2048}}) {
+        for (const int16_t limit : {int16_t{2}, int16_t{9}, int16_t{17}, int16_t{18}, int16_t{33}, int16_t{49}, int16_t{128}}) {
+            SCOPED_TRACE("buffer " + std::to_string(bufferSize) + ", limit " + std::to_string(limit));
+            files.addFile("in.txt", data);
+            largestAllowed = bufferSize;
+            TextReader reader;
+            ASSERT_EQ(textOpen("in.txt", 0x40, &reader), 0);
+            const auto room = static_cast<size_t>(limit - 1);
+            size_t at = 0;
+            for (const size_t length : lengths) {
+                // Pieces of room characters, then the rest (empty when the line fills its pieces).
+                for (size_t done = 0;; done += room) {
+                    const std::string want = data.substr(at + done, std::min(room, length - done));
+                    std::vector<char> line(static_cast<size_t>(limit) + 16, '\x7F');
+                    uint16_t handed = 0xFFFF;
+                    ASSERT_EQ(textReadLine(line.data(), limit, &reader, &handed), 0) << "line at " << at;
+                    ASSERT_EQ(std::string(line.data()), want) << "line at " << at;
+                    ASSERT_EQ(handed, want.size());
+                    for (size_t i = want.size() + 1; i < line.size(); ++i)
+                        ASSERT_EQ(line[i], '\x7F') << "byte " << i << " behind the line at " << at;
+                    if (length - done < room) break;
+                }
+                at += length + 2;
+            }
+            char line[128];
+            EXPECT_EQ(textReadLine(line, 128, &reader), -1);
+            textClose(&reader);
+        }
     }
     EXPECT_EQ(files.openHandleCount(), 0);
 }

@@ -259,14 +259,28 @@ TEST_F(UsersMapping, ProfileLevels) {
         {{"A", ""}, {1, 1}},
         {{"PROFILE-LONG-1", "PROFILE-LONG-2", "profile-loX", "PROFILE-LON"}, {1, 1, 2, 1}},
         {{std::string("A\0B", 3), std::string("A\0C", 3), "A"}, {1, 2, 1}},
+        // Only a to z and A to Z are one letter: the bytes beside them and accented ones are not.
+        {{"@[", "`{", "\xE9t\xE9", "\xC9T\xC9", "\xE9T\xE9"}, {1, 2, 3, 4, 3}},
+        {{"abcdefgh", "ABCDEFGHI", "abcdefghijk", "ABCDEFGH"}, {1, 2, 3, 1}},
+    };
+    // A name inside a record is read sixteen bytes at a time: whatever follows it is no part of it.
+    const auto inRecord = [](ProfileList& list, const std::string& name) {
+        uint8_t record[32];
+        std::memset(record, 'z', sizeof record);
+        std::memcpy(record, name.data(), name.size() < 16 ? name.size() : 16);
+        return levelForProfileInRecord(list, record, static_cast<uint16_t>(name.size()));
     };
     for (const ProfileCase& c : cases) {
+        ProfileList recordProfiles;
         clearProfiles(profiles);
-        for (size_t i = 0; i < c.names.size(); ++i)
+        for (size_t i = 0; i < c.names.size(); ++i) {
             EXPECT_EQ(levelForProfile(profiles, reinterpret_cast<const uint8_t*>(c.names[i].data()),
                                       static_cast<uint16_t>(c.names[i].size())),
                       c.levels[i])
                 << "name " << i << " of case starting " << c.names[0];
+            EXPECT_EQ(inRecord(recordProfiles, c.names[i]), c.levels[i])
+                << "in a record, name " << i << " of case starting " << c.names[0];
+        }
     }
 }
 
@@ -292,6 +306,17 @@ TEST_F(UsersMapping, LevelsStopAt254) {
             << name;
     }
     int nodes = 0;
+    for (const ProfileNode* n = profiles.first; n != nullptr; n = n->next) ++nodes;
+    EXPECT_EQ(nodes, 300);
+    // Asked again in another order, far more names than the remembered ones: each keeps its level.
+    for (int i = 299; i >= 0; i -= 7) {
+        std::string name = "p";
+        name += std::to_string(i);
+        EXPECT_EQ(levelForProfile(profiles, reinterpret_cast<const uint8_t*>(name.data()), static_cast<uint16_t>(name.size())),
+                  i < 254 ? i + 1 : 254)
+            << name;
+    }
+    nodes = 0;
     for (const ProfileNode* n = profiles.first; n != nullptr; n = n->next) ++nodes;
     EXPECT_EQ(nodes, 300);
 }
