@@ -7,6 +7,7 @@
 #include "dosbox/emulator.h"
 #include "dosbox/exit_codes.h"
 #include "dosbox/handback.h"
+#include "platform/host/signals.h"
 
 namespace bridge {
 
@@ -86,7 +87,7 @@ void BridgeRun::endIfSignalled() {
 void BridgeRun::endBySignal(int signalNumber) {
     clearWritten(current_, file_);
     scratch_.remove();
-    bridge::endBySignal(signalNumber);
+    host::endBySignal(signalNumber);
 }
 
 }  // namespace bridge

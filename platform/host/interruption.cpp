@@ -2,29 +2,19 @@
 
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <ctime>
-
-#include "platform/host/terminal.h"
 
 namespace host {
 
 namespace {
 
-constexpr int kEndingSignals[] = {SIGTERM, SIGHUP};
 constexpr size_t kPathRoom = 4096;
 constexpr size_t kNameRoom = 512;
 constexpr size_t kGuardSlots = 8;
 constexpr size_t kCreatedSlots = 32;
-// The export tool gets this long to end after SIGTERM before SIGKILL ends it.
-constexpr long kToolGraceMs = 2000;
-constexpr long kToolPollMs = 10;
 
 struct Guard {
     volatile sig_atomic_t armed = 0;
@@ -55,55 +45,20 @@ bool copyText(char* into, size_t room, const char* text) {
     return true;
 }
 
-// Async-signal-safe from here to the handler's end.
+// Async-signal-safe from here to the namespace's end.
 
-void sleepFor(long milliseconds) {
-    timespec moment{0, milliseconds * 1000000L};
-    while (nanosleep(&moment, &moment) != 0 && errno == EINTR) {
-    }
-}
-
-// The terminal's foreground back to this program's group, whose shell waits for it.
-void takeTerminalBack() {
-    const int fd = childTerminal;
-    if (fd < 0) return;
-    sigset_t ttou;
-    sigemptyset(&ttou);
-    sigaddset(&ttou, SIGTTOU);
-    sigset_t previous;
-    sigprocmask(SIG_BLOCK, &ttou, &previous);
-    tcsetpgrp(fd, getpgrp());
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
-}
-
-// SIGTERM to the tool's whole group, SIGKILL to what is left of it after the grace time.
-void endChild() {
+// The terminal back first, then SIGTERM to the tool's whole group and SIGKILL after the grace.
+void endTool(SignalReport&) {
     const pid_t group = childGroup;
     if (group <= 0) return;
-    takeTerminalBack();
-    kill(-group, SIGTERM);
-    kill(-group, SIGCONT);  // a stopped member must see the SIGTERM
-    for (long waited = 0; waited < kToolGraceMs; waited += kToolPollMs) {
-        // Every member is this program's child (the leader) or was handed to it as a
-        // subreaper: reaped here, so that an ended member no longer counts as there.
-        while (waitpid(-group, nullptr, WNOHANG) > 0) {
-        }
-        if (kill(-group, 0) != 0 && errno == ESRCH) return;
-        sleepFor(kToolPollMs);
-    }
-    kill(-group, SIGKILL);
+    const int fd = childTerminal;
+    if (fd >= 0) takeTerminalForeground(fd);
+    endWithGrace(-group);
 }
 
-void append(char* line, size_t& length, size_t room, const char* text) {
-    while (*text != '\0' && length + 1 < room) line[length++] = *text++;
-}
-
-void onInterrupt(int sig) {
-    endChild();
+// The line says what was removed; when nothing was, the exit status says it all.
+void removeFiles(SignalReport& report) {
     if (scratchSet) unlink(scratch);
-    char line[kNameRoom * 2];
-    size_t length = 0;
-    append(line, length, sizeof line, "zantex: interrupted");
     bool named = false;
     for (Guard& guard : guards) {
         if (!guard.armed) continue;
@@ -111,61 +66,19 @@ void onInterrupt(int sig) {
         // Only the very file this run created, not one put in its place since.
         if (stat(guard.path, &info) != 0 || info.st_dev != guard.device || info.st_ino != guard.inode) continue;
         if (unlink(guard.path) != 0) continue;
-        append(line, length, sizeof line, named ? " and " : "; removed the incomplete ");
-        append(line, length, sizeof line, guard.shown);
+        report.add(named ? " and " : "zantex: interrupted; removed the incomplete ");
+        report.add(guard.shown);
         named = true;
     }
-    terminalRestoreForSignal();
-    // The line says what was removed; when nothing was, the exit status says it all.
-    if (!named) length = 0;
-    if (named) line[length++] = '\n';
-    const char* data = line;
-    while (length > 0) {
-        const ssize_t put = write(STDERR_FILENO, data, length);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) break;
-        data += put;
-        length -= static_cast<size_t>(put);
-    }
-    // The signal's own status: default action, delivered as soon as it is unblocked.
-    struct sigaction fallback {};
-    fallback.sa_handler = SIG_DFL;
-    sigemptyset(&fallback.sa_mask);
-    sigaction(sig, &fallback, nullptr);
-    raise(sig);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, sig);
-    sigprocmask(SIG_UNBLOCK, &only, nullptr);
-    _exit(128 + sig);
-}
-
-sigset_t endingSet() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int sig : kEndingSignals) sigaddset(&set, sig);
-    return set;
+    if (named) report.endLine();
 }
 
 }  // namespace
 
 void interruptionInstall() {
-    for (int sig : kEndingSignals) {
-        struct sigaction old {};
-        if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
-        struct sigaction action {};
-        action.sa_handler = onInterrupt;
-        action.sa_mask = endingSet();  // a second signal waits: one clean-up only
-        sigaction(sig, &action, nullptr);
-    }
+    setCleanUp(CleanUpStep::EndTool, endTool);
+    setCleanUp(CleanUpStep::RemoveFiles, removeFiles);
 }
-
-InterruptionsHeld::InterruptionsHeld() {
-    const sigset_t set = endingSet();
-    sigprocmask(SIG_BLOCK, &set, &previous_);
-}
-
-InterruptionsHeld::~InterruptionsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
 
 void interruptionSetChild(pid_t group) { childGroup = group; }
 

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/host/interruption.h"
+#include "platform/host/signals.h"
 
 extern char** environ;
 
@@ -26,9 +27,6 @@ namespace {
 void (*beforeChild)() = nullptr;
 void (*afterChild)() = nullptr;
 bool childQuiet = false;
-
-// Signals whose disposition this program changes; the child gets them all back at default.
-constexpr int kResetSignals[] = {SIGINT, SIGQUIT, SIGPIPE, SIGXFSZ, SIGTERM, SIGHUP, SIGTSTP};
 
 constexpr int kNoTerminal = -1;
 constexpr int kTerminalHungUp = -2;
@@ -60,15 +58,7 @@ int giveTerminalTo(pid_t child) {
 bool takeTerminalBack(int terminal) {
     if (terminal == kTerminalHungUp) return false;
     if (terminal < 0) return true;
-    // Taking the foreground back from a background group would stop this program.
-    sigset_t ttou;
-    sigemptyset(&ttou);
-    sigaddset(&ttou, SIGTTOU);
-    sigset_t previous;
-    sigprocmask(SIG_BLOCK, &ttou, &previous);
-    const bool back = tcsetpgrp(terminal, getpgrp()) == 0;
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
-    return back;
+    return takeTerminalForeground(terminal);
 }
 
 // Waits for the tool's end. A tool stopped by the terminal before it held the foreground is
@@ -117,9 +107,7 @@ int PosixProcess::run(const char* commandLine) {
     if (beforeChild) beforeChild();
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (int signalNumber : kResetSignals) sigaddset(&defaults, signalNumber);
+    const sigset_t defaults = childResetSet();
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     sigset_t noMask;
     sigemptyset(&noMask);
@@ -186,20 +174,8 @@ const char* PosixProcess::environment(const char* name) { return std::getenv(nam
 
 void PosixProcess::atExit(void (*fn)()) { std::atexit(fn); }
 
-void PosixBreaks::ignoreBreaks() {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGINT, &ignore, &savedInterrupt_);
-    sigaction(SIGQUIT, &ignore, &savedQuit_);
-    saved_ = true;
-}
+void PosixBreaks::ignoreBreaks() { host::ignoreBreaks(); }
 
-void PosixBreaks::restoreBreaks() {
-    if (!saved_) return;
-    sigaction(SIGINT, &savedInterrupt_, nullptr);
-    sigaction(SIGQUIT, &savedQuit_, nullptr);
-    saved_ = false;
-}
+void PosixBreaks::restoreBreaks() { host::restoreBreaks(); }
 
 }  // namespace host

@@ -12,6 +12,7 @@
 #include "encode/ascii_case.h"
 #include "platform/host/posix_process.h"
 #include "platform/host/sharing_locks.h"
+#include "platform/host/write_all.h"
 #include "platform/platform.h"
 
 namespace host {
@@ -52,15 +53,8 @@ class FdOutput : public CrLfOutput {
 public:
     explicit FdOutput(int fd) : fd_(fd) {}
     ~FdOutput() override { ::close(fd_); }
-    void emit(const char* bytes, size_t length) override {
-        while (length > 0) {
-            const ssize_t put = ::write(fd_, bytes, length);
-            if (put < 0 && errno == EINTR) continue;
-            if (put <= 0) return;  // write errors on the report are ignored
-            bytes += put;
-            length -= static_cast<size_t>(put);
-        }
-    }
+    // Write errors on the report are ignored.
+    void emit(const char* bytes, size_t length) override { writeAll(fd_, bytes, length); }
 
 private:
     int fd_;
