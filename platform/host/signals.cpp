@@ -20,6 +20,7 @@ constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr int kIgnoredSignals[] = {SIGPIPE, SIGXFSZ};
 // A caller may leave the stop key ignored; the tool gets it at default, as any program would.
 constexpr int kChildDefaultSignals[] = {SIGTSTP};
+constexpr int kTerminalStopSignals[] = {SIGTTOU};
 constexpr long kEndPollMs = 10;
 constexpr long kNanosecondsPerMs = 1000000L;
 
@@ -116,12 +117,11 @@ void signalsInstall() {
     for (const int sig : kIgnoredSignals) signal(sig, SIG_IGN);
 }
 
-InterruptionsHeld::InterruptionsHeld() {
-    const sigset_t set = signalSet(kEndingSignals);
-    sigprocmask(SIG_BLOCK, &set, &previous_);
-}
+SignalsHeld::SignalsHeld(const sigset_t& set) { sigprocmask(SIG_BLOCK, &set, &previous_); }
 
-InterruptionsHeld::~InterruptionsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+SignalsHeld::~SignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+
+InterruptionsHeld::InterruptionsHeld() : SignalsHeld(signalSet(kEndingSignals)) {}
 
 void SignalReport::add(const char* text) {
     while (*text != '\0' && length_ + 1 < kRoom) line_[length_++] = *text++;
@@ -213,14 +213,7 @@ void endBySignal(int sig) {
     _exit(128 + sig);
 }
 
-TerminalStopsHeld::TerminalStopsHeld() {
-    sigset_t ttou;
-    sigemptyset(&ttou);
-    sigaddset(&ttou, SIGTTOU);
-    sigprocmask(SIG_BLOCK, &ttou, &previous_);
-}
-
-TerminalStopsHeld::~TerminalStopsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+TerminalStopsHeld::TerminalStopsHeld() : SignalsHeld(signalSet(kTerminalStopSignals)) {}
 
 bool takeTerminalForeground(int fd) {
     // Taking the foreground back from a background group would otherwise stop this program.

@@ -30,16 +30,22 @@ void addSignals(sigset_t& set, std::span<const int> signals);
 // conversion half-way: SIGXFSZ and SIGPIPE are ignored.
 void signalsInstall();
 
-// Holds the ending signals back for its lifetime, around a change that must not be seen half-made.
-class InterruptionsHeld {
+// Holds a set of signals back for its lifetime. Async-signal-safe.
+class SignalsHeld {
 public:
-    InterruptionsHeld();
-    ~InterruptionsHeld();
-    InterruptionsHeld(const InterruptionsHeld&) = delete;
-    InterruptionsHeld& operator=(const InterruptionsHeld&) = delete;
+    explicit SignalsHeld(const sigset_t& set);
+    ~SignalsHeld();
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
 
 private:
     sigset_t previous_;
+};
+
+// The ending signals held back, around a change that must not be seen half-made.
+class InterruptionsHeld : public SignalsHeld {
+public:
+    InterruptionsHeld();
 };
 
 // The line an ending signal leaves on standard error; the steps add to it. Too long a text is cut,
@@ -88,17 +94,11 @@ void resetSignalsInChild();
 // with it blocked. Async-signal-safe.
 [[noreturn]] void endBySignal(int sig);
 
-// Blocks SIGTTOU for its lifetime: this program's group may then set the terminal's modes and
-// foreground, and write to it, while a child's group holds the foreground.
-class TerminalStopsHeld {
+// SIGTTOU held back: this program's group may then set the terminal's modes and foreground,
+// and write to it, while a child's group holds the foreground.
+class TerminalStopsHeld : public SignalsHeld {
 public:
     TerminalStopsHeld();
-    ~TerminalStopsHeld();
-    TerminalStopsHeld(const TerminalStopsHeld&) = delete;
-    TerminalStopsHeld& operator=(const TerminalStopsHeld&) = delete;
-
-private:
-    sigset_t previous_;
 };
 
 // The terminal's foreground back to this program's group (whose shell waits for it); false
