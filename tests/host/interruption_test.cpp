@@ -277,10 +277,9 @@ TEST_F(Interruption, HangupWhileTheToolHoldsTheTerminal) {
 }
 
 // Plain mode with the keyboard on the terminal: the report's prompt has put the terminal in its
-// keys mode, then the export tool holds the terminal's foreground. The signal takes the
-// foreground back before it puts the modes back (this program's group, in the background,
-// would be stopped setting them), ends the tool, removes the export file, and the shell gets
-// its terminal back in its modes.
+// keys mode, then the export tool holds the terminal's foreground. One signal runs every step:
+// the foreground comes back, the tool ends, the export file goes, the modes are put back, and
+// the finished report stays.
 TEST_F(Interruption, ExportToolAfterAPromptWithKeysMode) {
     makeUsers("SRC", "User|Dallas|TX||||P1\n");
     std::filesystem::create_directories(path("WC"));
