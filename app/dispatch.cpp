@@ -1,6 +1,7 @@
 #include "app/dispatch.h"
 
 #include <cstring>
+#include <string>
 
 #include "app/switch_run.h"
 #include "console/config.h"
@@ -9,6 +10,7 @@
 #include "fileio/convlog.h"
 #include "fileio/dospath.h"
 #include "fileio/handlers.h"
+#include "fileio/outcome.h"
 #include "msgs/convert.h"
 #include "platform/platform.h"
 #include "users/convert.h"
@@ -53,10 +55,39 @@ void printUsage() {
     conPrintf("             where the messages should be imported into.\n");
 }
 
+// What --help adds to the usage text for an operator at a shell, not a DOS prompt.
+void printHelpNotes() {
+    conPrintf("\nIn a shell, quote each switch, since ; ends a command there:\n");
+    conPrintf("   zantex '/USERS;C:\\WC30\\USERS;C:\\CVN\\MAIN\\USERS'\n");
+    conPrintf("DOS drive paths such as C:\\WC30 need ZANTEX_DRIVES, which maps each drive letter\n");
+    conPrintf("to a host folder: export ZANTEX_DRIVES='C=/srv/bbs/c'. Other paths are host paths.\n");
+    conPrintf("See zantex(1).\n");
+}
+
 // Only the exact value 1 asks for it, so that a stray setting never changes what a script sees.
 bool strictExit() {
     const char* value = plat::process().environment(kStrictExitVariable);
     return value != nullptr && std::strcmp(value, "1") == 0;
+}
+
+constexpr Switch kSwitches[] = {
+    {kUsersSwitch, static_cast<int>(sizeof kUsersSwitch - 1), convertUsers},
+    {kMsgsSwitch, static_cast<int>(sizeof kMsgsSwitch - 1), convertMessages},
+};
+
+// The switch whose keyword text starts with, or nullptr.
+const Switch* switchNamed(const char* text) {
+    for (const Switch& entry : kSwitches)
+        if (matchesKeyword(text, entry.keyword, entry.length)) return &entry;
+    return nullptr;
+}
+
+// Passed over as before, but said: a mistyped switch would otherwise leave only the banner.
+void warnUnknownSwitch(const char* argument) {
+    switchReset();
+    outcomeWarning(std::string("unknown switch ") + argument + ": passed over (the switches are /" + kUsersSwitch +
+                   " and /" + kMsgsSwitch + ")");
+    convlogEnd();
 }
 
 }  // namespace
@@ -74,6 +105,7 @@ int zantexMain(int argc, char** argv) {
     switch (zantexRequest(argc, argv)) {
     case ZantexRequest::Help:
         printUsage();
+        printHelpNotes();
         return kExitDone;
     case ZantexRequest::Version:
         conPrintf("%s", kBannerFirstLine);
@@ -94,23 +126,29 @@ int zantexMain(int argc, char** argv) {
     }
     const bool strict = strictExit();
     bool anyFailed = false;
-    const Switch switches[] = {
-        {kUsersSwitch, static_cast<int>(sizeof kUsersSwitch - 1), convertUsers},
-        {kMsgsSwitch, static_cast<int>(sizeof kMsgsSwitch - 1), convertMessages},
-    };
     for (int i = 1; i < argc; ++i) {
         const char* argument = argv[i];
-        if (argument[0] != '/') continue;
-        for (const auto& entry : switches) {
-            if (!matchesKeyword(argument + 1, entry.keyword, entry.length)) continue;
-            // The character right behind the keyword is skipped unseen; none there: empty text.
-            const char* behind = argument + 1 + entry.length;
-            const char* parameters = *behind == '\0' ? behind : behind + 1;
-            switchBegin(entry.keyword, parameters);
-            entry.convert(parameters);
-            anyFailed = switchEnd() || anyFailed;
-            break;
+        // An option-like word, or what would be a switch with a '/' in front (matched the same
+        // way, so USERS.OLD counts), is a mistake; other words are not.
+        if (argument[0] != '/') {
+            if (argument[0] == '-' || switchNamed(argument) != nullptr) {
+                warnUnknownSwitch(argument);
+                anyFailed = true;
+            }
+            continue;
         }
+        const Switch* entry = switchNamed(argument + 1);
+        if (entry == nullptr) {
+            warnUnknownSwitch(argument);
+            anyFailed = true;
+            continue;
+        }
+        // The character right behind the keyword is skipped unseen; none there: empty text.
+        const char* behind = argument + 1 + entry->length;
+        const char* parameters = *behind == '\0' ? behind : behind + 1;
+        switchBegin(entry->keyword, parameters);
+        entry->convert(parameters);
+        anyFailed = switchEnd() || anyFailed;
     }
     return strict && anyFailed ? kExitSwitchFailed : kExitDone;
 }

@@ -30,8 +30,9 @@ bool fileContains(const std::string& path, const std::string& text) {
 
 int BridgeRun::fail(const Failure& failure, bool withLog) {
     clearWritten(current_, file_);
-    say(failure.message);
+    // The reason comes last: it is the line the caller keeps (ZANTEX shows it with the status).
     if (withLog) showLog(folder_.log());
+    say(failure.message);
     return failure.exitCode;
 }
 

@@ -7,6 +7,7 @@
 
 #include "dosbox/dos_names.h"
 #include "encode/ascii_case.h"
+#include "fileio/dospath.h"
 
 namespace bridge {
 
@@ -131,7 +132,8 @@ bool resolveHome(const BridgeSettings& settings, std::string* hostHome, Failure*
                                          ":, which ZANTEX_DRIVES does not map"};
         return false;
     }
-    if (!isDosPathText(settings.home)) {
+    // Slashes and doubled separators as ZANTEX takes them; DOS gets its own form.
+    if (!isDosPathText(dosPathForm(settings.home))) {
         *failure = {kExitNoEmulator, "WCHOME (" + settings.home + ") holds characters a DOS path cannot"};
         return false;
     }
@@ -168,7 +170,7 @@ bool planDrives(const BridgeSettings& settings, const std::string& hostHome, con
     plan->mounts.push_back({plan->currentLetter, currentFolder});
 
     if (isDosPath(settings.home)) {
-        plan->dosHome = settings.home;
+        plan->dosHome = dosPathForm(settings.home);
     } else if (!dosPathThrough(mapped, hostHome, &plan->dosHome)) {
         char letter = 0;
         if (!takeLetter(pool, &letter, failure)) return false;

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/posix_process.h"
 #include "platform/host/signals.h"
 
 extern char** environ;
@@ -189,6 +190,13 @@ void followParent() {
 }
 
 EmulatorResult runEmulator(const EmulatorRun& run) {
+    EmulatorResult result;
+    // Looked for as the shell looks: a folder of that name on the way (a build tree has one)
+    // is no program, and must not make a missing dosbox look like one that failed to start.
+    if (!host::onSearchPath(kDosboxProgram)) {
+        result.end = EmulatorEnd::NotFound;
+        return result;
+    }
     std::vector<std::string> argumentTexts = {kDosboxProgram, "-conf", run.config, "-exit"};
     std::vector<std::string> environmentTexts = childEnvironment(run);
     std::vector<char*> arguments, environment;
@@ -197,7 +205,6 @@ EmulatorResult runEmulator(const EmulatorRun& run) {
     for (auto& text : environmentTexts) environment.push_back(text.data());
     environment.push_back(nullptr);
 
-    EmulatorResult result;
     int errorPipe[2];
     if (pipe2(errorPipe, O_CLOEXEC) != 0) return result;
     const pid_t bridge = getpid();

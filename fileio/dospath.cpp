@@ -108,6 +108,18 @@ DosPathKind dosResolve(const DriveMap& map, const std::string& typed, std::strin
     return DosPathKind::Mapped;
 }
 
+std::string dosPathForm(const std::string& typed) {
+    if (typed.size() < 2 || typed[1] != kDriveColon || driveIndex(typed[0]) < 0) return typed;
+    std::string form = typed.substr(0, 2);
+    const std::vector<std::string> names = splitNames(typed.substr(2));
+    if (names.empty()) form += '\\';
+    for (const std::string& name : names) {
+        form += '\\';
+        form += name;
+    }
+    return form;
+}
+
 void dosPathsLoad() {
     const char* setting = plat::process().environment("ZANTEX_DRIVES");
     if (setting == nullptr) {

@@ -28,6 +28,10 @@ enum class DosPathKind {
 // name that is not there (or a folder that cannot be listed) on, the names are used as typed.
 DosPathKind dosResolve(const DriveMap& map, const std::string& typed, std::string* host);
 
+// The same path as DOS writes it: the drive, then the names with a backslash before each, empty
+// names dropped ("c:/wc30/" gives "c:\wc30", "C:" gives "C:\"). Text without a drive stands as it is.
+std::string dosPathForm(const std::string& typed);
+
 // The map of the ZANTEX_DRIVES setting, read once at start-up; bad entries are reported on
 // standard error. Without the setting nothing is mapped and no path is looked at.
 void dosPathsLoad();

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "fileio/convlog.h"
 #include "platform/platform.h"
 
 namespace {
@@ -77,6 +78,11 @@ void outcomeRecovered(const char* path) {
 }
 
 void outcomeNotice(const std::string& text) { plat::logFile().notice((kNoticePrefix + text).c_str()); }
+
+void outcomeWarning(const std::string& text) {
+    outcomeNotice(text);
+    convlogEvent("warning: %s", text.c_str());
+}
 
 void outcomeEnd() {
     Outcome& o = outcome();

@@ -25,6 +25,9 @@ inline bool outcomeHoldsReasons() { return outcome_detail::reasonsHeld; }
 std::string outcomeReasonText(const std::string& path);
 // One line for the operator on standard error ("zantex: " and the text).
 void outcomeNotice(const std::string& text);
+// The same line, and "warning: " and the text in the conversion log: a mistake the run passed
+// over or took a default for. Whether it counts as a failure is the caller's to say.
+void outcomeWarning(const std::string& text);
 // The switch has ended: every reason still held goes to standard error, and counts as a
 // failure reported.
 void outcomeEnd();

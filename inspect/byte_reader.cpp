@@ -81,3 +81,16 @@ uint32_t ByteReader::peek(const uint8_t** bytes) {
     *bytes = buffer_.get() + position_;
     return filled_ - position_;
 }
+
+bool isFileToRead(const char* path, const char* shown, Writer& err) {
+    const int attributes = plat::files().probe(path);
+    if (attributes < 0) {
+        err.format("zantex-inspect: %s: no such file\n", shown);
+        return false;
+    }
+    if ((attributes & plat::kAttrDirectory) != 0) {
+        err.format("zantex-inspect: %s: a directory, not a file\n", shown);
+        return false;
+    }
+    return true;
+}

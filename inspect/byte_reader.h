@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "inspect/writer.h"
+
 class ByteReader {
 public:
     // Few calls, and small enough to stay in the processor's cache between the kernel's copy and
@@ -47,3 +49,7 @@ private:
     uint16_t errorCode_ = 0;
     std::string reason_;
 };
+
+// Whether path names a file to read: false, with the reason on err, when nothing or a
+// directory is there.
+bool isFileToRead(const char* path, const char* shown, Writer& err);

@@ -85,6 +85,16 @@ void putShown(Writer& out, const uint8_t* bytes, size_t length, size_t width) {
 
 void putShown(Writer& out, const uint8_t* bytes, size_t length) { putShown(out, bytes, length, length); }
 
+std::string shownText(const uint8_t* bytes, size_t length) {
+    const Utf8Table& t = table();
+    std::string text;
+    for (size_t i = 0; i < length; ++i) {
+        if (standsForItself(bytes[i])) text += static_cast<char>(bytes[i]);
+        else text += t.shown[bytes[i]];
+    }
+    return text;
+}
+
 void putJsonString(Writer& out, const uint8_t* bytes, size_t length) {
     const Utf8Table& t = table();
     out.put('"');

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "inspect/writer.h"
 
@@ -11,6 +12,8 @@
 void putShown(Writer& out, const uint8_t* bytes, size_t length, size_t width);
 // All of the bytes as the screen shows them.
 void putShown(Writer& out, const uint8_t* bytes, size_t length);
+// The same as a string, for a text worded before it is written.
+std::string shownText(const uint8_t* bytes, size_t length);
 // A JSON string: quotes, escapes for '"', '\\' and control characters (00h..1Fh, 7Fh as
 // themselves), bytes 80h..FFh as their code page 437 letters.
 void putJsonString(Writer& out, const uint8_t* bytes, size_t length);

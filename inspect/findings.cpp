@@ -34,7 +34,7 @@ void Findings::putLine(const char* line) {
 bool Findings::counted(const char* format, const char* grade, const Where& where, uint64_t offset) {
     Rule* rule = nullptr;
     for (Rule& r : rules_)
-        if (r.format == format) {
+        if (r.format == format && r.grade == grade) {
             rule = &r;
             break;
         }
@@ -81,6 +81,16 @@ void Findings::note(const Where& where, uint64_t offset, const char* format, ...
     va_start(args, format);
     addFormatted(kNote, where, offset, format, args);
     va_end(args);
+}
+
+void Findings::errorOf(const char* rule, const Where& where, uint64_t offset, const char* text) {
+    ++errors_;
+    if (counted(rule, kError, where, offset)) add(kError, where, offset, text);
+}
+
+void Findings::noteOf(const char* rule, const Where& where, uint64_t offset, const char* text) {
+    ++notes_;
+    if (mode_ == Mode::Check && counted(rule, kNote, where, offset)) add(kNote, where, offset, text);
 }
 
 void Findings::finish() {

@@ -31,6 +31,11 @@ public:
     void error(const Where& where, uint64_t offset, const char* format, ...) __attribute__((format(printf, 4, 5)));
     void note(const Where& where, uint64_t offset, const char* format, ...) __attribute__((format(printf, 4, 5)));
 
+    // A finding whose rule is named apart from its text (the preview's kinds of change, all
+    // told as "%s"): rule is any string that stands for the kind, compared by address.
+    void errorOf(const char* rule, const Where& where, uint64_t offset, const char* text);
+    void noteOf(const char* rule, const Where& where, uint64_t offset, const char* text);
+
     unsigned long errors() const { return errors_; }
     unsigned long notes() const { return notes_; }
     // The look is over: a line for each rule with findings beyond those shown.

@@ -5,12 +5,14 @@
 #include <optional>
 #include <string>
 
+#include "fileio/dospath.h"
 #include "fileio/file.h"
 #include "fileio/outcome.h"
 #include "fileio/retry.h"
 #include "inspect/byte_reader.h"
 #include "inspect/file_kind.h"
 #include "inspect/kinds.h"
+#include "inspect/verify.h"
 #include "platform/platform.h"
 
 namespace {
@@ -18,6 +20,7 @@ namespace {
 constexpr const char* kVersion = "zantex-inspect 1.02\n";
 constexpr const char* kUsage =
     "Usage:  zantex-inspect [--json | --check | --summary] [KIND] FILE\n"
+    "        zantex-inspect --verify wcusers|wcexport SOURCE TARGET\n"
     "\n"
     "KIND, in any case, is one of (without it, the file's own kind is found):\n"
     "   wcusers    a Wildcat! 3.5 user file\n"
@@ -30,6 +33,9 @@ constexpr const char* kUsage =
     "   --json     one JSON object per record (JSON Lines)\n"
     "   --check    one line per error or note; exit status 1 when there is an error\n"
     "   --summary  the check's counts alone\n"
+    "   --verify   whether TARGET is, byte for byte, what converting SOURCE writes\n"
+    "              (with this ZANTEX_SYSOP_PASSWORD); exit status 1 and the first\n"
+    "              difference when it does not\n"
     "   -h, --help this text          --version   the program's version\n"
     "Exit status: 0 no error, 1 the file has an error, 2 wrong arguments or a file\n"
     "that cannot be read (its reason on standard error).\n";
@@ -61,17 +67,17 @@ std::string exportFailure(const char* path) {
 
 int look(const Request& request, Writer& out, Writer& err) {
     const char* path = request.path;
-    const int attributes = plat::files().probe(path);
-    if (attributes < 0) {
-        err.format("zantex-inspect: %s: no such file\n", path);
+    // The file is found as zantex finds it (a DOS path under ZANTEX_DRIVES, names case-blind);
+    // messages show it as typed.
+    dosPathsLoad();
+    std::string hostPath;
+    if (!dosHostPath("file", path, &hostPath)) {
+        err.format("zantex-inspect: %s: ambiguous: a folder holds names that differ only in case\n", path);
         return kInspectUsage;
     }
-    if ((attributes & plat::kAttrDirectory) != 0) {
-        err.format("zantex-inspect: %s: a directory, not a file\n", path);
-        return kInspectUsage;
-    }
+    if (!isFileToRead(hostPath.c_str(), path, err)) return kInspectUsage;
     ByteReader file;
-    if (!file.open(path)) return unreadable(err, path, file.reason());
+    if (!file.open(hostPath.c_str())) return unreadable(err, path, file.reason());
     static constexpr uint8_t kNothing = 0;
     const uint8_t* head = &kNothing;  // an empty file's
     const uint32_t headLength = std::min(file.peek(&head), kKindHeadBytes);
@@ -104,9 +110,9 @@ int look(const Request& request, Writer& out, Writer& err) {
         // Nobody is asked about a failing read: the look ends there.
         outcomeBegin();
         fileRetrySetNeverAsk(true);
-        lookAtWcExport(path, what);
+        lookAtWcExport(hostPath.c_str(), what);
         fileRetrySetNeverAsk(false);
-        if (what.unreadable) return unreadable(err, path, exportFailure(path));
+        if (what.unreadable) return unreadable(err, path, exportFailure(hostPath.c_str()));
     } else {
         switch (kind) {
         case Kind::WcUsers: lookAtWcUsers(file, what); break;
@@ -121,6 +127,22 @@ int look(const Request& request, Writer& out, Writer& err) {
     return findings.errors() > 0 ? kInspectFileError : kInspectFine;
 }
 
+int verifyWords(const char* const (&words)[3], int wordCount, bool modeGiven, Writer& out, Writer& err) {
+    if (modeGiven) return refuse(err, "--verify cannot be given with --json or --check", "");
+    if (wordCount < 3) return refuse(err, "--verify needs a KIND, a SOURCE and a TARGET", "");
+    // Both files are found as zantex finds them.
+    dosPathsLoad();
+    std::string source;
+    std::string target;
+    if (!dosHostPath("source", words[1], &source))
+        return refuse(err, "ambiguous: a folder holds names that differ only in case: ", words[1]);
+    if (!dosHostPath("target", words[2], &target))
+        return refuse(err, "ambiguous: a folder holds names that differ only in case: ", words[2]);
+    if (std::strcmp(words[0], "wcusers") == 0) return verifyUsers(source.c_str(), target.c_str(), out, err);
+    if (std::strcmp(words[0], "wcexport") == 0) return verifyExport(source.c_str(), target.c_str(), out, err);
+    return refuse(err, "--verify takes wcusers or wcexport, not ", words[0]);
+}
+
 }  // namespace
 
 int inspectMain(int argc, char** argv, plat::ConsoleStream& outStream, plat::ConsoleStream& errStream) {
@@ -129,8 +151,9 @@ int inspectMain(int argc, char** argv, plat::ConsoleStream& outStream, plat::Con
     Request request;
     bool modeGiven = false;
     bool optionsEnd = false;
-    const char* words[2] = {nullptr, nullptr};
+    const char* words[3] = {nullptr, nullptr, nullptr};
     int wordCount = 0;
+    bool verify = false;
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
         if (!optionsEnd && a[0] == '-' && a[1] != '\0') {
@@ -146,6 +169,10 @@ int inspectMain(int argc, char** argv, plat::ConsoleStream& outStream, plat::Con
                 out.put(kVersion);
                 return kInspectFine;
             }
+            if (std::strcmp(a, "--verify") == 0) {
+                verify = true;
+                continue;
+            }
             const bool json = std::strcmp(a, "--json") == 0;
             const bool summary = std::strcmp(a, "--summary") == 0;
             if (!json && !summary && std::strcmp(a, "--check") != 0) return refuse(err, "unknown option ", a);
@@ -156,9 +183,10 @@ int inspectMain(int argc, char** argv, plat::ConsoleStream& outStream, plat::Con
             modeGiven = true;
             continue;
         }
-        if (wordCount == 2) return refuse(err, "too many arguments: ", a);
+        if (wordCount == (verify ? 3 : 2)) return refuse(err, "too many arguments: ", a);
         words[wordCount++] = a;
     }
+    if (verify) return verifyWords(words, wordCount, modeGiven, out, err);
     if (wordCount == 0) return refuse(err, "a FILE is needed", "");
     if (wordCount == 2) {
         request.kind = kindNamed(words[0]);

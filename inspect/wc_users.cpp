@@ -1,12 +1,19 @@
 // The Wildcat! user file, with a preview of what the user conversion makes of each record:
-// the mapping, the level numbering and the cuts are the conversion's own.
+// the mapping, the level numbering and the cuts are the conversion's own, and so is every
+// change it tells of.
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
+#include "encode/calendar.h"
 #include "inspect/cp437_text.h"
 #include "inspect/json_line.h"
 #include "inspect/kinds.h"
 #include "inspect/listing.h"
+#include "encode/ascii_case.h"
 #include "users/counted_text.h"
 #include "users/field_cuts.h"
 #include "users/map_user.h"
@@ -74,50 +81,182 @@ void noteRecord(Findings& findings, const Where& where, uint64_t offset, const u
         findings.note(where, offset + src::kTime1, "time1 is %ld seconds, not a time of day", static_cast<long>(seconds));
 }
 
+// What the conversion does to a record, by kind; those that lose data first, as errors.
+enum class UserChange : uint8_t {
+    ZeroByte,  // a zero byte ends the city or the state: what follows it is left out
+    Cut,       // a text longer than its field
+    Blank,     // a text whose length byte makes it blank
+    Merged,    // a profile that gets the level of another one
+    Stored,    // a date stored as 000000
+    Skipped,   // a record without a name
+    kKinds
+};
+constexpr size_t kUserChangeKinds = static_cast<size_t>(UserChange::kKinds);
+constexpr const char* kUserChangeNames[kUserChangeKinds][2] = {
+    {"text ended by a zero byte", "texts ended by a zero byte"},
+    {"text cut to its width", "texts cut to their width"},
+    {"text left blank", "texts left blank"},
+    {"profile merged with another", "profiles merged with another"},
+    {"date stored as 000000", "dates stored as 000000"},
+    {"record skipped", "records skipped"},
+};
+
+struct UserEvent {
+    UserChange kind;
+    uint64_t offset;
+    std::string text;
+};
+
 struct Preview {
     uint8_t target[tgt::kRecordSize];
     unsigned long converted = 0;
     unsigned long skipped = 0;
     ProfileList profiles;
+    // The whole profile name that made each node: a later name that only begins the same way,
+    // or whose first 11 characters are the same, gets its level.
+    std::unordered_map<const ProfileNode*, std::string> madeBy;
+    unsigned long counts[kUserChangeKinds] = {};
+    std::vector<UserEvent> events;  // the record's, data losing ones first
     Preview() { setSysopDefaults(target); }
+
+    void add(UserChange kind, uint64_t offset, const char* format, ...) __attribute__((format(printf, 4, 5))) {
+        char text[160];
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(text, sizeof text, format, args);
+        va_end(args);
+        events.push_back({kind, offset, text});
+        ++counts[static_cast<size_t>(kind)];
+    }
 };
 
-void putCut(Writer& out, const FieldCut& cut) {
-    out.put("         ");
-    if (cut.joined) {
-        out.format("cut: city %u characters (city, state) to %d\n", cut.length, cut.width);
-    } else if (cut.unusable && cut.secret) {
-        out.format("blank: %s has an unusable length\n", cut.field);
-    } else if (cut.unusable) {
-        out.format("blank: %s has length byte %u\n", cut.field, cut.length);
-    } else if (cut.secret) {
-        out.format("cut: %s to %d\n", cut.field, cut.width);
-    } else {
-        out.format("cut: %s %u characters to %d\n", cut.field, cut.length, cut.width);
+std::string cutText(const FieldCut& cut) {
+    char text[120];
+    if (cut.joined)
+        std::snprintf(text, sizeof text, "cut: city %u characters (city, state) to %d", cut.length, cut.width);
+    else if (cut.unusable && cut.secret)
+        std::snprintf(text, sizeof text, "blank: %s has an unusable length", cut.field);
+    else if (cut.unusable)
+        std::snprintf(text, sizeof text, "blank: %s has length byte %u", cut.field, cut.length);
+    else if (cut.secret)
+        std::snprintf(text, sizeof text, "cut: %s to %d", cut.field, cut.width);
+    else
+        std::snprintf(text, sizeof text, "cut: %s %u characters to %d", cut.field, cut.length, cut.width);
+    return text;
+}
+
+// A profile name as the listing's column shows it.
+std::string shownProfile(const std::string& name) {
+    return shownText(reinterpret_cast<const uint8_t*>(name.data()), std::min<size_t>(name.size(), kProfileColumn));
+}
+
+// Zero bytes in the city and the state end them where the conversion joins the two: any mode
+// looks for them, since they lose data.
+void findZeroEnds(Preview& preview, uint64_t offset, const uint8_t* record, uint16_t recordLength) {
+    struct Part {
+        const char* name;
+        uint16_t offset;
+        uint16_t room;
+    };
+    for (const Part& part : {Part{"city", src::kCity, src::kCityRoom}, Part{"state", src::kState, kAnyLength}}) {
+        const uint16_t length = textLength(record, recordLength, part.offset, part.room);
+        const uint8_t* text = record + part.offset + 1;
+        const auto taken = static_cast<uint16_t>(strnlen(reinterpret_cast<const char*>(text), length));
+        if (taken < length)
+            preview.add(UserChange::ZeroByte, offset + part.offset + 1u + taken,
+                        "zero byte ends %s at character %u: %u characters lost", part.name, unsigned{taken} + 1u,
+                        unsigned{length} - taken);
     }
 }
 
-void listRecord(Writer& out, Preview& preview, uint64_t n, const uint8_t* record, uint16_t recordLength) {
-    const bool converted = mapUser(preview.target, record, recordLength, preview.profiles);
-    // The sysop record is target record 0, so the users start at 1.
-    if (converted) ++preview.converted;
+// The record's other changes, after the mapping of a converted record.
+void findChanges(Preview& preview, uint64_t offset, const uint8_t* record, uint16_t recordLength) {
+    FieldCut cuts[kMaxFieldCuts];
+    const int count = findFieldCuts(record, recordLength, cuts);
+    for (int i = 0; i < count; ++i)
+        preview.add(cuts[i].unusable ? UserChange::Blank : UserChange::Cut, offset, "%s", cutText(cuts[i]).c_str());
+
+    const uint16_t length = textLength(record, recordLength, src::kProfileName, kAnyLength);
+    const uint8_t* name = record + src::kProfileName + 1;
+    const ProfileNode* node = findProfile(preview.profiles, name, length);
+    if (node != nullptr) {
+        const std::string whole(reinterpret_cast<const char*>(name), length);
+        const auto [made, isNew] = preview.madeBy.emplace(node, whole);
+        const std::string& first = made->second;
+        const bool same = first.size() == whole.size() &&
+                          equalsIgnoringCase(reinterpret_cast<const uint8_t*>(first.data()), name, length);
+        if (!isNew && !same) {
+            preview.add(UserChange::Merged, offset + src::kProfileName, "profile: \"%s\" gets level %u of \"%s\"",
+                        shownProfile(whole).c_str(), unsigned{node->level}, shownProfile(first).c_str());
+        } else if (isNew && node->level == kHighestLevel && preview.madeBy.size() > kHighestLevel) {
+            preview.add(UserChange::Merged, offset + src::kProfileName,
+                        "profile: \"%s\" gets level %u, shared from the %uth on", shownProfile(whole).c_str(),
+                        unsigned{kHighestLevel}, unsigned{kHighestLevel});
+        }
+    }
+    for (const UserField& f : kUserFields) {
+        if (f.conversion != Conversion::DayToDate) continue;
+        const uint16_t day = readWord(record, f.source);
+        if (day != 0 && std::memcmp(dayNumberToText(day) + 1, "000000", 6) == 0)
+            preview.add(UserChange::Stored, offset + f.source, "stored: %s of day %u as 000000 (a year ending in 00)",
+                        f.name, unsigned{day});
+    }
+}
+
+// Maps the record as the conversion does and gathers what it changes; true when it converts.
+bool previewRecord(Preview& preview, uint64_t offset, const uint8_t* record, uint16_t recordLength) {
+    preview.events.clear();
+    findZeroEnds(preview, offset, record, recordLength);
+    if (!mapUser(preview.target, record, recordLength, preview.profiles)) {
+        ++preview.skipped;
+        ++preview.counts[static_cast<size_t>(UserChange::Skipped)];
+        return false;
+    }
+    ++preview.converted;
+    findChanges(preview, offset, record, recordLength);
+    return true;
+}
+
+// The record's changes: those that lose data as errors, the others as notes (a listing shows
+// them under its row).
+void reportChanges(Look& look, const Preview& preview, const Where& where) {
+    for (const UserEvent& e : preview.events) {
+        const char* rule = kUserChangeNames[static_cast<size_t>(e.kind)][0];
+        if (e.kind == UserChange::ZeroByte) {
+            look.findings.errorOf(rule, where, e.offset, e.text.c_str());
+            continue;
+        }
+        look.findings.noteOf(rule, where, e.offset, e.text.c_str());
+        if (look.mode == Mode::List) {
+            look.out.put("         ");
+            look.out.put(e.text);
+            look.out.put('\n');
+        }
+    }
+}
+
+void listRecord(Look& look, Preview& preview, const Where& where, uint64_t offset, const uint8_t* record,
+                uint16_t recordLength) {
+    Writer& out = look.out;
+    const bool converted = previewRecord(preview, offset, record, recordLength);
     // Numbers wider than their room take it from the name.
-    const size_t beyond = columnsBeyond(n, kRecordColumn) + (converted ? columnsBeyond(preview.converted, kTargetDigits) : 0);
-    out.format("%8llu ", static_cast<unsigned long long>(n));
+    const auto n = static_cast<unsigned long long>(where.number);
+    const size_t beyond =
+        columnsBeyond(n, kRecordColumn) + (converted ? columnsBeyond(preview.converted, kTargetDigits) : 0);
+    out.format("%8llu ", n);
     putShown(out, record + src::kUserName + 1, textLength(record, recordLength, src::kUserName, kAnyLength),
              kNameColumn - beyond);
     out.put(' ');
     putShown(out, record + src::kProfileName + 1,
              textLength(record, recordLength, src::kProfileName, kProfileColumn), kProfileColumn);
     if (!converted) {
-        ++preview.skipped;
         out.format(" skipped: %s\n", skipReasonText(skipReason(record, recordLength)));
-        return;
+    } else {
+        // The sysop record is target record 0, so the users start at 1.
+        out.format(" target record %lu, level %u\n", preview.converted,
+                   unsigned{preview.target[tgt::kSecurityLevel]});
     }
-    out.format(" target record %lu, level %u\n", preview.converted, unsigned{preview.target[tgt::kSecurityLevel]});
-    FieldCut cuts[kMaxFieldCuts];
-    const int count = findFieldCuts(record, recordLength, cuts);
-    for (int i = 0; i < count; ++i) putCut(out, cuts[i]);
+    reportChanges(look, preview, where);
 }
 
 void listEnd(Writer& out, const Preview& preview, uint64_t records, uint16_t recordLength) {
@@ -132,6 +271,15 @@ void listEnd(Writer& out, const Preview& preview, uint64_t records, uint16_t rec
         out.format("  level %3u: ", unsigned{node->level});
         putShown(out, node->name, strnlen(reinterpret_cast<const char*>(node->name), kProfileNameSize));
         out.put('\n');
+    }
+    // Every kind of change counted, one line each, those that lose data first.
+    bool any = false;
+    for (size_t i = 0; i < kUserChangeKinds; ++i) {
+        const unsigned long n = preview.counts[i];
+        if (n == 0 || static_cast<UserChange>(i) == UserChange::Skipped) continue;
+        if (!any) out.put("in all:\n");
+        any = true;
+        out.format("  %lu %s\n", n, kUserChangeNames[i][n == 1 ? 0 : 1]);
     }
 }
 
@@ -171,14 +319,25 @@ void lookAtWcUsers(ByteReader& file, Look& look) {
             findings.error(where, offset, "a partial last record of %u bytes", have);
             break;
         }
-        if (offset > kReachableOffset && look.mode == Mode::List) {
-            look.out.put("         the conversion reads no record that starts beyond 2 GiB\n");
+        if (offset > kReachableOffset) {
+            findings.error(where, offset, "not reached: the conversion reads no record that starts beyond 2 GiB");
             break;
         }
         switch (look.mode) {
-        case Mode::List: listRecord(look.out, preview, n, record, recordLength); break;
-        case Mode::Json: putJson(look.out, n, record, recordLength); break;
-        case Mode::Check: noteRecord(findings, where, offset, record, recordLength); break;
+        case Mode::List: listRecord(look, preview, where, offset, record, recordLength); break;
+        case Mode::Json:
+            putJson(look.out, n, record, recordLength);
+            // Only what loses data is told beside the JSON Lines.
+            preview.events.clear();
+            findZeroEnds(preview, offset, record, recordLength);
+            reportChanges(look, preview, where);
+            break;
+        case Mode::Check:
+            noteRecord(findings, where, offset, record, recordLength);
+            if (!previewRecord(preview, offset, record, recordLength))
+                findings.note(where, offset, "skipped: %s", skipReasonText(skipReason(record, recordLength)));
+            reportChanges(look, preview, where);
+            break;
         }
     }
     if (look.mode == Mode::List) listEnd(look.out, preview, n, recordLength);

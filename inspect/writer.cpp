@@ -37,3 +37,13 @@ void Writer::flush() {
     stream_.write(buffer_.data(), buffer_.size());
     buffer_.clear();
 }
+
+std::string grouped(unsigned long long n) {
+    char text[32];
+    size_t at = sizeof text;
+    for (int digits = 0; digits == 0 || n > 0; ++digits, n /= 10) {
+        if (digits > 0 && digits % 3 == 0) text[--at] = ',';
+        text[--at] = static_cast<char>('0' + n % 10);
+    }
+    return std::string(text + at, sizeof text - at);
+}

@@ -34,3 +34,6 @@ private:
     plat::ConsoleStream& stream_;
     std::string buffer_;
 };
+
+// A count with a comma between groups of three digits: 200,000.
+std::string grouped(unsigned long long n);

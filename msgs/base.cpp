@@ -4,15 +4,25 @@
 
 #include "encode/fields.h"
 
+void fillNewBaseHeader(uint8_t* baseHeader) {
+    std::memset(baseHeader, ' ', kBlockSize);
+    toMbfSingle(baseHeader + kBaseHighMessageNumber, 0);
+    toMbfSingle(baseHeader + kBaseLowMessageNumber, 0);
+    toMbfSingle(baseHeader + kBaseMessageCount, 0);
+    toMbfSingle(baseHeader + kBaseReservedNumber, 0);
+}
+
+void BaseCounts::store(uint8_t* baseHeader) const {
+    toMbfSingle(baseHeader + kBaseHighMessageNumber, highest);
+    toMbfSingle(baseHeader + kBaseLowMessageNumber, lowest);
+    toMbfSingle(baseHeader + kBaseMessageCount, written);
+}
+
 MessageBase::MessageBase(const char* path) {
     if (fileProbe(path) == kProbeNoMatch) {
         handle = fileCreate(path, kMessageBaseMode, 0);
         if (handle >= 0) {
-            std::memset(baseHeader, ' ', sizeof baseHeader);
-            toMbfSingle(baseHeader + kBaseHighMessageNumber, 0);
-            toMbfSingle(baseHeader + kBaseLowMessageNumber, 0);
-            toMbfSingle(baseHeader + kBaseMessageCount, 0);
-            toMbfSingle(baseHeader + kBaseReservedNumber, 0);
+            fillNewBaseHeader(baseHeader);
             fileWrite(handle, baseHeader, kBlockSize);
             fileSeek(handle, 0, plat::kSeekStart);
         }

@@ -56,6 +56,23 @@ inline constexpr uint8_t kMessageBaseMode = plat::kModeReadWriteDenyAll;
 // that met no message numbered below it.
 inline constexpr int32_t kNoLowestNumber = 99999999;
 
+// The header block a new base starts with: four MBF zeros, then spaces.
+void fillNewBaseHeader(uint8_t* baseHeader);
+
+// The counts a run keeps while it appends messages, stored in the header block at its end.
+struct BaseCounts {
+    int32_t highest = 0;
+    int32_t lowest = kNoLowestNumber;
+    int32_t written = 0;
+
+    void add(int32_t number) {
+        if (number > highest) highest = number;
+        if (number < lowest) lowest = number;
+        ++written;
+    }
+    void store(uint8_t* baseHeader) const;
+};
+
 class MessageBase {
 public:
     // Opens the base at path, creating it with an empty header block when it is absent.

@@ -3,7 +3,6 @@
 #include <new>
 #include <string>
 
-#include "encode/fields.h"
 #include "fileio/convlog.h"
 #include "fileio/file.h"
 #include "fileio/outcome.h"
@@ -17,12 +16,9 @@
 
 namespace {
 
-
 void convertExport(MessageBase* base, TextReader* reader) {
     uint32_t progress = 0;
-    int32_t highest = 0;
-    int32_t lowest = kNoLowestNumber;
-    int32_t written = 0;
+    BaseCounts counts;
 
     uint32_t cutAt = 0;  // the record the export's data ended inside, if any
 
@@ -40,25 +36,21 @@ void convertExport(MessageBase* base, TextReader* reader) {
             // Ends as a failed append does: a base with all its messages but counts of none,
             // which the inspector finds incomplete, rather than a "Finished!" short of messages.
             convlogMessage("\nUnable to read record from (%s), aborting...\n", kExportFileName);
-            msgLogFinish(highest, lowest, written, false);
+            msgLogFinish(counts.highest, counts.lowest, counts.written, false);
             return;
         }
         if (read == 0) break;
         if (base->appendMessage() == -1) {
             convlogMessage("\n\nUnable to write message...\n");
-            msgLogFinish(highest, lowest, written, false);
+            msgLogFinish(counts.highest, counts.lowest, counts.written, false);
             return;
         }
         msgLogWritten(number, base->message()[kMsgBlockCount]);
-        if (number > highest) highest = number;
-        if (number < lowest) lowest = number;
-        ++written;
+        counts.add(number);
     }
     RunningCount::finished();
-    toMbfSingle(base->baseHeader + kBaseHighMessageNumber, highest);
-    toMbfSingle(base->baseHeader + kBaseLowMessageNumber, lowest);
-    toMbfSingle(base->baseHeader + kBaseMessageCount, written);
-    msgLogFinish(highest, lowest, written, true);
+    counts.store(base->baseHeader);
+    msgLogFinish(counts.highest, counts.lowest, counts.written, true);
     // The tool stopped part-way through a message: what it left is converted, but the
     // operator and a script learn that the base may lack the end of the conference.
     if (cutAt != 0) {
@@ -85,6 +77,11 @@ void convertMessages(const char* parameters) {
     const SwitchPath targetPath = switchPath("target", parts[2]);
     if (!sourceAndTargetReady(homeDir, SwitchSource::Folder, targetPath)) return;
 
+    // Conference 0 is asked for, as ever, but a name typed for a number is most likely a mistake.
+    if (!textHoldsNumber(parts[1].c_str())) {
+        outcomeWarning("conference text \"" + parts[1] + "\" holds no number: conference 0 is exported");
+        outcomeFailed();
+    }
     // An interrupted run removes the export file, as the normal path does.
     fileScratchIfInterrupted(kExportFileName);
     runExportTool(homeDir.typed.c_str(), confNumber);

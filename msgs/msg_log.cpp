@@ -1,5 +1,7 @@
 #include "msgs/msg_log.h"
 
+#include <string>
+
 #include "fileio/convlog.h"
 
 namespace {
@@ -40,9 +42,13 @@ void msgLogStart() {
     state() = MsgLogState{};
 }
 
-void msgLogTool(const char* assignment, const char* commandLine, int status) {
+void msgLogTool(const char* assignment, const char* commandLine, int status, const std::string& lastErrorLine) {
     if (!convlogOn()) return;
-    convlogEvent("export tool: %s, command line \"%s\", exit status %d", assignment, commandLine, status);
+    if (status == 0 || lastErrorLine.empty())
+        convlogEvent("export tool: %s, command line \"%s\", exit status %d", assignment, commandLine, status);
+    else
+        convlogEvent("export tool: %s, command line \"%s\", exit status %d, its last line \"%s\"", assignment,
+                     commandLine, status, lastErrorLine.c_str());
 }
 
 void msgLogFieldCut(int line, uint32_t length, uint32_t kept) {

@@ -3,6 +3,7 @@
 // log is off.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "fileio/textreader.h"
 
@@ -43,8 +44,9 @@ inline void msgLogTextLine(const char* text) {
 
 // A run's records begin.
 void msgLogStart();
-// The export tool's command line, the WCHOME it got and its exit status.
-void msgLogTool(const char* assignment, const char* commandLine, int status);
+// The export tool's command line, the WCHOME it got, its exit status and, when that is not 0,
+// the last line it wrote on standard error.
+void msgLogTool(const char* assignment, const char* commandLine, int status, const std::string& lastErrorLine);
 // Field line (1..11) of the record being read was longer than a field line holds.
 void msgLogFieldCut(int line, uint32_t length, uint32_t kept);
 // A text line was split at the reader's limit (the rest follows as a line of its own).

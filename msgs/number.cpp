@@ -6,6 +6,7 @@ bool isBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 struct Reading {
+    bool digits = false;   // a digit came
     bool negative = false;
     uint32_t low = 0;      // the value modulo 2^32
     bool huge = false;     // the magnitude passed 2^31
@@ -21,6 +22,7 @@ Reading readNumber(const char* text) {
     }
     constexpr uint32_t kBound = 0x80000000u;
     for (; isDigit(*text); ++text) {
+        r.digits = true;
         const auto digit = static_cast<uint32_t>(*text - '0');
         r.low = r.low * 10u + digit;
         if (!r.huge) {
@@ -51,3 +53,5 @@ bool textToShort(const char* text, int16_t* value) {
     *value = static_cast<int16_t>(v);
     return true;
 }
+
+bool textHoldsNumber(const char* text) { return readNumber(text).digits; }

@@ -7,3 +7,5 @@
 int32_t textToLong(const char* text);
 // The same reading, but false when the value does not fit in 16 signed bits.
 bool textToShort(const char* text, int16_t* value);
+// True when the same reading finds a digit (after the blanks and the sign).
+bool textHoldsNumber(const char* text);

@@ -1,6 +1,7 @@
 // Command interpreter, process environment and program exit.
 #pragma once
 #include <cstdint>
+#include <string>
 
 namespace plat {
 
@@ -9,6 +10,8 @@ public:
     virtual ~Process() = default;
     // Runs the command line through the command interpreter and waits; the exit status, or -1.
     virtual int run(const char* commandLine) = 0;
+    // The last line that the last run's command wrote on standard error ("" for none).
+    virtual std::string lastErrorLine() = 0;
     // True when the command interpreter finds a program of that name on the search path.
     virtual bool findsCommand(const char* name) = 0;
     // Sets "NAME=value" in this process's environment, inherited by children; 0 or -1.

@@ -12,9 +12,10 @@
 // its fields, so damaged length bytes or odd values can be described.
 //
 // --record-length  length of every record (default 1024)
-// --length-field   the number stored at offsets 12-13 of record 0 (default: the record length).
-//                  It is written last, over whatever the first user's name holds there
-//                  (the name's 8th and 9th characters), as in real files.
+// --length-field   the number stored at offsets 12-13 of record 0 (default: the record length),
+//                  where the first user's name would have its 8th and 9th characters: that
+//                  name may be 7 characters long at most.
+// A text longer than its place (up to the next field) is refused with the field's name.
 // --tail N         adds N zero bytes of an incomplete record at the end
 #include <algorithm>
 #include <cctype>
@@ -129,13 +130,21 @@ void put(std::vector<uint8_t>& record, size_t offset, long long value, int bytes
             record[offset + static_cast<size_t>(i)] = static_cast<uint8_t>(static_cast<uint64_t>(value) >> (8 * i));
 }
 
-std::vector<uint8_t> buildRecord(const std::vector<std::string>& columns, size_t length, int line) {
+// The characters a counted text has room for: up to the next field, in the first record up to
+// the record length field too.
+size_t roomOf(const UserField& text, bool firstRecord) {
+    size_t next = src::kFullRecord;
+    for (const UserField& field : kSourceFields)
+        if (field.source > text.source) next = std::min<size_t>(next, field.source);
+    if (firstRecord && src::kRecordLengthField > text.source) next = std::min<size_t>(next, src::kRecordLengthField);
+    return next - text.source - 1;
+}
+
+std::vector<uint8_t> buildRecord(const std::vector<std::string>& columns, size_t length, bool firstRecord, int line) {
     if (columns.size() > kColumnCount) fail("too many columns", line);
     std::vector<std::string> c(columns);
     c.resize(kColumnCount);
     std::vector<uint8_t> record(length, 0);
-    // In the order of the offsets: a text longer than its room runs into the fields behind it,
-    // which are written over it, as in a real file.
     for (const UserField& field : kSourceFields) {
         const std::string& column = c[columnOf(field)];
         const size_t offset = field.source;
@@ -143,7 +152,11 @@ std::vector<uint8_t> buildRecord(const std::vector<std::string>& columns, size_t
         switch (field.sourceKind) {
         case SourceKind::CountedText: {
             const std::string text = unescape(column, line);
-            if (text.size() > 255) fail("text longer than 255 characters", line);
+            const size_t room = roomOf(field, firstRecord);
+            if (text.size() > room)
+                fail(std::string(field.sourceName) + " is " + std::to_string(text.size()) + " characters long; its place holds " +
+                         std::to_string(room) + (firstRecord && field.source < src::kRecordLengthField ? " in the first record" : ""),
+                     line);
             put(record, offset, static_cast<long long>(text.size()), 1);
             for (size_t i = 0; i < text.size(); ++i) put(record, offset + 1 + i, static_cast<uint8_t>(text[i]), 1);
             break;
@@ -207,7 +220,7 @@ int main(int argc, char** argv) {
             rawBytes(records.back(), text, line);
             continue;
         }
-        records.push_back(buildRecord(splitColumns(text), recordLength, line));
+        records.push_back(buildRecord(splitColumns(text), recordLength, records.empty(), line));
     }
     if (!records.empty()) put(records[0], src::kRecordLengthField, lengthField >= 0 ? lengthField : static_cast<long long>(recordLength), 2);
 

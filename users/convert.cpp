@@ -6,10 +6,12 @@
 
 #include "fileio/convlog.h"
 #include "fileio/file.h"
+#include "fileio/outcome.h"
 #include "fileio/switch_steps.h"
 #include "users/level_report.h"
 #include "users/map_user.h"
 #include "users/source_file.h"
+#include "users/sysop_password.h"
 #include "users/target_file.h"
 #include "users/user_log.h"
 
@@ -82,5 +84,9 @@ void convertUsers(const char* parameters) {
         convlogMessage("Unable to add record to (%s), aborting...\n", targetPath.typed.c_str());
         return;
     }
+    // Said, never shown: a board converted with it shares its sysop password with every other.
+    if (hasDefaultSysopPassword(target->record))
+        outcomeWarning("the sysop record has the default password; set " + std::string(kSysopPasswordVariable) +
+                       ", or change it in Corvane");
     convertRecords(*source, *target, sourcePath.typed, targetPath.typed);
 }

@@ -12,6 +12,14 @@ namespace {
 
 ProfileList::~ProfileList() { clearProfiles(*this); }
 
+// The match levelForProfile makes, without adding a node.
+const ProfileNode* findProfile(const ProfileList& profiles, const uint8_t* characters, uint16_t length) {
+    if (length > kProfileNameSize) length = kProfileNameSize;
+    for (const ProfileNode* node = profiles.first; node != nullptr; node = node->next)
+        if (equalsIgnoringCase(node->name, characters, length)) return node;
+    return nullptr;
+}
+
 uint8_t levelForProfile(ProfileList& profiles, const uint8_t* characters, uint16_t length) {
     if (length > kProfileNameSize) length = kProfileNameSize;
     ProfileNode* last = nullptr;

@@ -25,6 +25,10 @@ struct ProfileList {
     ProfileList& operator=(const ProfileList&) = delete;
 };
 
+// The node a profile name of length characters matches: the first whose name begins with
+// those characters (a to z equal to A to Z), names longer than a node holds by their first 11;
+// nullptr when none does.
+const ProfileNode* findProfile(const ProfileList& profiles, const uint8_t* characters, uint16_t length);
 // The level for a profile name of length characters (0 when no node could be made).
 // Names longer than a node holds are stored and matched by their first 11 characters.
 uint8_t levelForProfile(ProfileList& profiles, const uint8_t* characters, uint16_t length);

@@ -54,6 +54,12 @@ void setSysopDefaults(uint8_t* record) {
     }
 }
 
+bool hasDefaultSysopPassword(const uint8_t* record) {
+    uint8_t stored[tgt::kPasswordWidth];
+    putText(stored, kSysopPasswordDefault, tgt::kPasswordWidth);
+    return std::memcmp(record + tgt::kPassword, stored, sizeof stored) == 0;
+}
+
 TargetUserFile::TargetUserFile(const char* path) {
     if (fileProbe(path) == kProbeNoMatch)
         handle = fileCreate(path, plat::kModeReadWriteDenyAll, 0);

@@ -22,3 +22,6 @@ public:
 
 // Fills a record with the default sysop record, the first record of every target file.
 void setSysopDefaults(uint8_t* record);
+// True when the record's password field holds the built-in default as stored (also when the
+// setting names it in another case).
+bool hasDefaultSysopPassword(const uint8_t* record);

@@ -39,6 +39,8 @@ struct InspectRun {
 InspectRun inspect(const std::vector<std::string>& arguments);
 // "" when zantex-inspect --check finds no error in the file at path, else what it found.
 std::string checkFindsNoError(const char* kind, const char* path);
+// "" when zantex-inspect --verify finds target to be what converting source writes.
+std::string verifyAccepts(const char* kind, const char* source, const char* target);
 
 // The check of the fuzz target fuzz/<name>_fuzz.cpp, nullptr for another name.
 using Check = std::string (*)(const uint8_t* data, size_t size);

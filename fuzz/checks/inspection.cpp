@@ -80,6 +80,13 @@ std::string checkFindsNoError(const char* kind, const char* path) {
            run.err;
 }
 
+std::string verifyAccepts(const char* kind, const char* source, const char* target) {
+    const InspectRun run = inspect({"--verify", kind, source, target});
+    if (run.exitCode == 0) return "";
+    return std::string("zantex-inspect --verify ") + kind + " does not accept what the conversion wrote:\n" + run.out +
+           run.err;
+}
+
 std::string checkInspection(const char* kind, const uint8_t* data, size_t size) {
     Scenario scenario;
     const std::vector<uint8_t> bytes(data, data + size);

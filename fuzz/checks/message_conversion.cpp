@@ -154,6 +154,10 @@ std::string checkMessageConversion(const uint8_t* data, size_t size) {
               "header fill not spaces");
     const std::string found = checkFindsNoError("cvnmsgs", kTarget);
     v.require(found.empty(), found);
+    // The conversion removed the export file; the same bytes again are its source.
+    run.files.addFile(kExport, exported);
+    const std::string verified = verifyAccepts("wcexport", kExport, kTarget);
+    v.require(verified.empty(), verified);
     return v.text();
 }
 

@@ -119,6 +119,8 @@ std::string checkUserConversion(const uint8_t* data, size_t size) {
         v.require(out == "Unable to initialize file...\n", "a refused source was not reported as such: " + out);
         v.require(target.empty(), "a refused source left a non-empty target");
         v.require(run.report.opened.empty(), "a report was written for a refused source");
+        const std::string verified = verifyAccepts("wcusers", kSource, kTarget);
+        v.require(verified.empty(), verified);
         return v.text();
     }
 
@@ -159,6 +161,8 @@ std::string checkUserConversion(const uint8_t* data, size_t size) {
     v.require(out.find("\nFinished!\n\n") != std::string::npos, "no Finished line");
     const std::string found = checkFindsNoError("cvnusers", kTarget);
     v.require(found.empty(), found);
+    const std::string verified = verifyAccepts("wcusers", kSource, kTarget);
+    v.require(verified.empty(), verified);
     return v.text();
 }
 

@@ -6,15 +6,19 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
+#include "platform/host/error_tail.h"
 #include "platform/host/interruption.h"
 #include "platform/host/signals.h"
 
@@ -61,12 +65,19 @@ bool takeTerminalBack(int terminal) {
     return takeTerminalForeground(terminal);
 }
 
-// Waits for the tool's end. A tool stopped by the terminal before it held the foreground is
-// continued, so that the wait never hangs on it.
-int waitForChild(pid_t child) {
+// How often the tool's end is looked for while its standard error is still open.
+constexpr int kErrorPumpMs = 50;
+
+// Waits for the tool's end, passing its standard error on meanwhile. A tool stopped by the
+// terminal before it held the foreground is continued, so that the wait never hangs on it.
+int waitForChild(pid_t child, ErrorTail& errors) {
     for (;;) {
         int waitStatus = 0;
-        const pid_t done = waitpid(child, &waitStatus, WUNTRACED);
+        const pid_t done = waitpid(child, &waitStatus, WUNTRACED | (errors.reading() ? WNOHANG : 0));
+        if (done == 0) {
+            errors.pump(kErrorPumpMs);
+            continue;
+        }
         if (done < 0 && errno == EINTR) continue;
         if (done != child) return -1;
         if (WIFSTOPPED(waitStatus)) {
@@ -79,22 +90,65 @@ int waitForChild(pid_t child) {
     }
 }
 
-}  // namespace
+constexpr const char* kDefaultSearchPath = "/usr/bin:/bin";
 
-bool onSearchPath(const char* name) {
-    const char* path = std::getenv("PATH");
-    const std::string folders = path ? path : "/usr/bin:/bin";
+bool foundOn(const std::string& folders, const char* name) {
     size_t start = 0;
     while (start <= folders.size()) {
         size_t end = folders.find(':', start);
         if (end == std::string::npos) end = folders.size();
         const std::string folder = end > start ? folders.substr(start, end - start) : ".";
         const std::string candidate = folder + "/" + name;
-        if (access(candidate.c_str(), X_OK) == 0) return true;
+        struct stat info {};
+        if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(candidate.c_str(), X_OK) == 0)
+            return true;
         start = end + 1;
     }
     return false;
 }
+
+std::string callersSearchPath() {
+    const char* path = std::getenv("PATH");
+    return path != nullptr ? path : kDefaultSearchPath;
+}
+
+// The folder that this program's own file is in (links followed), "" when it cannot be read.
+const std::string& ownFolder() {
+    static const std::string folder = [] {
+        char path[PATH_MAX] = {};
+        const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+        const std::string file = n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
+        const size_t slash = file.rfind('/');
+        return slash == std::string::npos ? std::string() : file.substr(0, slash == 0 ? 1 : slash);
+    }();
+    return folder;
+}
+
+// The export tool is looked for on the caller's PATH first, so that an operator's own UTIEXPRT
+// wins, then beside this program, where an install puts the bridge.
+std::string toolSearchPath() {
+    std::string folders = callersSearchPath();
+    if (!ownFolder().empty()) folders += ":" + ownFolder();
+    return folders;
+}
+
+// The environment the tool gets: this program's, with the tool's search path as PATH.
+struct ToolEnvironment {
+    std::string path = "PATH=" + toolSearchPath();
+    std::vector<char*> entries;
+    ToolEnvironment() {
+        for (char** entry = environ; *entry != nullptr; ++entry)
+            if (std::strncmp(*entry, "PATH=", 5) != 0) entries.push_back(*entry);
+        entries.push_back(path.data());
+        entries.push_back(nullptr);
+    }
+};
+
+}  // namespace
+
+bool onSearchPath(const char* name) { return foundOn(callersSearchPath(), name); }
+
+bool PosixProcess::findsCommand(const char* name) { return foundOn(toolSearchPath(), name); }
 
 void setChildHooks(void (*before)(), void (*after)()) {
     beforeChild = before;
@@ -125,6 +179,9 @@ int PosixProcess::run(const char* commandLine) {
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
     }
+    // Its standard error comes through this program, which keeps the last line.
+    ErrorTail errors;
+    if (errors.open()) posix_spawn_file_actions_adddup2(&actions, errors.childEnd(), STDERR_FILENO);
 
     char shell[] = "/bin/sh";
     char option[] = "-c";
@@ -136,16 +193,19 @@ int PosixProcess::run(const char* commandLine) {
     pid_t child = 0;
     int status = -1;
     int spawned = -1;
+    ToolEnvironment environment;
     {
         // The child is known to the interruption handler from the moment it exists.
         const InterruptionsHeld held;
-        spawned = posix_spawn(&child, shell, &actions, &attributes, arguments, environ);
+        spawned = posix_spawn(&child, shell, &actions, &attributes, arguments, environment.entries.data());
         if (spawned == 0) interruptionSetChild(child);
     }
+    errors.closeChildEnd();
     if (spawned == 0) {
         const int terminal = giveTerminalTo(child);
         interruptionSetChildTerminal(terminal < 0 ? -1 : terminal);
-        status = waitForChild(child);
+        status = waitForChild(child, errors);
+        errors.drain();
         const InterruptionsHeld held;
         const bool terminalKept = takeTerminalBack(terminal);
         interruptionSetChildTerminal(-1);
@@ -159,6 +219,7 @@ int PosixProcess::run(const char* commandLine) {
     }
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
+    lastErrorLine_ = errors.lastLine();
     if (afterChild) afterChild();
     return status;
 }

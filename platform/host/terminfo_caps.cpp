@@ -11,17 +11,37 @@ namespace host {
 namespace {
 
 const char* cupString = nullptr;
+std::string* padSink = nullptr;
 
+int putToSink(int c) {
+    padSink->push_back(static_cast<char>(c));
+    return c;
+}
+
+// A control string as the terminal is to get it: tputs applies its padding ("$<5>") as the
+// description asks (pad characters, or nothing on a terminal with flow control) instead of
+// letting the padding text reach the screen.
+std::string padded(const char* value) {
+    std::string out;
+    if (value == nullptr) return out;
+    padSink = &out;
+    tputs(value, 1, putToSink);
+    padSink = nullptr;
+    return out;
+}
+
+// A capability as the description holds it: a key string or a template for tiparm.
 std::string stringCap(const char* name) {
     const char* value = tigetstr(name);
     if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
     return value;
 }
 
+std::string controlCap(const char* name) { return padded(stringCap(name).c_str()); }
+
 std::string paramCap(const std::string& cap, int p) {
     if (cap.empty()) return {};
-    const char* value = tiparm(cap.c_str(), p);
-    return value ? value : std::string();
+    return padded(tiparm(cap.c_str(), p));
 }
 
 bool flagCap(const char* name) { return tigetflag(name) > 0; }
@@ -31,10 +51,7 @@ int numberCap(const char* name) {
     return value > 0 ? value : 0;
 }
 
-std::string cursorAddress(int row, int col) {
-    const char* value = tiparm(cupString, row, col);
-    return value ? value : std::string();
-}
+std::string cursorAddress(int row, int col) { return padded(tiparm(cupString, row, col)); }
 
 // DECSCUSR shapes: blinking block and blinking underline, as the PC's cursor blinks.
 constexpr int kShapeBlinkingBlock = 1;
@@ -53,23 +70,23 @@ bool terminfoLoad(int fd, TermControls& controls) {
 
     TermCaps& caps = controls.screen;
     caps.cursorAddress = cursorAddress;
-    caps.sgr0 = stringCap("sgr0");
-    caps.bold = stringCap("bold");
-    caps.blink = stringCap("blink");
-    caps.reverse = stringCap("rev");
-    caps.clear = stringCap("clear");
-    caps.civis = stringCap("civis");
-    caps.cnorm = stringCap("cnorm");
-    caps.cvvis = stringCap("cvvis");
+    caps.sgr0 = controlCap("sgr0");
+    caps.bold = controlCap("bold");
+    caps.blink = controlCap("blink");
+    caps.reverse = controlCap("rev");
+    caps.clear = controlCap("clear");
+    caps.civis = controlCap("civis");
+    caps.cnorm = controlCap("cnorm");
+    caps.cvvis = controlCap("cvvis");
     const std::string shape = stringCap("Ss");
-    caps.cursorReset = stringCap("Se");
+    caps.cursorReset = controlCap("Se");
     if (!caps.cursorReset.empty()) {
         caps.cursorUnderline = paramCap(shape, kShapeBlinkingUnderline);
         caps.cursorBlock = paramCap(shape, kShapeBlinkingBlock);
     }
-    caps.clearToEol = stringCap("el");
-    caps.rmam = stringCap("rmam");
-    caps.smam = stringCap("smam");
+    caps.clearToEol = controlCap("el");
+    caps.rmam = controlCap("rmam");
+    caps.smam = controlCap("smam");
     caps.colors = numberCap("colors");
     const std::string setaf = stringCap("setaf");
     const std::string setab = stringCap("setab");
@@ -78,10 +95,10 @@ bool terminfoLoad(int fd, TermControls& controls) {
     caps.autoMargins = flagCap("am");
     caps.eatNewline = flagCap("xenl");
 
-    controls.keypadOn = stringCap("smkx");
-    controls.keypadOff = stringCap("rmkx");
-    controls.bellString = stringCap("bel");
-    if (controls.bellString.empty()) controls.bellString = stringCap("flash");
+    controls.keypadOn = controlCap("smkx");
+    controls.keypadOff = controlCap("rmkx");
+    controls.bellString = controlCap("bel");
+    if (controls.bellString.empty()) controls.bellString = controlCap("flash");
     controls.descColumns = numberCap("cols");
     controls.descLines = numberCap("lines");
     return true;

@@ -28,8 +28,9 @@ const char kUsers[] =
     "Ann Lee|Dallas|TX|Secret1|(214)555-0101|(214)555-0102|SYSOP|1992-01-01|08:15:00\n"
     "   |Houston|TX|nopass1\n"
     "\\x00Bob|Austin|TX|nopass2\n"
-    "Carol Jones|Llanfairpwllgwyngyllgogerychwy|UK|averyverylongpassword|1|2|GUEST||||||||||||"
-    "a text of forty characters, more or less\n"
+    "Carol Jones|Llanfairpwllgwyngyllgogerychwy|UK|averyverylong1|1|2|GUEST||||||||||||"
+    "a text of thirty characters, \n"
+    "!345=28\n"  // a damaged length byte: text1 claims 40 characters, into text2's place
     "dave kim|Seattle|WA|kimchi|1|2|sysop\n";
 
 // Reports the WCHOME it got and leaves the export fixture behind, as the DOS tool would.
@@ -105,7 +106,7 @@ TEST_F(Conveniences, DosPathsConvertTheSameBytesAsHostPaths) {
     const RunResult host = run({"/USERS;c/Wc30/Users.dat;c/CVN/users2", "/MSGS;c/Wc30;1;c/CVN/msgs2"}, {});
     EXPECT_EQ(readFile(path("wchome.seen")), "c/Wc30");
     EXPECT_EQ(dos.out, host.out);
-    EXPECT_EQ(dos.err, "");
+    EXPECT_EQ(dos.err, testhost::kDefaultPasswordWarning);
     // New names are created as typed, in the folder found for the names before them.
     ASSERT_TRUE(exists(path("c/CVN/NewUsers")));
     ASSERT_TRUE(exists(path("c/CVN/Msgs")));
@@ -217,7 +218,7 @@ TEST_F(Conveniences, LogAccountsForEveryRecord) {
                                                 "/MSGS;C:\\WC30;1;C:\\CVN\\MSGS2", "/USERS;C:\\WC30\\GONE;x"};
     const RunResult plain = run(plainArgs, {drives()});
     EXPECT_EQ(plain.out, logged.out);
-    EXPECT_EQ(logged.err, "");
+    EXPECT_EQ(logged.err, testhost::kDefaultPasswordWarning);
     EXPECT_EQ(readFile(path("c/CVN/USERS2")), readFile(path("c/CVN/USERS")));
     EXPECT_EQ(readFile(path("c/CVN/MSGS2")), readFile(path("c/CVN/MSGS")));
 }
@@ -231,7 +232,8 @@ TEST_F(Conveniences, UnwritableLogLeavesTheConversionAlone) {
     EXPECT_EQ(logged.out, plain.out);
     EXPECT_EQ(readFile(path("u1")), readFile(path("u1.plain")));
     EXPECT_EQ(readFile(path("m1")), readFile(path("m1.plain")));
-    EXPECT_EQ(logged.err, "ZANTEX: conversion log (" + path("c") + ") cannot be written; going on without it\n");
+    EXPECT_EQ(logged.err, testhost::kDefaultPasswordWarning + "ZANTEX: conversion log (" + path("c") +
+                              ") cannot be written; going on without it\n");
 }
 
 }  // namespace

@@ -205,6 +205,7 @@ struct MsgsCase {
     bool homeAsDosPath;       // WCPATH given as C:\... rather than as the host folder
     bool lowerCase;
     const char* dosHome;      // WCHOME as the DOS program must see it
+    const char* typed = nullptr;  // the DOS path as typed, where it is not dosHome
 };
 
 // W: is the first letter left after the bridge's own drive (Y:) and the current folder (X:).
@@ -213,6 +214,7 @@ constexpr MsgsCase kMsgsCases[] = {
     {"HostFolderOnAMappedDrive", true, "c/WC30", false, false, "C:\\WC30"},
     {"HostFolderOfItsOwnDrive", false, "wildcat home", false, false, "W:\\"},
     {"LowerCaseHostTree", true, "c/wc30", true, true, "C:\\WC30"},
+    {"DosPathWithSlashes", true, "c/WC30", true, false, "C:\\WC30", "C:/WC30/"},
 };
 
 void PrintTo(const MsgsCase& c, std::ostream* out) { *out << c.name; }
@@ -226,7 +228,7 @@ TEST_P(MsgsThroughDosbox, BaseEqualsTheOneFromTheShellStandIn) {
     makeHome(dir / c.homeFolder, {c.lowerCase, true, ""}, exportBytes);
     std::vector<std::string> environment;
     if (c.mapDriveC) environment.push_back("ZANTEX_DRIVES=C=" + dir / "c");
-    const std::string wcpath = c.homeAsDosPath ? c.dosHome : dir / c.homeFolder;
+    const std::string wcpath = !c.homeAsDosPath ? dir / c.homeFolder : c.typed != nullptr ? c.typed : c.dosHome;
 
     const RunResult result = testhost::runZantex(
         {"/MSGS;" + wcpath + ";" + std::to_string(kConference) + ";base.msg"}, options(environment));
@@ -312,7 +314,14 @@ TEST_F(DosboxRun, MissingToolIsNamedAndZantexReportsNoExport) {
     EXPECT_NE(result.out.find("Unable to initialize file...\n"), std::string::npos) << result.out;
     EXPECT_NE(result.err.find("UTIEXPRT: no UTIEXPRT.EXE or UTIEXPRT.COM in " + dir / "c/WC30"), std::string::npos)
         << result.err;
-    EXPECT_NE(readFile(dir / "zantex.log").find("exit status " + std::to_string(kNoProgram)), std::string::npos);
+    const std::string reason = "no UTIEXPRT.EXE or UTIEXPRT.COM in " + dir / "c/WC30";
+    EXPECT_NE(result.err.find("zantex: UTIEXPRT exited with status " + std::to_string(kNoProgram) + ": " + reason),
+              std::string::npos)
+        << result.err;
+    EXPECT_NE(readFile(dir / "zantex.log")
+                  .find("exit status " + std::to_string(kNoProgram) + ", its last line \"UTIEXPRT: " + reason),
+              std::string::npos)
+        << readFile(dir / "zantex.log");
     EXPECT_EQ(namesIn(work()), std::vector<std::string>{"base.msg"});
     expectNothingLeft();
 }
@@ -470,6 +479,54 @@ TEST_F(DosboxRun, FullScreenRunThroughTheBridge) {
     expectNothingLeft();
 }
 
+// Full-screen mode when the bridge fails: the restored screen covers what it printed, so its
+// reason comes with the exit status once the terminal is given back.
+TEST_F(BridgeRun, FullScreenFailureKeepsTheBridgesReason) {
+    struct Case {
+        const char* what;
+        bool withProgram;
+        std::string path;  // PATH of the run
+        std::string told;  // behind the banner's "zantex: "
+    };
+    const Case cases[] = {
+        {"no DOS program", false, bridgeFolder() + ":/usr/bin:/bin",
+         "UTIEXPRT exited with status 126: no UTIEXPRT.EXE or UTIEXPRT.COM in " + dir / "c/WC30" +
+             " (the Wildcat! home); set ZANTEX_DOS_TOOL to the DOS program"},
+        {"dosbox missing from PATH", true, bridgeFolder(),
+         "UTIEXPRT exited with status 127: dosbox is not installed (Debian package dosbox)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir / "c");
+        fs::remove(work() + "/base.msg");
+        makeHome(dir / "c/WC30", {false, c.withProgram, ""}, sampleExport());
+        testhost::TmuxOptions tmux;
+        tmux.workDir = work();
+        tmux.columns = 220;  // the reason on one row
+        tmux.environment = {"ZANTEX_DRIVES=C=" + dir / "c", "TMPDIR=" + tmp(), marker};
+        testhost::TmuxScenario t("PATH=" + testhost::shellQuote(c.path) + " " + testhost::shellQuote(ZANTEX_BINARY) +
+                                     " '/MSGS;C:\\WC30;3;base.msg'; echo \"exit $?\"; read line",
+                                 tmux);
+        ASSERT_TRUE(t.started());
+        // No export file: the error window waits for a key.
+        ASSERT_TRUE(t.waitForText("press any key", 30000)) << t.screenText();
+        t.sendKeys({"Enter"});
+        ASSERT_TRUE(t.waitForText("exit 0")) << t.screenText();
+        const std::vector<std::string> lines = t.lines();
+        const auto shown = std::find(lines.begin(), lines.end(), "Unable to initialize file...");
+        ASSERT_NE(shown, lines.end()) << t.screenText();
+        const std::vector<std::string> below(shown + 1, std::find(shown, lines.end(), "exit 0"));
+        std::vector<std::string> told;
+        for (const std::string& line : below)
+            if (!line.empty()) told.push_back(line);
+        EXPECT_EQ(told, (std::vector<std::string>{"zantex: " + c.told,
+                                                  "zantex: cannot open utimsgs.txt: No such file or directory"}))
+            << t.screenText();
+        t.sendKeys({"Enter"});
+        expectNothingLeft();
+    }
+}
+
 // The caller's HOME (with a DOSBox configuration of its own) and display settings are not DOSBox's.
 TEST_F(DosboxRun, CallersHomeAndDisplayStayOutOfIt) {
     makeHome(dir / "c/WC30", {false, true, ""}, "exported\r\n");
@@ -564,6 +621,11 @@ TEST_P(BridgeSetup, FailsWithItsStatusAndOneLine) {
         testhost::runProgram(ZANTEX_BRIDGE, {std::to_string(kConference), "0", c.file}, o);
     EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
     EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    // The reason is the last line (DOSBox's own messages before it): the one ZANTEX keeps.
+    if (c.exitCode != 2) {
+        const size_t lastLine = result.err.rfind('\n', result.err.size() - 2) + 1;
+        EXPECT_EQ(result.err.compare(lastLine, 10, "UTIEXPRT: "), 0) << result.err;
+    }
     EXPECT_EQ(namesIn(work()), c.staleStays ? std::vector<std::string>{"UTIMSGS.TXT"} : std::vector<std::string>{});
     expectNothingLeft();
 }

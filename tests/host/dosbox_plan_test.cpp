@@ -83,6 +83,13 @@ const PlanCase kPlanCases[] = {
      "C:\\WC30\\UTIEXPRT.EXE", "CYX", "YX", false},
     {"LowerCaseDosHome", {"c/wc30/utiexprt.com", "work"}, "C=@/c", "c:\\wc30", "", "work", "c:\\wc30",
      "C:\\WC30\\UTIEXPRT.COM", "CYX", "YX", false},
+    // The forms ZANTEX takes for a DOS path: slashes, doubled and trailing separators, the drive alone.
+    {"DosHomeWithSlashes", {"c/wc30/UTIEXPRT.EXE", "work"}, "C=@/c", "C:/wc30", "", "work", "C:\\wc30",
+     "C:\\WC30\\UTIEXPRT.EXE", "CYX", "YX", false},
+    {"DosHomeWithDoubledAndTrailingSeparators", {"c/BBS/WC30/UTIEXPRT.EXE", "work"}, "C=@/c", "C:\\bbs//wc30\\",
+     "", "work", "C:\\bbs\\wc30", "C:\\BBS\\WC30\\UTIEXPRT.EXE", "CYX", "YX", false},
+    {"DosHomeTheDriveAlone", {"c/UTIEXPRT.COM", "work"}, "C=@/c", "c:", "", "work", "c:\\", "C:\\UTIEXPRT.COM",
+     "CYX", "YX", false},
     {"HostHomeOnAMappedDrive", {"c/bbs/wc30/UTIEXPRT.EXE", "work"}, "C=@/c", "@/c/bbs/wc30", "", "work",
      "C:\\BBS\\WC30", "C:\\BBS\\WC30\\UTIEXPRT.EXE", "CYX", "YX", false},
     {"HostHomeOnTheDeepestMappedDrive", {"c/bbs/WC30/UTIEXPRT.EXE", "work"}, "C=@/c;D=@/c/bbs", "@/c/bbs/WC30", "",

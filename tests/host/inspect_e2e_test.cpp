@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -24,7 +25,7 @@ using testhost::writeFile;
 // name|city|state|password|phone1|phone2|profile|date1|time1|date2|date3|number1|number2|number3|byte2|kb1|kb2|kb3|text1|text2
 const char* const kUserTable =
     "Ann Lee|Dallas|TX|secret|(214)555-0101|(214)555-0102|NORMAL|1992-01-01|08:15:00|1993-06-30|1993-07-01|12|3|4|23|1500|250|40|Board sysop|Since 1988\n"
-    "A Name Longer Than Twenty-Five|Llanfairpwllgwyngyllgogerychwy|UK|averylongpassword|(044)555-0130|(044)555-0131|SYSOP|1993-02-28|23:59:59|1993-03-01|1993-03-02|1|0|0|10|0|0|0|short|\n"
+    "A Name Longer Than Twenty-Five|Llanfairpwllgwyngyllgogerychwy|UK|averylongpass1|(044)555-0130|(044)555-0131|SYSOP|1993-02-28|23:59:59|1993-03-01|1993-03-02|1|0|0|10|0|0|0|short|\n"
     "|Houston|TX|nopass|(713)555-0120|(713)555-0121|NORMAL|1992-04-01|10:00:00|1993-01-01|1993-01-01|0|0|0|23|0|0|0||\n"
     "\\x00Zed|Austin|TX|zed|(512)555-0110|(512)555-0111|GUEST|1992-03-15|19:45:30|1993-06-29|1993-06-29|5|0|1|23|120|10|0||\n"
     "Dave Kim|Seattle|WA|kimchi|(206)555-0140|(206)555-0141|normal|1991-12-31|00:00:00|1993-05-05|1993-05-06|40|2|2|23|2048|512|64||\n"
@@ -50,6 +51,33 @@ std::vector<std::string> linesOf(const std::string& text) {
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
 }
+
+// A listing's lines with every finding that was broken over lines (its rest indented by four
+// spaces) put together again.
+std::vector<std::string> unwrappedLines(const std::string& listing) {
+    std::vector<std::string> lines;
+    for (const std::string& line : linesOf(listing)) {
+        if (!lines.empty() && line.size() > 4 && line.rfind("    ", 0) == 0 && line[4] != ' ')
+            lines.back() += line.substr(3);
+        else
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+// The bytes of a fixed text field without its trailing spaces.
+std::string fieldText(const std::string& file, size_t offset, size_t width) {
+    std::string field = file.substr(offset, width);
+    field.erase(field.find_last_not_of(' ') + 1);
+    return field;
+}
+
+struct VerifyCase {
+    const char* name;
+    std::string target;    // the target's bytes
+    int exitCode;
+    std::string expected;  // standard output
+};
 
 class Inspect : public testhost::HostFixture {
 protected:
@@ -86,6 +114,17 @@ protected:
         return readFile(path("msgs.log"));
     }
 
+    // --verify of each case's target against source: its exit status and its whole output.
+    void expectVerdicts(const char* kind, const std::string& source, const std::vector<VerifyCase>& cases) {
+        for (const VerifyCase& c : cases) {
+            writeFile(path("TARGET"), c.target);
+            const testhost::RunResult run = inspect({"--verify", kind, source, "TARGET"});
+            EXPECT_EQ(run.exitCode, c.exitCode) << c.name << "\n" << run.out << run.err;
+            EXPECT_EQ(run.out, c.expected) << c.name;
+            EXPECT_EQ(run.err, "") << c.name;
+        }
+    }
+
     // jq's answer to filter over file, one value a line.
     std::string jq(const std::string& filter, const std::string& json) {
         writeFile(path("in.json"), json);
@@ -111,7 +150,45 @@ TEST_F(Inspect, UserFileListingWithTheConversionsDecisions) {
               "6 records of 1024 bytes: 4 to convert, 2 skipped, 3 profiles\n"
               "  level   1: NORMAL\n"
               "  level   2: SYSOP\n"
-              "  level   3: GUEST\n");
+              "  level   3: GUEST\n"
+              "in all:\n"
+              "  3 texts cut to their width\n");
+}
+
+// What the user conversion loses or changes beyond cuts: zero bytes that end the city or the
+// state, a profile that only begins like an earlier one, a date in a year ending in 00.
+TEST_F(Inspect, UserPreviewShowsZeroBytesAndMergedProfiles) {
+    makeUsers("WCUSERS",
+              "Ann|Dal\\x00las|TX|pw|(1)|(2)|GueSt|1992-01-01|08:15:00|2000-06-30|1993-07-01|1|0|0|23|1|1|1||\n"
+              "Bob|Austin|T\\x00X|pw|(1)|(2)|GuES|1992-01-01|08:15:00|1993-06-30|1993-07-01|1|0|0|23|1|1|1||\n");
+    const std::string bytes = readFile(path("WCUSERS"));
+    const size_t length = static_cast<size_t>(static_cast<uint8_t>(bytes[12]) | static_cast<uint8_t>(bytes[13]) << 8);
+    // The city's length byte at 228, the state's at 259; 30 June 2000 is day 36,705 of 1900.
+    const size_t cityZero = 228 + 1 + 3;
+    const size_t stateZero = length + 259 + 1 + 1;
+    const testhost::RunResult listing = inspect({"wcusers", "WCUSERS"});
+    EXPECT_EQ(listing.exitCode, 1);
+    EXPECT_EQ(unwrappedLines(listing.out),
+              (std::vector<std::string>{
+                  "  Record Name                      Profile     Converted as",
+                  "       0 Ann                       GueSt       target record 1, level 1",
+                  "error: record 0, byte " + std::to_string(cityZero) + ": zero byte ends city at character 4: 4 characters lost",
+                  "         stored: date2 of day 36705 as 000000 (a year ending in 00)",
+                  "       1 Bob                       GuES        target record 2, level 1",
+                  "error: record 1, byte " + std::to_string(stateZero) + ": zero byte ends state at character 2: 2 characters lost",
+                  "         profile: \"GuES\" gets level 1 of \"GueSt\"",
+                  "2 records of " + std::to_string(length) + " bytes: 2 to convert, 0 skipped, 1 profile",
+                  "  level   1: GueSt",
+                  "in all:",
+                  "  2 texts ended by a zero byte",
+                  "  1 profile merged with another",
+                  "  1 date stored as 000000",
+              }));
+    const testhost::RunResult check = inspect({"--check", "wcusers", "WCUSERS"});
+    EXPECT_EQ(check.exitCode, 1);
+    EXPECT_EQ(linesOf(check.out).back(), "2 errors, 2 notes") << check.out;
+    EXPECT_NE(check.out.find("note: record 1, byte " + std::to_string(length + 124) + ": profile: \"GuES\""),
+              std::string::npos) << check.out;
 }
 
 // Every decision the preview shows is the one the conversion log records for the same record,
@@ -193,12 +270,14 @@ TEST_F(Inspect, ExportListingWithTheConversionsDecisions) {
     EXPECT_EQ(listing("wcexport", "EXPORT"),
               "  Record        Msg# S To               From             Subject          Blk\n"
               "       1           7 + All              Ann Lee          A subject much l   3\n"
-              "         split: text line 2 after 127 characters\n"
+              "         cut: Subject, 38 characters, to 25\n"
+              "         split: text line 2, 200 characters, into 2 lines\n"
               "       2           5   TTTTTTTTTTTTTTTT Bob              Hi                 2\n"
-              "         cut: field line 1, 130 characters, to 126\n"
+              "         cut: To, 130 characters, to 25\n"
               "       3           9   Sysop            All              Café news          2\n"
               "3 messages to write; reading stops at byte " +
-                  std::to_string(readFile(path("EXPORT")).size()) + "\n");
+                  std::to_string(readFile(path("EXPORT")).size()) + "\n"
+              "in all: 1 split line, 2 fields cut to their width\n");
 }
 
 // However many lines a record splits, its preview shows twenty and counts the rest.
@@ -208,10 +287,88 @@ TEST_F(Inspect, ExportPreviewOfAManyTimesSplitRecordStaysShort) {
     for (int i = 0; i < 30; ++i) description += "\\{200}x\n";
     makeExport("EXPORT", description + ".end\n");
     const std::vector<std::string> lines = linesOf(inspect({"wcexport", "EXPORT"}).out);
-    ASSERT_EQ(lines.size(), 1u + 1u + 20u + 1u + 1u);
-    EXPECT_EQ(lines[2], "         split: text line 1 after 127 characters");
-    EXPECT_EQ(lines[21], "         split: text line 39 after 127 characters");
-    EXPECT_EQ(lines[22], "         and 10 more splits and cuts in this record");
+    ASSERT_EQ(lines.size(), 1u + 1u + 20u + 1u + 1u + 1u);
+    EXPECT_EQ(lines[2], "         split: text line 1, 200 characters, into 2 lines");
+    EXPECT_EQ(lines[21], "         split: text line 20, 200 characters, into 2 lines");
+    EXPECT_EQ(lines[22], "         and 10 more in this record: 10 split lines");
+    EXPECT_EQ(lines[24], "in all: 30 split lines");
+}
+
+// A record whose text outgrows the message, with zero bytes, a long line, a byte 0xE3 and fields
+// the conversion changes, then a record that ends the records: the data losing changes first.
+TEST_F(Inspect, ExportPreviewShowsWhatTheConversionDropsFirst) {
+    std::string description = "message\ntext1: Jo\\x00hn\ntext2: Ann\ntext3: A subject longer than twenty-five\n"
+                              "number: 16777217\nsecond: 0\ndate: 03/14/92\ntime: 09:15\nstatus: PUBLIC\nflag: N\n"
+                              "echo: N\ntext\nab\\x00cdef\n\\{200}x\na\\xE3b\n";
+    const int bigLines = 300;
+    for (int i = 0; i < bigLines; ++i) description += "\\{120}y\n";
+    description += ".end\nmessage\ntext1: All\ntext2: Ann\ntext3: Next\nnumber: 2\nsecond: 0\ndate: 03-15-92\n"
+                   "time: 10:00\nstatus: PUBLIC\nflag: N\necho: N\ntag: TEXT;\ntext\nLost.\n.end\n";
+    makeExport("EXPORT", description);
+    const std::string bytes = readFile(path("EXPORT"));
+
+    // The text as the message gets it: each line up to its first zero byte, 127 characters
+    // at most, and 0xE3 behind it; whole lines only, while they fit 254 blocks.
+    const std::vector<size_t> kept = {2, 127, 73, 3};
+    size_t textBytes = 0;
+    for (size_t length : kept) textBytes += length + 1;
+    size_t bigKept = 0;
+    while (textBytes + 121 <= 254 * 128 && bigKept < static_cast<size_t>(bigLines)) {
+        textBytes += 121;
+        ++bigKept;
+    }
+    const size_t leftOut = (bigLines - bigKept) * 121;
+    const size_t blocks = (textBytes + 127) / 128 + 1;
+    // 16,777,217 needs 25 bits; an MBF single holds 24 of them.
+    const long stored = 16777217L & ~1L;
+    const size_t textStart = bytes.find("ab");
+    const size_t second = bytes.find("\xFF\r\n") + 3;
+    const size_t notReached = bytes.size() - second;
+    const size_t stop = bytes.find("TEXT;") + 7;
+
+    const std::vector<std::string> expected = {
+        "  Record        Msg# S To               From             Subject          Blk",
+        "       1    " + std::to_string(stored) + "   Jo               Ann              A subject longer " +
+            std::to_string(blocks),
+        "error: record 1, byte 0: zero byte ends To at character 3: 3 characters lost",
+        "error: record 1, byte " + std::to_string(textStart) + ": zero byte ends text line 1 at character 3: 5 characters lost",
+        "error: record 1, byte 0: cut: the text to " + std::to_string(textBytes) + " bytes, " + std::to_string(leftOut) +
+            " bytes of lines left out",
+        "         cut: Subject, 33 characters, to 25",
+        "         split: text line 2, 200 characters, into 2 lines",
+        "         line end: text line 3 is broken at 1 byte 0xE3",
+        "         stored: line 4 \"16777217\" as message number " + std::to_string(stored),
+        "         stored: date \"03/14/92\" as \"03-14-92\"",
+        "error: record 2, byte " + std::to_string(second) + ": malformed: line 11 is not \"TEXT:\" (stops at byte " +
+            std::to_string(stop) + ")",
+        "         the conversion writes no message from here on (" + std::to_string(notReached) + " bytes)",
+        "1 message to write; reading stops at byte " + std::to_string(stop),
+    };
+    const testhost::RunResult listing = inspect({"wcexport", "EXPORT"});
+    EXPECT_EQ(listing.exitCode, 1);
+    const std::vector<std::string> lines = unwrappedLines(listing.out);
+    ASSERT_GE(lines.size(), expected.size()) << listing.out;
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(lines[i], expected[i]) << i;
+    // Every kind counted for the whole file, those that lose data first.
+    std::string leftOutGrouped = std::to_string(leftOut);
+    for (size_t i = leftOutGrouped.size(); i > 3; i -= 3) leftOutGrouped.insert(i - 3, ",");
+    const std::vector<std::string> tail(lines.begin() + static_cast<long>(expected.size()), lines.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{
+                        "in all: 1 text cut (" + leftOutGrouped + " bytes left out), 2 lines ended by a zero byte,",
+                        "  1 split line, 1 line holding 0xE3, 1 field cut to its width,",
+                        "  2 values stored otherwise",
+                        "not reached: " + std::to_string(notReached) + " bytes after the records end",
+                    }));
+
+    // The check: the same changes, those that lose data as errors.
+    const testhost::RunResult check = inspect({"--check", "wcexport", "EXPORT"});
+    EXPECT_EQ(check.exitCode, 1);
+    const std::vector<std::string> found = unwrappedLines(check.out);
+    ASSERT_EQ(found.size(), 10u) << check.out;
+    EXPECT_EQ(found[0], expected[2]);
+    EXPECT_EQ(found[2], expected[4]);
+    EXPECT_EQ(found[3], "note: record 1, byte " + std::to_string(bytes.find("A subject")) + ": cut: Subject, 33 characters, to 25");
+    EXPECT_EQ(found.back(), "4 errors, 5 notes");
 }
 
 TEST_F(Inspect, ExportPreviewAgreesWithARealConversion) {
@@ -223,30 +380,46 @@ TEST_F(Inspect, ExportPreviewAgreesWithARealConversion) {
     const std::string preview = inspect({"wcexport", "EXPORT"}).out;
     const std::string log = convertExport("EXPORT");
 
+    // Each record's row, then its changes in a fixed order: the preview tells a long line once
+    // with the lines it becomes and every field cut to its width, the log every piece after
+    // the first and the lines cut at 126 characters.
     std::vector<std::string> fromPreview, fromLog;
     const std::regex row(R"(^ {0,7}(\d+) +(-?\d+) .* +(\d+)$)");
-    const std::regex split(R"(^ {9}split: text line \d+ after (\d+) characters$)");
-    const std::regex cut(R"(^ {9}cut: field line (\d+), (\d+) characters, to (\d+)$)");
-    const std::regex textCut(R"(^ {9}cut: the text to (\d+) bytes, (\d+) bytes of lines left out$)");
-    for (const std::string& line : linesOf(preview)) {
+    const std::regex split(R"(^ {9}split: text line \d+, \d+ characters, into (\d+) lines$)");
+    const std::regex cut(R"(^ {9}cut: (To|From|Subject|date|time|field line (\d+)), (\d+) characters, to \d+$)");
+    const std::regex textCut(R"(^error: record \d+, byte \d+: cut: the text to (\d+) bytes, (\d+) bytes of lines left out$)");
+    const std::map<std::string, std::string> lineOf = {{"To", "1"}, {"From", "2"}, {"Subject", "3"}, {"date", "6"}, {"time", "7"}};
+    std::vector<std::string> pending;
+    const auto endRecord = [](std::vector<std::string>& into, std::vector<std::string>& events) {
+        std::sort(events.begin(), events.end());
+        into.insert(into.end(), events.begin(), events.end());
+        events.clear();
+    };
+    for (const std::string& line : unwrappedLines(preview)) {
         std::smatch m;
-        if (std::regex_match(line, m, row)) fromPreview.push_back(m[1].str() + " message " + m[2].str() + " " + m[3].str());
-        else if (std::regex_match(line, m, split)) fromPreview.push_back("split " + m[1].str());
-        else if (std::regex_match(line, m, cut)) fromPreview.push_back("cut " + m[1].str() + " " + m[2].str() + " " + m[3].str());
-        else if (std::regex_match(line, m, textCut)) fromPreview.push_back("text " + m[1].str() + " " + m[2].str());
+        if (std::regex_match(line, m, row)) {
+            endRecord(fromPreview, pending);
+            fromPreview.push_back(m[1].str() + " message " + m[2].str() + " " + m[3].str());
+        } else if (std::regex_match(line, m, split)) {
+            for (int piece = 1; piece < std::stoi(m[1].str()); ++piece) pending.push_back("split 127");
+        } else if (std::regex_match(line, m, cut) && std::stoul(m[3].str()) > 126) {
+            const std::string number = m[2].matched ? m[2].str() : lineOf.at(m[1].str());
+            pending.push_back("cut " + number + " " + m[3].str() + " 126");
+        } else if (std::regex_match(line, m, textCut)) {
+            pending.push_back("text " + m[1].str() + " " + m[2].str());
+        }
     }
+    endRecord(fromPreview, pending);
     // The log tells a record's cuts and splits before the record is written.
     const std::regex written(R"(record (\d+): message (-?\d+) written, (\d+) blocks)");
     const std::regex logSplit(R"(record \d+: long text line split after (\d+) characters)");
     const std::regex logCut(R"(record \d+ field line (\d+): (\d+) characters, cut to (\d+))");
     const std::regex logTextCut(R"(record \d+: text cut to fit, (\d+) bytes kept, (\d+) bytes of lines left out)");
-    std::vector<std::string> pending;
     for (const std::string& line : linesOf(log)) {
         std::smatch m;
         if (std::regex_search(line, m, written)) {
             fromLog.push_back(m[1].str() + " message " + m[2].str() + " " + m[3].str());
-            fromLog.insert(fromLog.end(), pending.begin(), pending.end());
-            pending.clear();
+            endRecord(fromLog, pending);
         } else if (std::regex_search(line, m, logSplit)) {
             pending.push_back("split " + m[1].str());
         } else if (std::regex_search(line, m, logCut)) {
@@ -415,6 +588,90 @@ TEST_F(Inspect, CheckNotesOddValues) {
               std::string::npos);
 }
 
+// --verify over what the real conversions wrote: the target whole, cut at a record boundary,
+// converted from another source, with one field changed. Expectations come from the bytes.
+TEST_F(Inspect, VerifyTellsACompleteUserFileFromEveryOther) {
+    makeUsers("WCUSERS", kUserTable);
+    makeUsers("OTHERS", "Bob Ray|Tulsa|OK|pw|(918)555-0101|(918)555-0102|NORMAL|1992-01-01|08:15:00|1993-06-30|"
+                        "1993-07-01|1|0|0|23|1|1|1||\n");
+    convertUsers("OTHERS");
+    const std::string other = readFile(path("CUSERS"));
+    std::filesystem::remove(path("CUSERS"));
+    convertUsers("WCUSERS");
+    const std::string whole = readFile(path("CUSERS"));
+    ASSERT_EQ(whole.size() % 400, 0u);
+    const size_t users = whole.size() / 400 - 1;
+    ASSERT_EQ(users, 4u);
+    std::string changed = whole;
+    changed[2 * 400 + 25 + 1] = 'Q';  // record 2's city
+    const std::string name3 = fieldText(whole, 3 * 400, 25);
+    const std::vector<VerifyCase> cases = {
+        {"complete", whole, 0,
+         "complete: the target holds the sysop record and all " + std::to_string(users) +
+             " users, as the conversion writes them\n"},
+        {"cut at a record boundary", whole.substr(0, 3 * 400), 1,
+         "first difference: record 3: expected user \"" + name3 + "\", found the end of the target\n"
+         "the target holds 2 of 4 users: incomplete\n"},
+        {"another source", other, 1,
+         "first difference: record 1, userName: expected \"" + fieldText(whole, 400, 25) + "\", found \"" +
+             fieldText(other, 400, 25) + "\"\n"
+             "the target was converted from another source: the one user compared is not the source's\n"},
+        {"a field changed", changed, 1,
+         "first difference: record 2, city: expected \"" + fieldText(whole, 2 * 400 + 25, 24) + "\", found \"" +
+             fieldText(changed, 2 * 400 + 25, 24) + "\"\n1 of the 4 users compared differs from what the conversion writes\n"},
+    };
+    expectVerdicts("wcusers", "WCUSERS", cases);
+
+    // The sysop record holds the password of the run.
+    testhost::RunOptions options;
+    options.workDir = scratch.path();
+    options.environment = {"ZANTEX_SYSOP_PASSWORD=elsewise"};
+    writeFile(path("TARGET"), whole);
+    const testhost::RunResult run =
+        testhost::runProgram(ZANTEX_INSPECT_BINARY, {"--verify", "wcusers", "WCUSERS", "TARGET"}, options);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "first difference: record 0, password: expected \"ELSEWISE\", found \"" +
+                           fieldText(whole, 49, 12) + "\"\nthe sysop record holds another password: the target was "
+                           "converted with another ZANTEX_SYSOP_PASSWORD\n");
+}
+
+TEST_F(Inspect, VerifyTellsACompleteMessageBaseFromEveryOther) {
+    writeFile(path("OTHER.desc"), "message\ntext1: Zed\ntext2: Amy\ntext3: Else\nnumber: 40\nsecond: 0\n"
+                                  "date: 01-01-93\ntime: 10:00\nstatus: PUBLIC\nflag: N\necho: N\ntext\nOther.\n.end\n");
+    convertExport("OTHER");
+    const std::string other = readFile(path("CMSGS"));
+    std::filesystem::remove(path("CMSGS"));
+    writeFile(path("EXPORT.desc"), kExportDescription);
+    convertExport("EXPORT");
+    std::filesystem::copy_file(path("wc/export/conf1.txt"), path("SOURCE"));
+    const std::string whole = readFile(path("CMSGS"));
+    // Message 1 starts at block 1; its block count says where message 2 starts.
+    const size_t second = 128 + size_t{128} * static_cast<uint8_t>(whole[128 + 9]);
+    std::string changed = whole;
+    changed[256 + 3] = '?';  // in message 1's first text line
+    const std::string firstLine = whole.substr(256, whole.find('\xE3', 256) - 256);
+    std::string created(128, ' ');
+    created.replace(0, 16, std::string(16, '\0'));
+    const std::vector<VerifyCase> cases = {
+        {"complete", whole, 0, "complete: the target holds all 3 messages, as the conversion writes them\n"},
+        {"cut at a message boundary", whole.substr(0, second), 1,
+         "first difference: message 2: expected message number 5, found the end of the target\n"
+         "the target holds 1 of 3 messages: incomplete\n"},
+        {"another source", other, 1,
+         "first difference: header, highMessageNumber: expected 9, found 40\n"
+         "the header block does not hold the counts the conversion stores\n"
+         "the target was converted from another source: the one message compared is not the source's\n"},
+        {"a text byte changed", changed, 1,
+         "first difference: message 1, text line 1: expected \"" + firstLine + "\", found \"" +
+             changed.substr(256, firstLine.size()) + "\"\n1 of the 3 messages compared differs from what the conversion writes\n"},
+        {"a run that stopped after creating the base", created, 1,
+         "first difference: header, highMessageNumber: expected 9, found 0\n"
+         "the header block is as a new base starts: the run that wrote the target did not finish\n"
+         "the target holds 0 of 3 messages: incomplete\n"},
+    };
+    expectVerdicts("wcexport", "SOURCE", cases);
+}
+
 TEST_F(Inspect, RefusesWhatItCannotRead) {
     struct Case {
         std::vector<std::string> arguments;
@@ -520,6 +777,41 @@ TEST_F(Inspect, ManyFindingsAreCounted) {
     EXPECT_EQ(summary.exitCode, 1);
     EXPECT_EQ(summary.out, lines.back() + "\n");
     EXPECT_EQ(linesOf(summary.out).size(), 1u);
+}
+
+// With ZANTEX_DRIVES the file is found as zantex finds it: DOS paths in either separator, names
+// without regard to case; an ambiguous path is refused, never guessed.
+TEST_F(Inspect, DosPathsAreFoundAsZantexFindsThem) {
+    writeFile(path("users.txt"), kUserTable);
+    std::filesystem::create_directories(path("c/Wc30"));
+    tool("mkusers", testhost::shellQuote(path("users.txt")) + " " + testhost::shellQuote(path("c/Wc30/Users")));
+    std::filesystem::create_directories(path("c/Dup"));
+    std::filesystem::create_directories(path("c/DUP"));
+    const std::string expected = listing("wcusers", path("c/Wc30/Users"));
+    struct Case {
+        const char* file;
+        bool drives;  // ZANTEX_DRIVES=C=<scratch>/c
+        int exitCode;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"C:\\WC30\\USERS", true, 0, ""},
+        {"c:/wc30//users", true, 0, ""},
+        {"C:\\WC30\\NONE", true, 2, "zantex-inspect: C:\\WC30\\NONE: no such file\n"},
+        {"C:\\dup\\USERS", true, 2,
+         "zantex-inspect: C:\\dup\\USERS: ambiguous: a folder holds names that differ only in case\n"},
+        {"C:\\WC30\\USERS", false, 2, "zantex-inspect: C:\\WC30\\USERS: no such file\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        testhost::RunOptions options;
+        options.workDir = scratch.path();
+        if (c.drives) options.environment = {"ZANTEX_DRIVES=C=" + path("c")};
+        const testhost::RunResult run = testhost::runProgram(ZANTEX_INSPECT_BINARY, {"wcusers", c.file}, options);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(run.out, c.exitCode == 0 ? expected : "");
+        EXPECT_EQ(run.err, c.err);
+    }
 }
 
 }  // namespace

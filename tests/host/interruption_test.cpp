@@ -24,6 +24,7 @@ namespace {
 
 using testhost::exists;
 using testhost::kBanner;
+using testhost::kDefaultPasswordWarning;
 using testhost::readFile;
 using testhost::RunOptions;
 using testhost::RunResult;
@@ -101,7 +102,7 @@ TEST_F(Interruption, UserConversionInPlainMode) {
         const RunResult r = run.finish();
         EXPECT_EQ(r.signal, sig);
         EXPECT_EQ(r.out, kBanner);
-        EXPECT_EQ(r.err, "zantex: interrupted; removed the incomplete OUT\n");
+        EXPECT_EQ(r.err, kDefaultPasswordWarning + "zantex: interrupted; removed the incomplete OUT\n");
         EXPECT_FALSE(exists(path("OUT")));
         EXPECT_EQ(readFile(path("SRC")), source);
     }
@@ -119,7 +120,7 @@ TEST_F(Interruption, FileInTheTargetsPlaceIsNeverRemoved) {
     kill(run.pid(), SIGTERM);
     const RunResult r = run.finish();
     EXPECT_EQ(r.signal, SIGTERM);
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, kDefaultPasswordWarning);
     EXPECT_EQ(readFile(path("OUT")), "another program's file");
 }
 

@@ -46,4 +46,13 @@ inline std::string shown(std::string text) {
 inline const std::string kExportRecord =
     "alice\r\nBob\r\nhello\r\n7\r\n0\r\n01/02/93\r\n10:20:30\r\nPUBLIC\r\nY\r\nN\r\nTEXT:\r\nLine one\r\n\xFF\r\n";
 
+// Standard error's line for every user file whose sysop record gets the built-in password.
+inline const std::string kDefaultPasswordWarning =
+    "zantex: the sysop record has the default password; set ZANTEX_SYSOP_PASSWORD, or change it in Corvane\n";
+
+// Standard error's line for an argument that looks like a switch but is none.
+inline std::string unknownSwitchWarning(const std::string& argument) {
+    return "zantex: unknown switch " + argument + ": passed over (the switches are /USERS and /MSGS)\n";
+}
+
 }  // namespace testhost

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "encode/ascii_case.h"
 #include "host_fixture.h"
 #include "program_texts.h"
 #include "run_program.h"
@@ -34,20 +35,30 @@ const std::vector<std::string> kAsNobody = {"setpriv", "--reuid=65534", "--regid
 
 TEST(Scripting, HelpAndVersionOnlyAsTheOnlyArgument) {
     // The help text is the usage text that a run without arguments prints behind the banner.
+    // --help adds what a shell needs: the quoting, the drive map, the manual page.
+    const std::string help = std::string(kUsage) +
+                             "\nIn a shell, quote each switch, since ; ends a command there:\n"
+                             "   zantex '/USERS;C:\\WC30\\USERS;C:\\CVN\\MAIN\\USERS'\n"
+                             "DOS drive paths such as C:\\WC30 need ZANTEX_DRIVES, which maps each drive letter\n"
+                             "to a host folder: export ZANTEX_DRIVES='C=/srv/bbs/c'. Other paths are host paths.\n"
+                             "See zantex(1).\n";
     struct Case {
         std::vector<std::string> arguments;
         std::string out;
+        int strictStatus = 0;
+        std::string err = "";
     };
+    using testhost::unknownSwitchWarning;
     const Case cases[] = {
-        {{"--help"}, kUsage},
-        {{"-h"}, kUsage},
+        {{"--help"}, help},
+        {{"-h"}, help},
         {{"--version"}, kBannerFirstLine},
-        // Anywhere else they are arguments without '/', passed over as always.
-        {{"--help", "--version"}, kBanner},
-        {{"-h", "/HELP"}, kBanner},
-        {{"--HELP"}, kBanner},
-        {{"-help"}, kBanner},
-        {{"--version="}, kBanner},
+        // Anywhere else they are switches that do not exist: passed over, and said.
+        {{"--help", "--version"}, kBanner, 2, unknownSwitchWarning("--help") + unknownSwitchWarning("--version")},
+        {{"-h", "/HELP"}, kBanner, 2, unknownSwitchWarning("-h") + unknownSwitchWarning("/HELP")},
+        {{"--HELP"}, kBanner, 2, unknownSwitchWarning("--HELP")},
+        {{"-help"}, kBanner, 2, unknownSwitchWarning("-help")},
+        {{"--version="}, kBanner, 2, unknownSwitchWarning("--version=")},
     };
     testhost::ScratchDir dir;
     for (const Case& c : cases) {
@@ -56,9 +67,9 @@ TEST(Scripting, HelpAndVersionOnlyAsTheOnlyArgument) {
         options.workDir = dir.path();
         options.environment = {"ZANTEX_STRICT_EXIT=1"};
         const RunResult result = runZantex(c.arguments, options);
-        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.exitCode, c.strictStatus);
         EXPECT_EQ(result.out, c.out);
-        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.err, c.err);
     }
 }
 
@@ -101,7 +112,8 @@ TEST_F(Strict, ExitStatusTellsWhetherEverySwitchWentWell) {
     };
     const Case cases[] = {
         {"both conversions finish", {"/USERS;USERS;U1", "/MSGS;wc;1;M1"}, 0},
-        {"an unknown switch is passed over", {"/HELP", "x"}, 0},
+        {"an unknown switch", {"/HELP", "x"}, 2},
+        {"a word that is no switch", {"x"}, 0},
         {"a refused target", {"/USERS;USERS;TAKEN"}, 2},
         {"invalid parameters", {"/MSGS;wc;1"}, 2},
         {"a source that cannot be read", {"/USERS;wc;U2"}, 2},
@@ -165,7 +177,8 @@ TEST_F(Strict, HostReasonsGoToStandardError) {
          "zantex: cannot open wc: Is a directory\n"},
         {"a target that exists has no host reason", {"/USERS;USERS;SECRET"}, false,
          "(SECRET) already exists, conversion aborted...\n", ""},
-        {"a good run says nothing", {"/USERS;USERS;T5"}, true, kFinished + kReport, ""},
+        {"a good run tells only the default password", {"/USERS;USERS;T5"}, true, kFinished + kReport,
+         testhost::kDefaultPasswordWarning},
         // The window's lines come between, as it goes to standard error in plain mode.
         {"no export tool on PATH", {"/MSGS;wc;1;M1"}, false, "Unable to initialize file...\n",
          "zantex: UTIEXPRT not found on PATH\n(2:3) Error Opening File - File not found\nutimsgs.txt\n"
@@ -201,6 +214,60 @@ TEST_F(Strict, HostReasonsGoToStandardError) {
         EXPECT_EQ(tool.out, kBanner + "Processing . . . 3\nFinished!\n\n");
         EXPECT_EQ(tool.err, "zantex: UTIEXPRT exited with status " + std::to_string(status) + "\n");
         EXPECT_EQ(tool.exitCode, 2);
+    }
+}
+
+// Mistakes that the run passes over or takes a default for are told on standard error and in
+// the log; a mistyped switch and a conference text without a number count for the strict status,
+// the built-in sysop password does not (and is never shown).
+TEST_F(Strict, MistakesAreToldAndLogged) {
+    writeFile(dir / "wc/export/conf0.txt", kExportRecord);
+    using testhost::kDefaultPasswordWarning;
+    using testhost::unknownSwitchWarning;
+    const std::string noNumber = "zantex: conference text \"General\" holds no number: conference 0 is exported\n";
+    // Standard output stays as it was: an unknown switch prints nothing beyond the banner, and
+    // a conference text without a number exports conference 0 all the same.
+    const std::string users = "Processing . . . 2\nFinished!\n\n" + testhost::kReportPrompt + "NUL\n\n";
+    const std::string msgs = "Processing . . . 2\nFinished!\n\n";
+    const std::string exported = "UTIEXPRT: conference 0 exported to utimsgs.txt\n";  // the stand-in's own line
+    struct Case {
+        std::vector<std::string> arguments;
+        std::vector<std::string> environment;
+        std::string out;  // behind the banner
+        std::string err;
+        int strictStatus;
+    };
+    const Case cases[] = {
+        {{"/USER;USERS;U1"}, {}, "", unknownSwitchWarning("/USER;USERS;U1"), 2},
+        {{"-USERS;USERS;U1"}, {}, "", unknownSwitchWarning("-USERS;USERS;U1"), 2},
+        {{"users;USERS;U1", "msgs"}, {}, "", unknownSwitchWarning("users;USERS;U1") + unknownSwitchWarning("msgs"), 2},
+        {{"x", "C:\\WC30"}, {}, "", "", 0},
+        {{"/MSGS;wc;General;M1"}, {}, msgs, noNumber + exported, 2},
+        {{"/MSGS;wc; 0;M1"}, {}, msgs, exported, 0},
+        {{"/USERS;USERS;U1"}, {}, users, kDefaultPasswordWarning, 0},
+        {{"/USERS;USERS;U1"}, {"ZANTEX_SYSOP_PASSWORD=KelpyNix"}, users, kDefaultPasswordWarning, 0},
+        {{"/USERS;USERS;U1"}, {"ZANTEX_SYSOP_PASSWORD=swordfish"}, users, "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments[0]);
+        std::vector<std::string> environment = c.environment;
+        environment.push_back("ZANTEX_STRICT_EXIT=1");
+        environment.push_back("ZANTEX_LOG=" + dir / "conv.log");
+        const RunResult result = run(c.arguments, environment);
+        EXPECT_EQ(result.out, kBanner + c.out);
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(result.exitCode, c.strictStatus);
+        const std::string log = readFile(dir / "conv.log");
+        size_t start = 0;
+        for (size_t end; (end = c.err.find('\n', start)) != std::string::npos; start = end + 1) {
+            const std::string told = c.err.substr(start, end - start);
+            if (told == exported.substr(0, exported.size() - 1)) continue;
+            EXPECT_NE(log.find(" warning: " + told.substr(std::string("zantex: ").size()) + "\n"), std::string::npos)
+                << told << "\n" << log;
+        }
+        EXPECT_EQ(asciiUpper(log + result.err).find("KELPYNIX"), std::string::npos) << "a password was shown";
+        std::filesystem::remove(dir / "conv.log");
+        for (const char* name : {"U1", "M1"}) std::filesystem::remove(dir / name);
     }
 }
 

@@ -22,10 +22,11 @@ namespace {
 using namespace testhost;  // the host tests' helpers and the program's texts
 
 struct RunOptions {
-    std::string input;               // standard input (the report answer)
+    std::string input{};             // standard input (the report answer)
     long fileSizeLimit = -1;         // RLIMIT_FSIZE for the child, -1 for none
     const char* password = nullptr;  // ZANTEX_SYSOP_PASSWORD, nullptr to leave it unset
     std::string err{};               // standard error expected: the host's reasons, if any
+    int defaultPasswordFiles = 1;    // user files made with the built-in sysop password, each told first
 };
 
 // ---- the expected target records, written out from the record layout ----
@@ -193,7 +194,9 @@ protected:
         for (size_t i = 0; i < sources.size(); ++i)
             EXPECT_EQ(readFile(path(sources[i])), before[i]) << sources[i] << " was changed";
         EXPECT_EQ(result.exitCode, 0);
-        EXPECT_EQ(result.err, options.err) << "standard error holds the host's reasons only";
+        std::string expected;
+        for (int i = 0; i < options.defaultPasswordFiles; ++i) expected += kDefaultPasswordWarning;
+        EXPECT_EQ(result.err, expected + options.err) << "standard error holds the warnings and the host's reasons only";
         return result;
     }
 };
@@ -254,7 +257,7 @@ TEST_F(UsersRun, RefusedParameters) {
         {"/USERS;SRC;.", "(.) already exists, conversion aborted...\n"},
     };
     for (const Case& c : cases) {
-        const testhost::RunResult r = run({c.argument}, {}, {"SRC", "OLD"});
+        const testhost::RunResult r = run({c.argument}, {.defaultPasswordFiles = 0}, {"SRC", "OLD"});
         EXPECT_EQ(r.out, kBanner + c.message) << c.argument;
     }
     EXPECT_FALSE(exists(path("NEW")));
@@ -284,7 +287,8 @@ TEST_F(UsersRun, UnopenableSources) {
         const bool folder = std::string(source) == "ADIR";
         // Only the folder has a reason from the host; the damaged files are this program's verdict.
         const testhost::RunResult r = run({"/USERS;" + std::string(source) + ";" + target},
-                                {.input = "X\n", .err = folder ? "zantex: cannot open ADIR: Is a directory\n" : ""},
+                                {.input = "X\n", .err = folder ? "zantex: cannot open ADIR: Is a directory\n" : "",
+                                 .defaultPasswordFiles = 0},
                                 std::string(source) == "ADIR" ? std::vector<std::string>{}
                                                               : std::vector<std::string>{source});
         EXPECT_EQ(r.out, kBanner + "Unable to initialize file...\n") << source;
@@ -296,7 +300,8 @@ TEST_F(UsersRun, UnopenableSources) {
     // A target that cannot be created: the same message, nothing left behind.
     makeUsers("SRC", "Ann|Dallas|TX\n");
     const testhost::RunResult r = run({"/USERS;SRC;NODIR/OUT"},
-                                      {.input = "X\n", .err = "zantex: cannot create NODIR/OUT: No such file or directory\n"},
+                                      {.input = "X\n", .err = "zantex: cannot create NODIR/OUT: No such file or directory\n",
+                                       .defaultPasswordFiles = 0},
                                       {"SRC"});
     EXPECT_EQ(r.out, kBanner + "Unable to initialize file...\n");
     EXPECT_FALSE(exists(path("NODIR")));
@@ -364,7 +369,8 @@ TEST_F(UsersRun, FullDiskInTheMiddle) {
 TEST_F(UsersRun, FullDiskAtTheFirstRecord) {
     makeUsers("SRC", "Ann|Dallas|TX\n");
     const testhost::RunResult r = run({"/USERS;SRC;OUT"},
-                                      {.input = "REP\n", .fileSizeLimit = 300, .err = "zantex: cannot write OUT: File too large\n"},
+                                      {.input = "REP\n", .fileSizeLimit = 300, .err = "zantex: cannot write OUT: File too large\n",
+                                       .defaultPasswordFiles = 0},
                                       {"SRC"});
     EXPECT_EQ(r.out, kBanner + "Unable to add record to (OUT), aborting...\n");
     EXPECT_EQ(readFile(path("OUT")), sysopRecord().substr(0, 300));
@@ -375,7 +381,7 @@ TEST_F(UsersRun, FullDiskAtTheFirstRecord) {
 TEST_F(UsersRun, TwoSwitchesNumberTheirLevelsFromOne) {
     makeUsers("S1", "Ann|A|B||||RED\nBea|C|D||||BLUE\nCy|E|F||||red\n");
     makeUsers("S2", "Dee|G|H||||GREEN\nEd|I|J||||BLUE\n");
-    const testhost::RunResult r = run({"/USERS;S1;T1", "/users;S2;T2"}, {.input = "R1\nR2\n"}, {"S1", "S2"});
+    const testhost::RunResult r = run({"/USERS;S1;T1", "/users;S2;T2"}, {.input = "R1\nR2\n", .defaultPasswordFiles = 2}, {"S1", "S2"});
     EXPECT_EQ(r.out, kBanner + "Processing . . . 3\nFinished!\n\n" + kReportPrompt + "R1\n\n" +
                          "Processing . . . 2\nFinished!\n\n" + kReportPrompt + "R2\n\n");
     EXPECT_EQ(readFile(path("R1")), kReportTitle + reportLine("RED", 1) + reportLine("BLUE", 2) + "\f");
@@ -392,16 +398,22 @@ TEST_F(UsersRun, TwoSwitchesNumberTheirLevelsFromOne) {
 
 TEST_F(UsersRun, SysopPasswordSetting) {
     makeUsers("SRC", "Ann|Dallas|TX\n");
-    struct Case { const char* value; std::string stored; };
+    // The built-in password, in whatever case it is set, is told on standard error, never shown.
+    struct Case { const char* value; std::string stored; bool told; };
     const Case cases[] = {
-        {nullptr, "KELPYNIX"}, {"", "KELPYNIX"}, {"swordfish", "SWORDFISH"}, {"Open-Sesame-123", "OPEN-SESAME-"},
+        {nullptr, "KELPYNIX", true},           {"", "KELPYNIX", true},
+        {"kelpynix", "KELPYNIX", true},        {"swordfish", "SWORDFISH", false},
+        {"Open-Sesame-123", "OPEN-SESAME-", false}, {"KELPYNIX-2", "KELPYNIX-2", false},
     };
     int n = 0;
     for (const Case& c : cases) {
         const std::string target = "OUT" + std::to_string(n++);
-        const testhost::RunResult r = run({"/USERS;SRC;" + target}, {.input = "\n", .password = c.value}, {"SRC"});
-        if (c.value && *c.value) {
-            EXPECT_EQ(r.out.find(c.value), std::string::npos) << "the password was shown";
+        const testhost::RunResult r =
+            run({"/USERS;SRC;" + target}, {.input = "\n", .password = c.value, .defaultPasswordFiles = c.told}, {"SRC"});
+        for (const char* shown : {c.value, "KELPYNIX"}) {
+            if (shown == nullptr || *shown == '\0') continue;
+            EXPECT_EQ(r.out.find(shown), std::string::npos) << "the password was shown";
+            EXPECT_EQ(asciiUpper(r.err).find(asciiUpper(shown)), std::string::npos) << "the password was told";
         }
         EXPECT_EQ(readFile(path(target)).substr(49, 12), text(c.stored, 12)) << (c.value ? c.value : "(unset)");
     }

@@ -51,4 +51,27 @@ done
 
 check_first_run "$page" "$prefix/share/doc/zantex" \
     setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME=/ PATH="$prefix/bin:$PATH"
+# Run by its full path from a prefix that is not on PATH, zantex finds the bridge installed
+# beside it; an operator's own UTIEXPRT on PATH still comes first.
+standin="$build/dosbox/testtool/UTIEXPRT.COM"
+if [ -f "$standin" ] && PATH=/usr/bin:/bin command -v dosbox >/dev/null; then
+    work="$prefix/work"
+    mkdir -p "$work/wc30/EXPORT" "$work/tmp" "$work/own"
+    cp "$standin" "$work/wc30/UTIEXPRT.COM"
+    "$build/tools/mkexport" "$source/sample/conference.desc" "$work/wc30/EXPORT/CONF1.TXT"
+    run_installed() {
+        (cd "$work" && env PATH="$1" TMPDIR="$work/tmp" ZANTEX_STRICT_EXIT=1 \
+            "$prefix/bin/zantex" "/MSGS;$work/wc30;1;$2" </dev/null >"$work/out" 2>"$work/err")
+    }
+    run_installed /usr/bin:/bin MSGS || fail "the installed zantex did not run the bridge beside it: $(cat "$work/err")"
+    [ "$(stat -c %s "$work/MSGS")" -gt 128 ] && "$prefix/bin/zantex-inspect" --check cvnmsgs "$work/MSGS" >/dev/null ||
+        fail "the base made through the installed bridge holds no messages or does not check"
+    printf '#!/bin/sh\necho "the operator'"'"'s own" >&2\nexit 3\n' >"$work/own/UTIEXPRT"
+    chmod +x "$work/own/UTIEXPRT"
+    run_installed "$work/own:/usr/bin:/bin" MSGS2 || true
+    grep -qx "zantex: UTIEXPRT exited with status 3: the operator's own" "$work/err" ||
+        fail "the operator's own UTIEXPRT did not come first: $(cat "$work/err")"
+else
+    echo "the bridge run is left out: no DOS stand-in (nasm) or no dosbox (scripts/setup.sh installs both)" >&2
+fi
 finish

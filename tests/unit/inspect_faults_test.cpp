@@ -90,4 +90,25 @@ TEST(InspectFaults, AnOpenOrReadThatFailsEndsTheLookWithTheHostsReason) {
     }
 }
 
+// --verify waits on nobody: a read of the source that fails is given up at once, without the
+// error window, and says so.
+TEST(InspectFaults, VerifyGivesUpAFailedReadAtOnce) {
+    std::string exportText;
+    for (int i = 0; i < 600; ++i)
+        exportText += "All\r\nAnn\r\nHi\r\n1\r\n0\r\n03-14-92\r\n09:15\r\nPUBLIC\r\nN\r\nN\r\nTEXT:\r\nHello\r\n\xFF\r\n";
+    fuzzcheck::Scenario run;
+    run.files.addFile("SOURCE", std::vector<uint8_t>(exportText.begin(), exportText.end()));
+    run.files.addFile("TARGET", baseOf(600));
+    run.fakeConsole->keyboard.pushKey(fake::kKeyEnter);
+    // The first read is the target's header block; the source's second fill fails.
+    fake::Fault fault = fake::failNth(fake::FileOp::Read, 4, fake::kErrAccessDenied);
+    fault.times = fake::kForever;
+    run.files.addFault(fault);
+    const fuzzcheck::InspectRun verify = fuzzcheck::inspect({"--verify", "wcexport", "SOURCE", "TARGET"});
+    EXPECT_EQ(verify.exitCode, 2) << verify.out;
+    EXPECT_EQ(verify.err.rfind("zantex-inspect: SOURCE: a read failed: ", 0), 0u) << verify.err;
+    EXPECT_TRUE(run.fakeConsole->keyboard.taken.empty());
+    EXPECT_EQ(run.files.openHandleCount(), 0);
+}
+
 }  // namespace

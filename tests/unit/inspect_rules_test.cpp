@@ -241,10 +241,11 @@ TEST(InspectListing, ColumnsHoldAnyNumber) {
               "error: header, byte 0: the header says highest 2147483520; the messages give\n"
               "    over 10^11\n"
               "3 messages in 7 blocks of 128 bytes\n");
-    // The conversion reads a long run of digits as a 32-bit number: 2863311528 is -1431655768.
+    // The conversion reads a long run of digits as a 32-bit number: 2863311528 is -1431655768,
+    // which an MBF single stores as -1431655680.
     const std::string exported = exportRecord("2863311528", "Hello") + exportRecord("-2147483648", "Hello");
     const std::string listing = inspectFile(exported, {"wcexport", "FILE"}).out;
-    EXPECT_NE(listing.find("\n       1 -1431655768   All              Ann              Hi                 2\n"), std::string::npos)
+    EXPECT_NE(listing.find("\n       1 -1431655680   All              Ann              Hi                 2\n"), std::string::npos)
         << listing;
     EXPECT_NE(listing.find("\n       2 -2147483648   All"), std::string::npos) << listing;
 }

@@ -162,12 +162,15 @@ TEST(NumberText, ReadLikeAtol) {
     struct Case {
         const char* text;
         int32_t value;
+        bool number;  // a digit comes: the text holds a number
     };
-    for (const Case& c : {Case{"0", 0}, Case{"42", 42}, Case{"  -17x", -17}, Case{"\t+5", 5}, Case{"", 0},
-                          Case{"abc", 0}, Case{"- 5", 0}, Case{"2147483647", 2147483647},
-                          Case{"-2147483648", INT32_MIN}, Case{"4294967297", 1}}) {
+    for (const Case& c : {Case{"0", 0, true}, Case{"42", 42, true}, Case{"  -17x", -17, true}, Case{"\t+5", 5, true},
+                          Case{"", 0, false}, Case{"abc", 0, false}, Case{"- 5", 0, false}, Case{"Conf3", 0, false},
+                          Case{"2147483647", 2147483647, true}, Case{"-2147483648", INT32_MIN, true},
+                          Case{"4294967297", 1, true}}) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(textToLong(c.text), c.value);
+        EXPECT_EQ(textHoldsNumber(c.text), c.number);
     }
 }
 

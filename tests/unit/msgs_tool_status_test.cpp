@@ -1,4 +1,5 @@
-// The export tool's exit status: anything but 0 is told on standard error and fails the switch.
+// The export tool's exit status: anything but 0 is told on standard error, with the tool's own
+// last line (its name in front left out), and fails the switch.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,20 +22,24 @@ TEST(ToolStatus, EveryStatusButZeroIsToldAndFailsTheSwitch) {
     struct Case {
         int status;
         bool onPath;
+        std::string errorLine;  // the tool's last line of standard error
         std::vector<std::string> told;
     } cases[] = {
-        {0, true, {}},
-        {1, true, {"zantex: UTIEXPRT exited with status 1"}},
-        {126, true, {"zantex: UTIEXPRT exited with status 126"}},
-        {127, false, {"zantex: UTIEXPRT not found on PATH"}},  // the shell's answer for a missing command
-        {127, true, {"zantex: UTIEXPRT exited with status 127"}},  // the tool's own answer
-        {130, true, {"zantex: UTIEXPRT exited with status 130"}},
-        {-1, true, {"zantex: UTIEXPRT could not be started"}},
+        {0, true, "UTIEXPRT: conference 7 exported", {}},
+        {1, true, "", {"zantex: UTIEXPRT exited with status 1"}},
+        {126, true, "", {"zantex: UTIEXPRT exited with status 126"}},
+        {127, false, "sh: 1: UTIEXPRT: not found", {"zantex: UTIEXPRT not found on PATH"}},  // the shell's answer
+        {127, true, "UTIEXPRT: dosbox is not installed (Debian package dosbox)",  // the tool's own answer
+         {"zantex: UTIEXPRT exited with status 127: dosbox is not installed (Debian package dosbox)"}},
+        {1, true, "cannot open W:\\EXPORT\\CONF7.TXT", {"zantex: UTIEXPRT exited with status 1: cannot open W:\\EXPORT\\CONF7.TXT"}},
+        {130, true, "", {"zantex: UTIEXPRT exited with status 130"}},
+        {-1, true, "", {"zantex: UTIEXPRT could not be started"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
         log.notices.clear();
         console.process.runResults = {c.status};
+        console.process.errorLine = c.errorLine;
         console.process.commandsOnPath.clear();
         if (c.onPath) console.process.commandsOnPath.insert("UTIEXPRT");
         switchReset();

@@ -9,6 +9,7 @@
 
 #include "app/switch_run.h"
 #include "tests/support/fake_console.h"
+#include "platform/fake/fake_directories.h"
 #include "platform/fake/fake_files.h"
 #include "platform/platform.h"
 #include "users/convert.h"
@@ -71,6 +72,7 @@ protected:
         plat::Services s = plat::services();
         s.files = &files;
         s.textOutput = &output;
+        s.logFile = &log;
         plat::install(s);
         switchReset();
     }
@@ -86,6 +88,7 @@ protected:
     fake::FakeConsole console;
     fake::FakeFileServices files;
     RecordingOutput output;
+    fake::FakeLogFile log;
 };
 
 // The count is drawn at the column behind "Processing . . . " of its row, record after record,
