@@ -131,7 +131,8 @@ int statusOf(int waitStatus) {
     return WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : kSignalStatusBase + WTERMSIG(waitStatus);
 }
 
-// Waits up to milliseconds for the child to end; -1 when it has not.
+// Waits up to milliseconds for the child to end; -1 when it has not (*endingSignal is set when
+// an ending signal came first).
 int waitFor(pid_t child, long milliseconds, int* endingSignal) {
     const sigset_t set = endingAndChild();
     const long deadline = nowMilliseconds() + milliseconds;
@@ -144,7 +145,7 @@ int waitFor(pid_t child, long milliseconds, int* endingSignal) {
         const timespec timeout {slice / kMillisecondsPerSecond, (slice % kMillisecondsPerSecond) * kNanosecondsPerMillisecond};
         siginfo_t info {};
         const int sig = sigtimedwait(&set, &info, &timeout);
-        if (sig > 0 && isEndingSignal(sig) && endingSignal != nullptr) {
+        if (sig > 0 && isEndingSignal(sig)) {
             *endingSignal = sig;
             return -1;
         }
