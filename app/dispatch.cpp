@@ -59,8 +59,8 @@ void printUsage() {
 void printHelpNotes() {
     conPrintf("\nIn a shell, quote each switch, since ; ends a command there:\n");
     conPrintf("   zantex '/USERS;C:\\WC30\\USERS;C:\\CVN\\MAIN\\USERS'\n");
-    conPrintf("DOS drive paths such as C:\\WC30 need ZANTEX_DRIVES, which maps each drive letter\n");
-    conPrintf("to a host folder: export ZANTEX_DRIVES='C=/srv/bbs/c'. Other paths are host paths.\n");
+    conPrintf("DOS drive paths such as C:\\WC30 need ZANTEX_DRIVES, mapping drive letters to\n");
+    conPrintf("host folders: export ZANTEX_DRIVES='C=/srv/bbs/c'. Other paths are host paths.\n");
     conPrintf("See zantex(1).\n");
 }
 

@@ -87,6 +87,27 @@ static int hasName(const uint8_t* record)
     return 0;
 }
 
+/* A finished target is on the disk: its data, and the folder entry of the new file. */
+static int onDisk(int fd, const char* path)
+{
+    if (fdatasync(fd) != 0) return -1;
+    char folder[4096];
+    const char* slash = strrchr(path, '/');
+    if (!slash) {
+        strcpy(folder, ".");
+    } else {
+        size_t length = slash == path ? 1 : (size_t)(slash - path);
+        if (length >= sizeof folder) return -1;
+        memcpy(folder, path, length);
+        folder[length] = 0;
+    }
+    int dir = open(folder, O_RDONLY | O_DIRECTORY);
+    if (dir < 0) return -1;
+    int synced = fsync(dir);
+    close(dir);
+    return synced;
+}
+
 static int floorUsers(const char* sourcePath, const char* targetPath)
 {
     int in = open(sourcePath, O_RDONLY);
@@ -131,6 +152,7 @@ static int floorUsers(const char* sourcePath, const char* targetPath)
     }
     free(buffer);
     close(in);
+    if (onDisk(out, targetPath) != 0) return fail("cannot flush", targetPath);
     return close(out) == 0 ? 0 : fail("cannot close", targetPath);
 }
 
@@ -251,6 +273,7 @@ static int floorMessages(const char* exportPath, const char* targetPath, size_t 
     free(buffer);
     free(st.message);
     close(in);
+    if (onDisk(out, targetPath) != 0) return fail("cannot flush", targetPath);
     return close(out) == 0 ? 0 : fail("cannot close", targetPath);
 }
 

@@ -48,6 +48,8 @@ private:
 
 }  // namespace
 
+void conWrite(const char* text, size_t length) { plat::stream().write(text, length); }
+
 void conPrintf(const char* format, ...) {
     char buffer[kFormatRoom];
     va_list arguments;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 void conPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void conWrite(const char* text, size_t length);
 // Cursor of the ordinary stream, 1-based as the console counts them.
 int conWhereX();
 int conWhereY();

@@ -2,11 +2,13 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "dosbox/drive_plan.h"
 #include "dosbox/emulator.h"
 #include "dosbox/exit_codes.h"
 #include "dosbox/handback.h"
+#include "encode/ascii_case.h"
 #include "platform/host/signals.h"
 
 namespace bridge {
@@ -68,7 +70,7 @@ int BridgeRun::run(const BridgeSettings& settings, const std::string& hostHome, 
     // A -conf file DOSBox cannot read is passed over in silence for ~/.dosbox's.
     if (!fileContains(folder_.log(), kLoadedConfig + folder_.config()))
         return fail({kExitNoEmulator, "dosbox did not load its configuration " + folder_.config()}, true);
-    passOutput(folder_.output());
+    const std::string lastOutputLine = passOutput(folder_.output());
     int level = 0;
     bool missing = false;
     if (!readErrorLevel(folder_.status(), &level, &missing)) {
@@ -77,6 +79,17 @@ int BridgeRun::run(const BridgeSettings& settings, const std::string& hostHome, 
     }
     handBack(current_, file_);
     endIfSignalled();
+    // The program's own reason, on the stream whose last line the caller keeps: in full-screen
+    // mode ZANTEX's restored screen covers what the program printed.
+    if (level != 0 && !lastOutputLine.empty()) {
+        // A line that names the program already would name it twice.
+        constexpr std::string_view kOwnName = "UTIEXPRT: ";
+        if (lastOutputLine.size() > kOwnName.size() &&
+            equalsIgnoringCase(std::string_view(lastOutputLine).substr(0, kOwnName.size()), kOwnName))
+            std::fprintf(stderr, "%s\n", lastOutputLine.c_str());
+        else
+            say(lastOutputLine);
+    }
     return level;
 }
 

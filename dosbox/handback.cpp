@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <vector>
 
 #include "dosbox/dos_names.h"
@@ -55,7 +56,7 @@ bool handBack(const std::string& folder, const std::string& name) {
     return ::rename((folder + "/" + matches[0]).c_str(), (folder + "/" + name).c_str()) == 0;
 }
 
-void passOutput(const std::string& path) {
+std::string passOutput(const std::string& path) {
     bool opened = false;
     const std::string text = readAll(path, &opened);
     std::string out;
@@ -66,6 +67,13 @@ void passOutput(const std::string& path) {
     }
     std::fwrite(out.data(), 1, out.size(), stdout);
     std::fflush(stdout);
+    std::istringstream lines(out);
+    std::string last;
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.find_first_not_of(" \t") != std::string::npos) last = line;
+    }
+    return last;
 }
 
 bool readErrorLevel(const std::string& path, int* level, bool* missing) {

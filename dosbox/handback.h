@@ -13,8 +13,9 @@ void clearWritten(const std::string& folder, const std::string& name);
 // False when it wrote none.
 bool handBack(const std::string& folder, const std::string& name);
 
-// Copies the DOS program's captured output to standard output, CR LF turned into LF.
-void passOutput(const std::string& path);
+// Copies the DOS program's captured output to standard output, CR LF turned into LF; its last
+// line that holds more than blanks ("" for none).
+std::string passOutput(const std::string& path);
 
 // The ERRORLEVEL in the status file; false when the file is missing or holds something else.
 // *missing is set when DOS did not find the program.

@@ -27,13 +27,14 @@ using namespace bridge;
 
 constexpr const char* kUsage =
     "usage: UTIEXPRT N M FILE\n"
-    "Runs the Wildcat! export tool (a DOS program) under DOSBox in the current folder, with WCHOME\n"
-    "set to the Wildcat! home: a DOS path on a drive of ZANTEX_DRIVES, or a host folder.\n"
-    "The program: ZANTEX_DOS_TOOL, else UTIEXPRT.EXE or UTIEXPRT.COM in the Wildcat! home.\n"
+    "Runs the Wildcat! export tool (a DOS program) under DOSBox in the current\n"
+    "folder, with WCHOME set to the Wildcat! home: a DOS path on a drive of\n"
+    "ZANTEX_DRIVES, or a host folder.\n"
+    "The program: ZANTEX_DOS_TOOL, else UTIEXPRT.EXE or UTIEXPRT.COM in the home.\n"
     "ZANTEX_DOS_TIMEOUT: seconds before the emulator is stopped (default 3600).\n"
-    "ZANTEX_DOS_CYCLES: DOSBox's emulated cycles per millisecond, or max (default 1000000).\n"
-    "Exit status: the DOS program's; 124 timed out, 125 DOSBox could not be set up or started,\n"
-    "126 no DOS program, 127 dosbox not installed.\n";
+    "ZANTEX_DOS_CYCLES: emulated cycles per millisecond, or max (default 1000000).\n"
+    "Exit status: the DOS program's; 124 timed out, 125 DOSBox could not be set up\n"
+    "or started, 126 no DOS program, 127 dosbox not installed.\n";
 constexpr size_t kLongestNumber = 6;  // "-32768"
 
 bool isNumber(const char* text) {

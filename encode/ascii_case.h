@@ -13,6 +13,18 @@ constexpr uint8_t asciiUpper(uint8_t c) {
 }
 constexpr char asciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - kAsciiCaseDistance) : c; }
 
+// Eight characters at once, as asciiUpper does each of them.
+constexpr uint64_t asciiUpperWord(uint64_t word) {
+    constexpr uint64_t kOnes = 0x0101010101010101;
+    constexpr uint64_t kHigh = 0x80 * kOnes;
+    const uint64_t low7 = word & ~kHigh;
+    const uint64_t atLeastA = low7 + (0x80 - 'a') * kOnes;
+    const uint64_t beyondZ = low7 + (0x80 - 'z' - 1) * kOnes;
+    const uint64_t lower = atLeastA & ~beyondZ & ~word & kHigh;
+    static_assert((0x80 >> 2) == kAsciiCaseDistance);
+    return word - (lower >> 2);
+}
+
 inline std::string asciiUpper(std::string text) {
     for (char& c : text) c = asciiUpper(c);
     return text;

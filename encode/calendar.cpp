@@ -7,8 +7,18 @@ constexpr int16_t kLeapYear[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 3
 constexpr int kDaysIn1900 = 365;
 constexpr int kDaysInCycle = 4 * 365 + 1;
 
-uint8_t dateText[8];
 uint8_t timeText[10];
+
+// The texts of the days met lately: a user file holds the same few years' days again and again.
+// A slot is empty while its length byte is 0.
+struct DayText {
+    DayNumber day = 0;
+    uint8_t text[8] = {};
+};
+constexpr size_t kDayTextSlots = 4096;
+DayText dayTexts[kDayTextSlots];
+
+void makeDayText(DayNumber day, uint8_t* dateText);
 
 void putTwoDigits(uint8_t* at, int value) {
     at[0] = static_cast<uint8_t>('0' + value / 10 % 10);
@@ -27,6 +37,17 @@ int16_t daysInMonth(int16_t month, int16_t year) {
 }
 
 const CountedString* dayNumberToText(DayNumber day) {
+    DayText& slot = dayTexts[day % kDayTextSlots];
+    if (slot.text[0] == 0 || slot.day != day) {
+        makeDayText(day, slot.text);
+        slot.day = day;
+    }
+    return slot.text;
+}
+
+namespace {
+
+void makeDayText(DayNumber day, uint8_t* dateText) {
     // 1900 is a common year; from 1901 every fourth year is a leap year up to 2099, beyond the
     // last day a DayNumber can hold, so whole four-year cycles can be stepped over at once.
     int16_t year = 1900;
@@ -54,8 +75,9 @@ const CountedString* dayNumberToText(DayNumber day) {
         putTwoDigits(dateText + 5, remaining + 1);
     }
     dateText[7] = 0;
-    return dateText;
 }
+
+}  // namespace
 
 const CountedString* secondsToText(SecondsOfDay seconds) {
     // A negative count runs neither subtraction, so hours and minutes show 00; the

@@ -157,6 +157,35 @@ FileHandle fileCreate(const char* path, uint8_t mode, uint8_t attributes) {
     return fileOpen(path, mode);
 }
 
+FileHandle fileCreateNew(const char* path, uint8_t mode, const char* shownName) {
+    const int handle = plat::files().createNew(path, static_cast<uint8_t>(mode | plat::kModeNotInherited),
+                                               shownName != nullptr ? shownName : path);
+    if (handle < 0 || handle > INT16_MAX) {
+        if (handle > INT16_MAX) plat::files().close(handle);
+        fileCaptureError();
+        // Something there is the caller's refusal to tell, not a failure of the host.
+        if (errorState.code == plat::kCodeFileExists)
+            dropReason();
+        else
+            keepReason("create", path);
+        return -1;
+    }
+    errorState.code = 0;
+    nameTable.set(static_cast<FileHandle>(handle), path);
+    return static_cast<FileHandle>(handle);
+}
+
+int fileFlush(FileHandle handle) {
+    if (plat::files().flush(handle) == 0) return 0;
+    fileCaptureError();
+    keepReason("write", nameTable.name(handle));
+    return -1;
+}
+
+void fileNoteConverted(FileHandle handle) {
+    if (handle >= 0) plat::files().noteConverted(handle);
+}
+
 FileHandle fileOpenAppend(const char* path, uint8_t mode) {
     const FileHandle handle = fileOpen(path, mode);
     if (handle < 0) return fileCreate(path, mode, 0);
@@ -273,11 +302,6 @@ const char* fileErrorText() { return fileErrorTextFor(errorState.code); }
 int fileMakeDir(const char* path) { return plat::files().makeDir(path) < 0 ? (dropReason(), -1) : 0; }
 int fileRemoveDir(const char* path) { return plat::files().removeDir(path) < 0 ? (dropReason(), -1) : 0; }
 int fileDelete(const char* path) { return plat::files().removeFile(path) < 0 ? (dropReason(), -1) : 0; }
-
-void fileRemoveIfInterrupted(FileHandle handle, const char* shownName) {
-    if (!nameTable.holds(handle)) return;
-    plat::files().removeIfInterrupted(handle, nameTable.name(handle), shownName);
-}
 
 void fileKeepIfInterrupted(FileHandle handle) { plat::files().keepIfInterrupted(handle); }
 

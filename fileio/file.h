@@ -43,6 +43,15 @@ void fileCaptureError();
 FileHandle fileOpen(const char* path, uint8_t mode);
 FileHandle fileCreate(const char* path, uint8_t mode, uint8_t attributes);
 FileHandle fileOpenAppend(const char* path, uint8_t mode);
+// A conversion's target: created where nothing is, in one step, and opened with mode. -1 with
+// code kCodeFileExists when anything is at the path (nothing there is opened or changed).
+// Should the run be ended from outside, the file is removed and named shownName (nullptr:
+// path), from its creation until fileKeepIfInterrupted or fileClose.
+FileHandle fileCreateNew(const char* path, uint8_t mode, const char* shownName);
+// Everything written on handle, and the folder entry of a new file, to stable storage; 0 or -1.
+int fileFlush(FileHandle handle);
+// The file on handle is a source or target of this run: no report is ever written over it.
+void fileNoteConverted(FileHandle handle);
 FileHandle fileDup(FileHandle handle);
 int16_t fileRead(FileHandle handle, void* buffer, uint16_t count);
 int16_t fileWrite(FileHandle handle, const void* buffer, uint16_t count);
@@ -52,9 +61,7 @@ uint8_t fileProbe(const char* path);
 const char* fileErrorText();
 const char* fileErrorTextFor(uint16_t code);
 
-// A target being written: should the run be ended from outside, the file is removed (only if
-// this run created it) and named shownName. Until fileKeepIfInterrupted or fileClose.
-void fileRemoveIfInterrupted(FileHandle handle, const char* shownName);
+// A target fileCreateNew made is complete: an interruption leaves it from now on.
 void fileKeepIfInterrupted(FileHandle handle);
 // A scratch file removed should the run be ended from outside; nullptr: none.
 void fileScratchIfInterrupted(const char* path);

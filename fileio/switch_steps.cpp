@@ -63,10 +63,14 @@ bool sourceAndTargetReady(const SwitchPath& source, SwitchSource kind, const Swi
         return false;
     }
     if (fileProbe(target.host.c_str()) != kProbeNoMatch) {
-        convlogMessage("(%s) already exists, conversion aborted...\n", target.typed.c_str());
+        refuseExisting(target);
         return false;
     }
     return true;
+}
+
+void refuseExisting(const SwitchPath& target) {
+    convlogMessage("(%s) already exists, conversion aborted...\n", target.typed.c_str());
 }
 
 void RunningCount::start() {

@@ -3,7 +3,9 @@
 // to its host path and noted in the conversion log, and the running count. A switch brings
 // only its conversion; the refusals and the count look and read the same for all of them.
 #pragma once
+#include <charconv>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string>
 
@@ -32,6 +34,8 @@ enum class SwitchSource { File, Folder };
 // "(%s) doesn't exist, conversion aborted...\n" or "(%s) already exists, conversion aborted...\n".
 // An ambiguous target is refused as not existing rather than guessed.
 bool sourceAndTargetReady(const SwitchPath& source, SwitchSource kind, const SwitchPath& target);
+// "(%s) already exists, conversion aborted...\n": also when the target appeared after the check.
+void refuseExisting(const SwitchPath& target);
 
 // "Processing . . . " and the number of records so far, redrawn in place behind it.
 class RunningCount {
@@ -39,9 +43,12 @@ public:
     // Prints "Processing . . . " and notes the column behind it.
     void start();
     // The count over the previous one: it only grows, so no old digit remains.
+    // Formatted here rather than through printf: it is redrawn for every record.
     void show(uint32_t count) const {
+        char digits[std::numeric_limits<uint32_t>::digits10 + 1];
+        const auto end = std::to_chars(digits, digits + sizeof digits, count).ptr;
         conGotoXY(column_, conWhereY());
-        conPrintf("%lu", static_cast<unsigned long>(count));
+        conWrite(digits, static_cast<size_t>(end - digits));
     }
     // "\nFinished!\n\n": every record was taken.
     static void finished();

@@ -39,6 +39,9 @@ Fill fillBuffer(TextReader* reader) {
         reader->flags |= kTextEndOfData;
         if (n == 0) return Fill::EmptyEnd;
     }
+    // Lines are handed out with their lengths; only a fill with a zero byte in it needs them
+    // counted as strlen would.
+    reader->fillHasZero = std::memchr(reader->buffer, 0, n) != nullptr;
     reader->fillCount = n;
     reader->position = 0;
     return Fill::Filled;
@@ -147,6 +150,7 @@ int16_t textOpen(const char* name, uint16_t openFlags, TextReader* reader) {
     reader->flags = static_cast<uint8_t>(openFlags & kTextAccessMask);
     reader->fillOffset = 0;
     reader->fillRead = 0;
+    reader->fillHasZero = false;
     return 0;
 }
 
@@ -156,10 +160,18 @@ uint32_t textOffset(const TextReader* reader) {
     return reader->fillOffset + reader->position;
 }
 
-int16_t textReadLine(char* line, int16_t limit, TextReader* reader) {
+int16_t textreader_detail::readLine(char* line, int16_t limit, TextReader* reader, uint16_t* length) {
     if (limit < 1 || reader->buffer == nullptr) return -1;
     auto room = static_cast<uint16_t>(limit - 1);
+
     uint16_t stored = 0;
+    bool zero = false;  // a piece of the line came from a fill with a zero byte
+    // The line's length as strlen counts it: up to its first zero byte when it may hold one.
+    const auto handOut = [&](uint16_t count, int16_t result) {
+        line[count] = 0;
+        if (length != nullptr) *length = zero ? static_cast<uint16_t>(std::strlen(line)) : count;
+        return result;
+    };
     for (;;) {
         if (reader->position >= reader->fillCount) {
             if ((reader->flags & kTextEndOfData) != 0) return -1;
@@ -167,8 +179,7 @@ int16_t textReadLine(char* line, int16_t limit, TextReader* reader) {
             if (fill == Fill::Failed) return -1;
             if (fill == Fill::EmptyEnd) {
                 if (stored == 0) return -1;
-                line[stored] = 0;
-                return 1;
+                return handOut(stored, 1);
             }
         }
         auto avail = static_cast<uint16_t>(reader->fillCount - reader->position);
@@ -182,37 +193,33 @@ int16_t textReadLine(char* line, int16_t limit, TextReader* reader) {
             if (avail == 0 && stored == 0 && (reader->flags & kTextEndOfData) != 0) return -1;
         }
 
+        zero = zero || reader->fillHasZero;
         const uint8_t* start = reader->buffer + reader->position;
         const void* found = std::memchr(start, kTextCarriageReturn, avail);
         if (found != nullptr) {
             auto len = static_cast<uint16_t>(static_cast<const uint8_t*>(found) - start);
             if (len < room) {
                 std::memcpy(line + stored, start, len);
-                line[stored + len] = 0;
                 // The carriage return and the byte after it, taken to be the line feed.
                 reader->position = static_cast<uint16_t>(reader->position + len + 2);
-                return 0;
+                return handOut(static_cast<uint16_t>(stored + len), 0);
             }
             std::memcpy(line + stored, start, room);
-            line[stored + room] = 0;
             reader->position = static_cast<uint16_t>(reader->position + room);
-            return 0;
+            return handOut(static_cast<uint16_t>(stored + room), 0);
         }
         if (avail >= room) {
             std::memcpy(line + stored, start, room);
-            line[stored + room] = 0;
             reader->position = static_cast<uint16_t>(reader->position + room);
-            return cutAtLimit(reader);
+            const int16_t result = cutAtLimit(reader);
+            return handOut(static_cast<uint16_t>(stored + room), result);
         }
         std::memcpy(line + stored, start, avail);
         stored = static_cast<uint16_t>(stored + avail);
         room = static_cast<uint16_t>(room - avail);
         reader->fillCount = 0;
         reader->position = 0;
-        if ((reader->flags & kTextEndOfData) != 0) {
-            line[stored] = 0;
-            return 1;
-        }
+        if ((reader->flags & kTextEndOfData) != 0) return handOut(stored, 1);
     }
 }
 

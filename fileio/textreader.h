@@ -2,6 +2,7 @@
 // with it), a Ctrl-Z ends the data, every fill goes through the retry policy.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "fileio/file.h"
@@ -35,6 +36,7 @@ struct TextReader {
     uint8_t flags = 0;       // access bits of openFlags, kTextEndOfData, kTextFailureHeld
     uint32_t fillOffset = 0; // file offset of buffer[0] (for the conversion log)
     uint16_t fillRead = 0;   // bytes the last fill read, a Ctrl-Z and what follows it included
+    bool fillHasZero = false; // a zero byte among the fill's valid bytes
 };
 
 // Opens name for reader; 0 when ready, -1 when not (handle -1, or code 41 when no buffer).
@@ -44,7 +46,35 @@ int16_t textOpen(const char* name, uint16_t openFlags, TextReader* reader);
 // the next call; 1: the data ended inside the line; -1: no line (end of data or a failed read).
 // Bytes of line behind the zero byte are left untouched, so a caller can tell a cut line by
 // the zero byte standing at index limit - 1.
-int16_t textReadLine(char* line, int16_t limit, TextReader* reader);
+// length, when given, receives the line's length as strlen would count it (result 0 or 1).
+int16_t textReadLine(char* line, int16_t limit, TextReader* reader, uint16_t* length = nullptr);
+
+namespace textreader_detail {
+int16_t readLine(char* line, int16_t limit, TextReader* reader, uint16_t* length);
+}
+
+// The common line, inline: it starts in the buffer (not on a line feed) and its line end lies
+// within limit - 1 characters of it there. Any other goes the general way, which gives the same.
+inline int16_t textReadLine(char* line, int16_t limit, TextReader* reader, uint16_t* length) {
+    if (limit > 1 && reader->position < reader->fillCount) {
+        const uint8_t* start = reader->buffer + reader->position;
+        const auto avail = static_cast<uint16_t>(reader->fillCount - reader->position);
+        const auto room = static_cast<uint16_t>(limit - 1);
+        if (*start != kTextLineFeed) {
+            const void* found = std::memchr(start, kTextCarriageReturn, avail < room ? avail : room);
+            if (found != nullptr) {
+                const auto len = static_cast<uint16_t>(static_cast<const uint8_t*>(found) - start);
+                std::memcpy(line, start, len);
+                line[len] = 0;
+                // The carriage return and the byte after it, taken to be the line feed.
+                reader->position = static_cast<uint16_t>(reader->position + len + 2);
+                if (length != nullptr) *length = reader->fillHasZero ? static_cast<uint16_t>(std::strlen(line)) : len;
+                return 0;
+            }
+        }
+    }
+    return textreader_detail::readLine(line, limit, reader, length);
+}
 // The file offset of the next byte the reader will hand out. When the data ended inside a line,
 // the offset is the end of what was read.
 uint32_t textOffset(const TextReader* reader);

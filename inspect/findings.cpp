@@ -18,6 +18,26 @@ void formatPlace(char* buffer, size_t size, const Where& where) {
         std::snprintf(buffer, size, "%s %lld", where.label, where.number);
 }
 
+// A check's line is at most this many columns: a text that would run past it (long numbers
+// in a long finding) is cut at a character and ends in "...".
+constexpr size_t kFindingColumns = 100;
+constexpr const char* kCutMark = "...";
+
+void fitFindingLine(char* line) {
+    size_t columns = 0;
+    size_t keep = 0;  // bytes of the characters that still fit with the mark behind them
+    for (size_t i = 0; line[i] != '\0'; ++i) {
+        if ((static_cast<unsigned char>(line[i]) & 0xC0) == 0x80) continue;  // inside a character
+        ++columns;
+        if (columns <= kFindingColumns - 3) keep = i + 1;
+        if (columns > kFindingColumns) {
+            while ((static_cast<unsigned char>(line[keep]) & 0xC0) == 0x80) ++keep;
+            std::snprintf(line + keep, 4, "%s", kCutMark);
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 // A listing keeps to its columns; a check and JSON Lines' findings give one line each.
@@ -27,7 +47,10 @@ void Findings::putLine(const char* line) {
         return;
     }
     Writer& to = mode_ == Mode::Json ? err_ : out_;
-    to.put(line);
+    char fitted[640];
+    std::snprintf(fitted, sizeof fitted, "%s", line);
+    fitFindingLine(fitted);
+    to.put(fitted);
     to.put('\n');
 }
 

@@ -18,31 +18,33 @@ void BaseCounts::store(uint8_t* baseHeader) const {
     toMbfSingle(baseHeader + kBaseMessageCount, written);
 }
 
-MessageBase::MessageBase(const char* path) {
-    if (fileProbe(path) == kProbeNoMatch) {
-        handle = fileCreate(path, kMessageBaseMode, 0);
-        if (handle >= 0) {
-            fillNewBaseHeader(baseHeader);
-            fileWrite(handle, baseHeader, kBlockSize);
-            fileSeek(handle, 0, plat::kSeekStart);
-        }
-    } else {
-        handle = fileOpen(path, kMessageBaseMode);
+// Created anew in one step: a file that appeared since the existence check (another run's
+// base, a link) is never written into.
+MessageBase::MessageBase(const char* path, const char* shownName) {
+    handle = fileCreateNew(path, kMessageBaseMode, shownName);
+    if (handle < 0) {
+        existed = fileErrorState().code == plat::kCodeFileExists;
+        return;
     }
-    if (handle >= 0) fileRead(handle, baseHeader, kBlockSize);
+    fillNewBaseHeader(baseHeader);
+    fileWrite(handle, baseHeader, kBlockSize);
+    fileSeek(handle, 0, plat::kSeekStart);
+    fileRead(handle, baseHeader, kBlockSize);
 }
 
 MessageBase::~MessageBase() {
     if (handle >= 0) fileClose(handle);
 }
 
-int16_t MessageBase::close() {
-    if (handle < 0) return 0;
-    const bool written =
+MessageBase::Closed MessageBase::close() {
+    Closed closed;
+    if (handle < 0) return closed;
+    closed.headerWritten =
         fileSeek(handle, 0, plat::kSeekStart) == 0 && fileWrite(handle, baseHeader, kBlockSize) == kBlockSize;
+    closed.onDisk = fileFlush(handle) == 0;
     fileClose(handle);
     handle = -1;
-    return written ? 0 : -1;
+    return closed;
 }
 
 int16_t MessageBase::appendMessage() {

@@ -75,8 +75,10 @@ struct BaseCounts {
 
 class MessageBase {
 public:
-    // Opens the base at path, creating it with an empty header block when it is absent.
-    explicit MessageBase(const char* path);
+    // Creates the base at path with an empty header block, where nothing is: what is there is
+    // never opened (handle -1, existed set). Until close() an interrupted run removes the
+    // base, named shownName (nullptr: path).
+    explicit MessageBase(const char* path, const char* shownName = nullptr);
     // A message in memory only, with no file (handle -1): export records read to look at them.
     MessageBase() = default;
     // Releases a file that close() was not asked to close, as it stands: only close() writes
@@ -88,15 +90,21 @@ public:
     // Writes the current message (header and blockCount - 1 text blocks) at the end of the file;
     // -1 without writing when the file does not hold its header block whole.
     int16_t appendMessage();
-    // The closing step: writes baseHeader back to block 0 and closes the file (handle -1 from
-    // then on). 0, or -1 when the header block could not be written whole; the file is closed
-    // either way. Nothing to do (0) without a file.
-    int16_t close();
+    // How the closing step went.
+    struct Closed {
+        bool headerWritten = true;  // baseHeader is whole at block 0
+        bool onDisk = true;         // everything written is on stable storage
+    };
+    // The closing step: writes baseHeader back to block 0, puts the file on stable storage and
+    // closes it (handle -1 from then on); the file is closed either way. Nothing to do
+    // without a file.
+    Closed close();
 
     uint8_t* message() { return blocks_; }
     uint8_t* text() { return blocks_ + kBlockSize; }
 
     FileHandle handle = -1;
+    bool existed = false;
     uint8_t baseHeader[kBlockSize] = {};
     // Every byte of text() from here to its end is known to be a space, so the next message
     // fills only what lies between its own text and the previous fill.

@@ -16,7 +16,9 @@
 
 namespace {
 
-void convertExport(MessageBase* base, TextReader* reader) {
+// Converts every export record; true when the export ended (the counts are then in the
+// header block, still to be written), false after a message that could not be written.
+bool convertExport(MessageBase* base, TextReader* reader) {
     uint32_t progress = 0;
     BaseCounts counts;
 
@@ -37,18 +39,17 @@ void convertExport(MessageBase* base, TextReader* reader) {
             // which the inspector finds incomplete, rather than a "Finished!" short of messages.
             convlogMessage("\nUnable to read record from (%s), aborting...\n", kExportFileName);
             msgLogFinish(counts.highest, counts.lowest, counts.written, false);
-            return;
+            return false;
         }
         if (read == 0) break;
         if (base->appendMessage() == -1) {
             convlogMessage("\n\nUnable to write message...\n");
             msgLogFinish(counts.highest, counts.lowest, counts.written, false);
-            return;
+            return false;
         }
         msgLogWritten(number, base->message()[kMsgBlockCount]);
         counts.add(number);
     }
-    RunningCount::finished();
     counts.store(base->baseHeader);
     msgLogFinish(counts.highest, counts.lowest, counts.written, true);
     // The tool stopped part-way through a message: what it left is converted, but the
@@ -58,6 +59,7 @@ void convertExport(MessageBase* base, TextReader* reader) {
                       "; its text may be cut");
         outcomeFailed();
     }
+    return true;
 }
 
 }  // namespace
@@ -88,21 +90,31 @@ void convertMessages(const char* parameters) {
 
     TextReader reader;
     const int16_t opened = textOpen(kExportFileName, plat::kModeReadDenyNone, &reader);
-    MessageBase* base = new (std::nothrow) MessageBase(targetPath.host.c_str());
-    if (opened == -1 || base == nullptr || base->handle == -1) {
+    // Until its header block holds the counts, an interrupted run removes the base it created.
+    MessageBase* base = new (std::nothrow) MessageBase(targetPath.host.c_str(), targetPath.typed.c_str());
+    bool finished = false;
+    // A base this run made, whatever comes of it, is never the report's to overwrite.
+    if (base != nullptr) fileNoteConverted(base->handle);
+    if (base != nullptr && base->existed) {
+        // Something took the target's place while the tool ran.
+        refuseExisting(targetPath);
+    } else if (opened == -1 || base == nullptr || base->handle == -1) {
         convlogMessage("Unable to initialize file...\n");
     } else {
-        // Until its header block holds the counts, an interrupted run removes the base it created.
-        fileRemoveIfInterrupted(base->handle, targetPath.typed.c_str());
-        convertExport(base, &reader);
+        finished = convertExport(base, &reader);
     }
 
     textClose(&reader);
-    // The header block goes back and the base is closed, which an interruption then leaves.
-    // The messages are in the file either way, but without a whole header block Corvane does
-    // not know them: the operator is told.
-    if (base != nullptr && base->close() != 0)
-        convlogMessage("Unable to write message base header to (%s)...\n", targetPath.typed.c_str());
+    // The header block goes back and the base is put on disk and closed, which an interruption
+    // then leaves; only then is the run finished. The messages are in the file either way, but
+    // without a whole header block Corvane does not know them: the operator is told.
+    if (base != nullptr) {
+        const MessageBase::Closed closed = base->close();
+        if (finished && closed.onDisk) RunningCount::finished();
+        if (finished && !closed.onDisk) convlogMessage("\n\nUnable to write message...\n");
+        if (!closed.headerWritten)
+            convlogMessage("Unable to write message base header to (%s)...\n", targetPath.typed.c_str());
+    }
     delete base;
     fileDelete(kExportFileName);
     fileScratchIfInterrupted(nullptr);

@@ -36,17 +36,18 @@ bool wasCut(const char* line, int16_t limit) { return line[limit - 1] == 0; }
 
 // One field line. A line longer than the field limit keeps its first 126 characters; the rest,
 // up to its line end, is read and dropped so that the record's later lines stay in place.
-int16_t readFieldLine(TextReader* reader, char (&line)[kFieldLineLimit], int lineNumber) {
+int16_t readFieldLine(TextReader* reader, char (&line)[kFieldLineLimit], int lineNumber, uint16_t* lineLength) {
     markCut(line, kFieldLineLimit);
-    int16_t result = textReadLine(line, kFieldLineLimit, reader);
+    int16_t result = textReadLine(line, kFieldLineLimit, reader, lineLength);
     bool cut = result == 0 && wasCut(line, kFieldLineLimit);
     constexpr uint32_t kKept = kFieldLineLimit - 1;
     uint32_t length = kKept;
     while (cut) {
         char rest[kFieldLineLimit];
         markCut(rest, kFieldLineLimit);
-        result = textReadLine(rest, kFieldLineLimit, reader);
-        if (result >= 0) length += static_cast<uint32_t>(std::strlen(rest));
+        uint16_t restLength = 0;
+        result = textReadLine(rest, kFieldLineLimit, reader, &restLength);
+        if (result >= 0) length += restLength;
         cut = result == 0 && wasCut(rest, kFieldLineLimit);
     }
     if (length > kKept) msgLogFieldCut(lineNumber, length, kKept);
@@ -59,23 +60,29 @@ bool readFailed(int16_t result, const TextReader* reader) {
     return result == -1 && (reader->flags & kTextEndOfData) == 0;
 }
 
-bool isEndLine(const char* line) {
-    return static_cast<uint8_t>(line[0]) == kEndLineByte && line[1] == 0;
+bool isEndLine(const char* line, uint16_t length) {
+    return length == 1 && static_cast<uint8_t>(line[0]) == kEndLineByte;
 }
 
-void toCounted(CountedString (&counted)[kFieldLineLimit + 1], const char* line) {
-    const size_t length = std::strlen(line);
-    counted[0] = static_cast<uint8_t>(length);
-    std::memcpy(counted + 1, line, length);
+// The line is the word: the reader's length counts as strlen does.
+template <size_t N>
+bool lineIs(const char* line, uint16_t length, const char (&word)[N]) {
+    return length == N - 1 && std::memcmp(line, word, N - 1) == 0;
 }
 
-void storeField(uint8_t* message, FieldLine index, const char* line, int32_t* messageNumber) {
-    CountedString counted[kFieldLineLimit + 1];
-    toCounted(counted, line);
+// The line's characters as a field, as copyToField would copy them (the length is below 128).
+// The line buffer is read in whole words: it is wider than any field.
+template <int16_t Width>
+void putField(uint8_t* field, const char* line, uint16_t length) {
+    static_assert(Width + 7 <= kFieldLineLimit);
+    copyWordsToField<Width>(field, reinterpret_cast<const uint8_t*>(line), length);
+}
+
+void storeField(uint8_t* message, FieldLine index, const char* line, uint16_t length, int32_t* messageNumber) {
     switch (index) {
-    case LineText1: copyToField(message + kMsgLineText1, counted, kLineTextWidth); break;
-    case LineText2: copyToField(message + kMsgLineText2, counted, kLineTextWidth); break;
-    case LineText3: copyToField(message + kMsgLineText3, counted, kLineTextWidth); break;
+    case LineText1: putField<kLineTextWidth>(message + kMsgLineText1, line, length); break;
+    case LineText2: putField<kLineTextWidth>(message + kMsgLineText2, line, length); break;
+    case LineText3: putField<kLineTextWidth>(message + kMsgLineText3, line, length); break;
     case LineMessageNumber:
         *messageNumber = textToLong(line);
         toMbfSingle(message + kMsgMessageNumber, *messageNumber);
@@ -87,18 +94,18 @@ void storeField(uint8_t* message, FieldLine index, const char* line, int32_t* me
         break;
     }
     case LineDate:
-        copyToField(message + kMsgDate, counted, kDateWidth);
+        putField<kDateWidth>(message + kMsgDate, line, length);
         message[kMsgDate + kDateDash1] = '-';
         message[kMsgDate + kDateDash2] = '-';
         break;
-    case LineTime: copyToField(message + kMsgTime, counted, kTimeWidth); break;
-    case LineStatus: message[kMsgStatus] = std::strcmp(line, "PUBLIC") == 0 ? kStatusPublic : kStatusPrivate; break;
+    case LineTime: putField<kTimeWidth>(message + kMsgTime, line, length); break;
+    case LineStatus: message[kMsgStatus] = lineIs(line, length, "PUBLIC") ? kStatusPublic : kStatusPrivate; break;
     case LineFlag:
-        if (message[kMsgStatus] == kStatusPrivate && std::strcmp(line, "Y") == 0) {
+        if (message[kMsgStatus] == kStatusPrivate && lineIs(line, length, "Y")) {
             message[kMsgStatus] = kStatusPrivateFlagged;
         }
         break;
-    case LineEcho: message[kMsgEMark] = std::strcmp(line, "Y") == 0 ? kEMarkSet : kMarkClear; break;
+    case LineEcho: message[kMsgEMark] = lineIs(line, length, "Y") ? kEMarkSet : kMarkClear; break;
     case LineTextTag:
     case kFieldLines: break;
     }
@@ -109,21 +116,28 @@ void storeField(uint8_t* message, FieldLine index, const char* line, int32_t* me
 // record is read and dropped: the operator keeps as much of the message as the base can hold,
 // and the next record starts where it should. *ended: the read result that ended the text
 // (0 for the end line).
-uint16_t readText(TextReader* reader, uint8_t* text, int16_t* ended) {
+// Each line is read straight into its place in text; *touched receives the end of what the
+// reads may have written there, the text's own bytes and whatever stood behind them.
+uint16_t readText(TextReader* reader, uint8_t* text, uint16_t* touched, int16_t* ended) {
     uint16_t length = 0;
     bool full = false;
     uint32_t leftOut = 0;  // for the conversion log
+    *touched = 0;
     for (;;) {
-        char line[kTextLineLimit];
-        const int16_t result = textReadLine(line, kTextLineLimit, reader);
-        if (result != 0 || isEndLine(line)) {
+        char spare[kTextLineLimit];
+        // A text that fits leaves room for one more line of kTextLineLimit bytes behind it.
+        static_assert(kMaxTextBytes + kTextLineLimit <= kTextAreaSize);
+        char* line = full ? spare : reinterpret_cast<char*>(text + length);
+        if (!full) *touched = static_cast<uint16_t>(length + kTextLineLimit);
+        uint16_t lineLength = 0;
+        const int16_t result = textReadLine(line, kTextLineLimit, reader, &lineLength);
+        if (result != 0 || isEndLine(line, lineLength)) {
             if (full) msgLogTextCut(length, leftOut);
             msgLogTextEnded(result);
             *ended = result;
             return length;
         }
         msgLogTextLine(line);
-        const size_t lineLength = std::strlen(line);
         if (full) {
             leftOut += static_cast<uint32_t>(lineLength + 1);
             continue;
@@ -133,11 +147,30 @@ uint16_t readText(TextReader* reader, uint8_t* text, int16_t* ended) {
             leftOut += static_cast<uint32_t>(lineLength + 1);
             continue;
         }
-        if (lineLength == kTextLineLimit - 1) msgLogLineSplit(static_cast<uint32_t>(lineLength));
-        std::memcpy(text + length, line, lineLength);
+        if (lineLength == kTextLineLimit - 1) msgLogLineSplit(lineLength);
         length = static_cast<uint16_t>(length + lineLength);
         text[length++] = kTextLineEnd;
     }
+}
+
+// The fields that are the same in every message, made once.
+struct FixedParts {
+    int32_t dateNumber = 0;
+    uint8_t time2[kTime2Width] = {};
+};
+
+const FixedParts& fixedParts() {
+    static const FixedParts parts = [] {
+        FixedParts p;
+        // The date text of day 0 read as a number: always zero, kept as the date field's source.
+        const CountedString* dayText = dayNumberToText(0);
+        char dayDigits[kDayTextLength + 1] = {};
+        std::memcpy(dayDigits, dayText + 1, kDayTextLength);
+        p.dateNumber = textToLong(dayDigits);
+        std::memcpy(p.time2, secondsToText(0) + 1, kTime2Width);
+        return p;
+    }();
+    return parts;
 }
 
 }  // namespace
@@ -148,9 +181,11 @@ int16_t readExportRecord(TextReader* reader, MessageBase* base, int32_t* message
     *endedInside = false;
     uint8_t* message = base->message();
     int32_t number = 0;
+    // Cleared once, so that a field made in whole words reads only bytes that were written.
+    char line[kFieldLineLimit] = {};
     for (int index = LineText1; index < kFieldLines; ++index) {
-        char line[kFieldLineLimit];
-        const int16_t result = readFieldLine(reader, line, index + 1);
+        uint16_t length = 0;
+        const int16_t result = readFieldLine(reader, line, index + 1, &length);
         if (result != 0) {
             msgLogRecordsEnd(reader, RecordsEnd::FieldLine, result);
             if (readFailed(result, reader)) return -1;
@@ -159,12 +194,12 @@ int16_t readExportRecord(TextReader* reader, MessageBase* base, int32_t* message
             return 0;
         }
         if (index == LineTextTag) {
-            if (std::strcmp(line, "TEXT:") != 0) {
+            if (!lineIs(line, length, "TEXT:")) {
                 msgLogRecordsEnd(reader, RecordsEnd::NoTextTag, 0);
                 return 0;
             }
         } else {
-            storeField(message, static_cast<FieldLine>(index), line, &number);
+            storeField(message, static_cast<FieldLine>(index), line, length, &number);
         }
     }
 
@@ -172,9 +207,12 @@ int16_t readExportRecord(TextReader* reader, MessageBase* base, int32_t* message
     // spaces. Only the text's own bytes are written while reading, so the spaces behind the
     // previous message's text are still in place and only the gap before them is filled.
     uint8_t* text = base->text();
+    uint16_t touched = 0;
     int16_t ended = 0;
-    const uint16_t textLength = readText(reader, text, &ended);
+    const uint16_t textLength = readText(reader, text, &touched, &ended);
     if (readFailed(ended, reader)) {
+        // Behind what the reads wrote, the area is still all spaces.
+        if (touched > base->spacesFrom) base->spacesFrom = touched;
         msgLogRecordsEnd(reader, RecordsEnd::ReadFailed, ended);
         return -1;
     }
@@ -185,18 +223,15 @@ int16_t readExportRecord(TextReader* reader, MessageBase* base, int32_t* message
         msgLogRecordsEnd(reader, RecordsEnd::NoText, 0);
         return 0;
     }
-    if (base->spacesFrom > textLength) std::memset(text + textLength, ' ', base->spacesFrom - textLength);
+    const uint16_t dirty = base->spacesFrom > touched ? base->spacesFrom : touched;
+    if (dirty > textLength) std::memset(text + textLength, ' ', dirty - textLength);
     base->spacesFrom = textLength;
     message[kMsgBlockCount] = static_cast<uint8_t>((textLength + kBlockSize - 1) / kBlockSize + 1);
 
-    // The date text of day 0 read as a number: always zero, kept as the date field's source.
-    const CountedString* dayText = dayNumberToText(0);
-    char dayDigits[kDayTextLength + 1] = {};
-    std::memcpy(dayDigits, dayText + 1, kDayTextLength);
-    toMbfSingle(message + kMsgDateNumber, textToLong(dayDigits));
-    std::memcpy(message + kMsgTime2, secondsToText(0) + 1, kTime2Width);
-    const CountedString empty[1] = {0};
-    copyToField(message + kMsgBlankText, empty, kBlankTextWidth);
+    const FixedParts& fixed = fixedParts();
+    toMbfSingle(message + kMsgDateNumber, fixed.dateNumber);
+    std::memcpy(message + kMsgTime2, fixed.time2, kTime2Width);
+    std::memset(message + kMsgBlankText, ' ', kBlankTextWidth);  // copyToField of an empty text
     message[kMsgFixedByte] = kFixedByteValue;
     std::memset(message + kMsgReserved, 0, kReservedWidth);
 

@@ -40,9 +40,16 @@ Reading readNumber(const char* text) {
 }  // namespace
 
 int32_t textToLong(const char* text) {
-    const Reading r = readNumber(text);
-    const uint32_t bits = r.negative ? 0u - r.low : r.low;
-    return static_cast<int32_t>(bits);
+    // Read on every message line that holds a number: the value modulo 2^32 is all it needs.
+    while (isBlank(*text)) ++text;
+    bool negative = false;
+    if (*text == '+' || *text == '-') {
+        negative = *text == '-';
+        ++text;
+    }
+    uint32_t low = 0;
+    for (; isDigit(*text); ++text) low = low * 10u + static_cast<uint32_t>(*text - '0');
+    return static_cast<int32_t>(negative ? 0u - low : low);
 }
 
 bool textToShort(const char* text, int16_t* value) {

@@ -70,6 +70,8 @@ inline constexpr ExtendedError kErrLockViolation{kCodeLockViolation, kClassLocke
 // device error in place of code and action.
 inline constexpr ExtendedError kErrCriticalFail{kCodeCriticalFail, kClassUnknown, kLocusBlockDevice,
                                                 kActionAbortCleanup};
+// Create new: something is already there.
+inline constexpr ExtendedError kErrFileExists{kCodeFileExists, kClassExists, kLocusBlockDevice, kActionAskUser};
 // A handle DOS does not know.
 inline constexpr ExtendedError kErrBadHandle{kCodeBadHandle, kClassApplication, kLocusUnknown, kActionAbortCleanup};
 

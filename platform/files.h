@@ -9,7 +9,21 @@ namespace plat {
 
 // The operations of the file services, as the host's device errors and the fakes' faults and
 // call records name them. Any: no operation in particular (a fault that matches every call).
-enum class FileOp : uint8_t { Open, Create, Read, Write, Seek, Close, Dup, Probe, MakeDir, RemoveDir, RemoveFile, Any };
+enum class FileOp : uint8_t {
+    Open,
+    Create,
+    Read,
+    Write,
+    Seek,
+    Close,
+    Dup,
+    Probe,
+    MakeDir,
+    RemoveDir,
+    RemoveFile,
+    Flush,
+    Any
+};
 
 // Answer of a critical-error handler: repeat the device operation or fail it.
 enum class CriticalAnswer : uint8_t { Retry = 1, Fail = 3 };
@@ -24,6 +38,11 @@ public:
     virtual int open(const char* path, uint8_t mode) = 0;
     // Creates (or truncates) a file with DOS attributes; returns a read/write handle.
     virtual int create(const char* path, uint8_t attributes) = 0;
+    // Creates a file where nothing is, in one step, opened with mode: anything at the path (a
+    // file, a link, a folder) fails it with kErrFileExists and is left untouched. Should the
+    // run be ended from outside, the file is removed and named shownName, from the moment it
+    // exists until keepIfInterrupted or the handle's close.
+    virtual int createNew(const char* path, uint8_t mode, const char* shownName) = 0;
     // Reads up to count bytes at the current position; returns the count read.
     virtual int32_t read(int handle, void* buffer, uint32_t count) = 0;
     // Writes count bytes; a short count means the medium ran out of room. Count 0 sets the end of file.
@@ -31,6 +50,12 @@ public:
     // whence: kSeekStart, kSeekCurrent or kSeekEnd; returns the new position.
     virtual int64_t seek(int handle, int64_t offset, int whence) = 0;
     virtual int close(int handle) = 0;
+    // Puts what was written on handle on stable storage, and the folder entry of a file that
+    // createNew made (once).
+    virtual int flush(int handle) = 0;
+    // The file open on handle is one this run converts (its source or target): the report is
+    // never written over it, also not in a later switch.
+    virtual void noteConverted(int handle) = 0;
     virtual int dup(int handle) = 0;
     // Existence test: DOS attribute byte of what is there, or -1 when nothing is.
     virtual int probe(const char* path) = 0;
@@ -39,10 +64,7 @@ public:
     virtual int removeFile(const char* path) = 0;
     // The extended error information of the last failed call.
     virtual plat::ExtendedError lastError() = 0;
-    // Should the run be ended from outside (SIGTERM, SIGHUP), the file open on handle, reached
-    // by path, is removed and named shownName, but only when this run created it; false when it
-    // did not. Until keepIfInterrupted or the handle's close.
-    virtual bool removeIfInterrupted(int handle, const char* path, const char* shownName) = 0;
+    // A file createNew made is no longer removed should the run be ended from outside.
     virtual void keepIfInterrupted(int handle) = 0;
     // A scratch file removed whoever made it should the run be ended from outside; nullptr: none.
     virtual void scratchIfInterrupted(const char* path) = 0;

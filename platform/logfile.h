@@ -12,7 +12,7 @@ public:
     virtual bool append(const char* path, const char* bytes, size_t length) = 0;
     // One line for the operator on standard error, shown where it does not disturb the screen.
     virtual void warn(const char* text) = 0;
-    // The same for a line that stands as it is, without warn's "ZANTEX: " in front.
+    // The same for a line that stands as it is, without warn's program name in front.
     virtual void notice(const char* line) = 0;
 };
 

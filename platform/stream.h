@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace plat {
 
@@ -28,12 +29,21 @@ public:
     virtual void write(const char* text, size_t length) = 0;
 };
 
+// Why a destination could not be opened, or why what was written did not arrive.
+struct OutputTrouble {
+    bool convertedFile = false;  // a file this run converted: refused before it was touched
+    std::string reason;          // the host's words ("No space left on device")
+};
+
 class TextOutputServices {
 public:
     virtual ~TextOutputServices() = default;
-    // Opens a file (created or emptied) or a DOS device name for writing; nullptr when it cannot.
-    virtual TextOutput* open(const char* name) = 0;
-    virtual void close(TextOutput* output) = 0;
+    // Opens a file (created or emptied) or a DOS device name for writing; nullptr when it
+    // cannot, with trouble saying why.
+    virtual TextOutput* open(const char* name, OutputTrouble& trouble) = 0;
+    // Puts what was written on stable storage (a file) or hands it on (a device), and closes;
+    // false when some of it did not arrive, with trouble saying why.
+    virtual bool close(TextOutput* output, OutputTrouble& trouble) = 0;
 };
 
 }  // namespace plat

@@ -25,6 +25,7 @@ void convertRecords(SourceUserFile& source, TargetUserFile& target, const std::s
     // The run's profiles: numbered from 1 for every switch, emptied by the report.
     ProfileList profiles;
     UserLog log(source);
+    bool writeFailed = false;
     while (true) {
         const int read = source.readRecord(counter);
         ++counter;
@@ -44,10 +45,14 @@ void convertRecords(SourceUserFile& source, TargetUserFile& target, const std::s
         if (target.appendRecord() != 0) {
             log.appendFailed(counter - 1, target.record);
             convlogMessage("\nUnable to add record to (%s), aborting...", targetPath.c_str());
+            writeFailed = true;
             break;
         }
         log.converted(counter - 1, target.record);
     }
+    // "Finished!" means on disk: a target that cannot be put there failed as a write does.
+    if (target.flush() != 0 && !writeFailed)
+        convlogMessage("\nUnable to add record to (%s), aborting...", targetPath.c_str());
     // Everything the source gave is in the target: from here on an interruption leaves it.
     fileKeepIfInterrupted(target.handle);
     RunningCount::finished();
@@ -69,16 +74,22 @@ void convertUsers(const char* parameters) {
     if (!sourceAndTargetReady(sourcePath, SwitchSource::File, targetPath)) return;
 
     // Both are opened before either is looked at, so a target created here stays behind even
-    // when the source cannot be read.
+    // when the source cannot be read. Until every record is in, an interrupted run removes it.
     std::unique_ptr<SourceUserFile> source(new (std::nothrow) SourceUserFile(sourcePath.host.c_str()));
-    std::unique_ptr<TargetUserFile> target(new (std::nothrow) TargetUserFile(targetPath.host.c_str()));
+    std::unique_ptr<TargetUserFile> target(new (std::nothrow)
+                                               TargetUserFile(targetPath.host.c_str(), targetPath.typed.c_str()));
+    if (target && target->existed) {
+        refuseExisting(targetPath);
+        return;
+    }
+    // What this run read and made, whatever comes of it, is never the report's to overwrite.
+    if (source) fileNoteConverted(source->handle);
+    if (target) fileNoteConverted(target->handle);
     if (!source || !target || source->handle == -1 || target->handle == -1) {
         convlogMessage("Unable to initialize file...\n");
         return;
     }
 
-    // Until every record is in, an interrupted run removes the target it created.
-    fileRemoveIfInterrupted(target->handle, targetPath.typed.c_str());
     setSysopDefaults(target->record);
     if (target->appendRecord() != 0) {
         convlogMessage("Unable to add record to (%s), aborting...\n", targetPath.typed.c_str());

@@ -8,15 +8,6 @@ void makeCounted(CountedString* dest, const char* text, uint8_t maxLength) {
     std::memcpy(dest + 1, text, length);
 }
 
-uint16_t textLength(const uint8_t* record, uint16_t recordLength, uint16_t offset, uint16_t room) {
-    if (offset >= recordLength) return 0;
-    uint16_t length = record[offset];
-    const auto inRecord = static_cast<uint16_t>(recordLength - offset - 1);
-    if (length > inRecord) length = inRecord;
-    if (length > room) length = room;
-    return length;
-}
-
 void boundedText(CountedString* dest, const uint8_t* record, uint16_t recordLength,
                  uint16_t offset, uint16_t room) {
     if (offset < recordLength && record[offset] >= kLengthUnusable) {

@@ -15,7 +15,14 @@ void makeCounted(CountedString* dest, const char* text, uint8_t maxLength);
 // How many characters of the counted text at offset can be taken: its length byte, cut so that
 // no character lies beyond the record or beyond room characters. 0 when the length byte itself
 // lies outside the record.
-uint16_t textLength(const uint8_t* record, uint16_t recordLength, uint16_t offset, uint16_t room);
+inline uint16_t textLength(const uint8_t* record, uint16_t recordLength, uint16_t offset, uint16_t room) {
+    if (offset >= recordLength) return 0;
+    uint16_t length = record[offset];
+    const auto inRecord = static_cast<uint16_t>(recordLength - offset - 1);
+    if (length > inRecord) length = inRecord;
+    if (length > room) length = room;
+    return length;
+}
 
 // The counted text at offset copied to dest (kCountedCapacity bytes) with the length of
 // textLength. A length byte of 128 or more is kept as it is, so copyToField leaves the field

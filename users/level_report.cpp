@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "console/output.h"
+#include "fileio/outcome.h"
 #include "platform/platform.h"
 #include "users/profiles.h"
 
@@ -23,6 +25,14 @@ void put(plat::TextOutput* output, const char* text) {
     if (output != nullptr) output->write(text, std::strlen(text));
 }
 
+// A destination that could not be had or written: the host's words, or the failure alone.
+void tell(const char* verb, const char* destination, const plat::OutputTrouble& trouble) {
+    if (trouble.reason.empty())
+        outcomeFailed();
+    else
+        outcomeReason(verb, destination, trouble.reason);
+}
+
 }  // namespace
 
 void writeLevelReport(ProfileList& profiles) {
@@ -32,8 +42,19 @@ void writeLevelReport(ProfileList& profiles) {
     conReadLine(destination, sizeof destination, kDestinationMaxChars);
     conPrintf("\n\n");
 
-    // An empty answer names nothing, so nothing is opened.
-    plat::TextOutput* output = destination[0] != '\0' ? plat::textOutput().open(destination) : nullptr;
+    // An empty answer names nothing, so nothing is opened. Any other destination that cannot
+    // be had is told on standard error when the switch ends, and the switch counts as failed.
+    plat::OutputTrouble trouble;
+    plat::TextOutput* output = destination[0] != '\0' ? plat::textOutput().open(destination, trouble) : nullptr;
+    if (output == nullptr && destination[0] != '\0') {
+        if (trouble.convertedFile) {
+            outcomeNotice(std::string("the report would overwrite ") + destination +
+                          ", which this run converted; not written");
+            outcomeFailed();
+        } else {
+            tell("open", destination, trouble);
+        }
+    }
     for (const char* line : kTitleLines) put(output, line);
 
     while (ProfileNode* node = profiles.first) {
@@ -51,6 +72,6 @@ void writeLevelReport(ProfileList& profiles) {
 
     if (output != nullptr) {
         put(output, kFormFeed);
-        plat::textOutput().close(output);
+        if (!plat::textOutput().close(output, trouble)) tell("write", destination, trouble);
     }
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "encode/ascii_case.h"
 #include "encode/calendar.h"
 #include "users/counted_text.h"
 #include "users/profiles.h"
@@ -17,7 +18,8 @@ namespace {
 
 constexpr char kCitySeparator[] = ", ";
 constexpr uint16_t kSeparatorLength = 2;
-constexpr uint8_t kEmptyText[] = {0};
+constexpr uint16_t kDayTextLength = 6;
+constexpr uint16_t kClockTextLength = 8;
 
 // Source buffers are at least kFullRecord bytes and zero behind the record, so every number
 // outside a short record reads as 0.
@@ -25,16 +27,22 @@ int32_t signedDword(const uint8_t* source, uint16_t offset) {
     return static_cast<int32_t>(readDword(source, offset));
 }
 
+// Every source text lies far enough inside the kFullRecord bytes of the buffer for its field
+// to be made in whole words.
+template <uint16_t Source, uint16_t Width>
+void putRecordText(uint8_t* field, const uint8_t* source, uint16_t length) {
+    static_assert(Source + 1 + (Width + 7) / 8 * 8 <= src::kFullRecord);
+    copyWordsToField<Width>(field, source + Source + 1, length);
+}
+
 // Characters of a counted text up to its (bounded) length or its first zero byte.
 uint16_t takeUntilZero(uint8_t* dest, const uint8_t* source, uint16_t recordLength, uint16_t offset,
                        uint16_t room) {
-    const uint16_t length = textLength(source, recordLength, offset, room);
-    uint16_t taken = 0;
-    while (taken < length && source[offset + 1 + taken] != 0) {
-        dest[taken] = source[offset + 1 + taken];
-        ++taken;
-    }
-    return taken;
+    uint16_t length = textLength(source, recordLength, offset, room);
+    const void* zero = std::memchr(source + offset + 1, 0, length);
+    if (zero != nullptr) length = static_cast<uint16_t>(static_cast<const uint8_t*>(zero) - (source + offset + 1));
+    std::memcpy(dest, source + offset + 1, length);
+    return length;
 }
 
 bool nameIsBlank(const uint8_t* target) {
@@ -68,21 +76,27 @@ constexpr auto kMappedFields = [] {
 template <size_t I>
 void mapField(uint8_t* target, const uint8_t* source, uint16_t recordLength, ProfileList& profiles) {
     constexpr UserField f = kMappedFields[I];
-    constexpr auto width = static_cast<int16_t>(f.width);
     uint8_t* field = target + f.target;
     if constexpr (f.conversion == Conversion::Text) {
-        CountedString text[kCountedCapacity];
-        boundedText(text, source, recordLength, f.source, kAnyLength);
-        copyToField(field, text, width);
+        // Straight from the record: a length byte of 128 or more blanks the field, as in place.
+        const uint16_t length = f.source < recordLength && source[f.source] >= kLengthUnusable
+                                    ? 0
+                                    : textLength(source, recordLength, f.source, kAnyLength);
+        putRecordText<f.source, f.width>(field, source, length);
     } else if constexpr (f.conversion == Conversion::ComposedCity) {
         CountedString city[kCountedCapacity];
         composeCity(city, source, recordLength);
-        copyToField(field, city[0] == kSeparatorLength ? kEmptyText : city, width);
+        // Both parts empty leave the field blank. The composed text is below 128 characters.
+        static_assert(f.width + 1 <= kCountedCapacity);
+        copyWordsToField<f.width>(field, city + 1, city[0] == kSeparatorLength ? 0 : city[0]);
     } else if constexpr (f.conversion == Conversion::DayToDate) {
-        copyToField(field, dayNumberToText(readWord(source, f.source)), width);
+        // Six digits, which upper-casing leaves as they are: copyToField would copy them.
+        static_assert(f.width == kDayTextLength);
+        std::memcpy(field, dayNumberToText(readWord(source, f.source)) + 1, f.width);
     } else if constexpr (f.conversion == Conversion::SecondsToTime) {
-        // The width keeps HH:MM of HH:MM:SS.
-        copyToField(field, secondsToText(signedDword(source, f.source)), width);
+        // HH:MM of HH:MM:SS, digits and a colon, copied as copyToField would.
+        static_assert(f.width < kClockTextLength);
+        std::memcpy(field, secondsToText(signedDword(source, f.source)) + 1, f.width);
     } else if constexpr (f.conversion == Conversion::ProfileLevel) {
         const uint16_t length = textLength(source, recordLength, f.source, kAnyLength);
         *field = levelForProfile(profiles, source + f.source + 1, length);

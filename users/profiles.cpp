@@ -7,6 +7,17 @@
 
 namespace {
 
+// The slot for an upper-cased name of length characters.
+size_t slotFor(const uint8_t (&name)[16], uint16_t length) {
+    uint64_t low = 0;
+    uint64_t high = 0;
+    std::memcpy(&low, name, sizeof low);
+    std::memcpy(&high, name + sizeof low, sizeof high);
+    const uint64_t mixed = (low ^ (high * 0x9E3779B97F4A7C15) ^ length) * 0xFF51AFD7ED558CCD;
+    return static_cast<size_t>(mixed >> 58) % ProfileList::kRememberedSlots;
+}
+
+uint8_t findOrAdd(ProfileList& profiles, const uint8_t* characters, uint16_t length);
 
 }  // namespace
 
@@ -22,6 +33,22 @@ const ProfileNode* findProfile(const ProfileList& profiles, const uint8_t* chara
 
 uint8_t levelForProfile(ProfileList& profiles, const uint8_t* characters, uint16_t length) {
     if (length > kProfileNameSize) length = kProfileNameSize;
+    uint8_t name[16] = {};
+    for (uint16_t i = 0; i < length; ++i) name[i] = asciiUpper(characters[i]);
+    ProfileList::Remembered& slot = profiles.remembered[slotFor(name, length)];
+    if (slot.level != 0 && slot.length == length && std::memcmp(slot.name, name, sizeof name) == 0) return slot.level;
+    const uint8_t level = findOrAdd(profiles, characters, length);
+    if (level != 0) {
+        std::memcpy(slot.name, name, sizeof name);
+        slot.length = length;
+        slot.level = level;
+    }
+    return level;
+}
+
+namespace {
+
+uint8_t findOrAdd(ProfileList& profiles, const uint8_t* characters, uint16_t length) {
     ProfileNode* last = nullptr;
     for (ProfileNode* node = profiles.first; node != nullptr; node = node->next) {
         if (equalsIgnoringCase(node->name, characters, length)) return node->level;
@@ -40,11 +67,14 @@ uint8_t levelForProfile(ProfileList& profiles, const uint8_t* characters, uint16
     return node->level;
 }
 
+}  // namespace
+
 uint8_t levelForProfile(ProfileList& profiles, const CountedString* profileName) {
     return levelForProfile(profiles, profileName + 1, profileName[0]);
 }
 
 void clearProfiles(ProfileList& profiles) {
+    for (ProfileList::Remembered& slot : profiles.remembered) slot = {};
     while (profiles.first != nullptr) {
         ProfileNode* node = profiles.first;
         profiles.first = node->next;

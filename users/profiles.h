@@ -1,5 +1,6 @@
 // Security profile names numbered as security levels in the order they first appear.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "encode/fields.h"
@@ -18,6 +19,17 @@ struct ProfileNode {
 // goes is freed with it.
 struct ProfileList {
     ProfileNode* first = nullptr;
+
+    // Levels of names met before, by the upper-cased name and its length: a user file names the
+    // same few profiles again and again, and nodes are only ever added behind the others, so the
+    // node a name matches first never changes. level 0: an empty slot.
+    struct Remembered {
+        uint8_t name[16] = {};
+        uint16_t length = 0;
+        uint8_t level = 0;
+    };
+    static constexpr size_t kRememberedSlots = 64;
+    Remembered remembered[kRememberedSlots] = {};
 
     ProfileList() = default;
     ~ProfileList();

@@ -60,16 +60,18 @@ bool hasDefaultSysopPassword(const uint8_t* record) {
     return std::memcmp(record + tgt::kPassword, stored, sizeof stored) == 0;
 }
 
-TargetUserFile::TargetUserFile(const char* path) {
-    if (fileProbe(path) == kProbeNoMatch)
-        handle = fileCreate(path, plat::kModeReadWriteDenyAll, 0);
-    else
-        handle = fileOpen(path, plat::kModeReadWriteDenyAll);
+// Created anew in one step: a file that appeared since the existence check (another run's
+// target, a link) is never written into.
+TargetUserFile::TargetUserFile(const char* path, const char* shownName) {
+    handle = fileCreateNew(path, plat::kModeReadWriteDenyAll, shownName);
+    existed = handle == -1 && fileErrorState().code == plat::kCodeFileExists;
 }
 
 TargetUserFile::~TargetUserFile() {
     if (handle != -1) fileClose(handle);
 }
+
+int TargetUserFile::flush() const { return handle == -1 ? -1 : fileFlush(handle); }
 
 int TargetUserFile::appendRecord() {
     if (handle == -1) return -1;

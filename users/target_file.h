@@ -7,16 +7,21 @@
 
 class TargetUserFile {
 public:
-    // Opens path, or creates it when nothing is there; handle -1 when neither worked.
-    explicit TargetUserFile(const char* path);
+    // Creates path where nothing is, never opening what is there; handle -1 when that did not
+    // work, with existed set when something was at the path. Until the file is complete an
+    // interrupted run removes it, named shownName.
+    TargetUserFile(const char* path, const char* shownName);
     ~TargetUserFile();
     TargetUserFile(const TargetUserFile&) = delete;
     TargetUserFile& operator=(const TargetUserFile&) = delete;
 
     // Writes the buffer at the end of the file, unchanged; 0, or -1 when it could not be written whole.
     int appendRecord();
+    // Every record appended, on stable storage; 0, or -1 when that could not be done.
+    int flush() const;
 
     FileHandle handle = -1;
+    bool existed = false;
     uint8_t record[tgt::kRecordSize] = {};
 };
 

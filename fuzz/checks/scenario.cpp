@@ -16,7 +16,7 @@ struct RecordedOutput : plat::TextOutput {
 
 }  // namespace
 
-plat::TextOutput* RecordingOutput::open(const char* name) {
+plat::TextOutput* RecordingOutput::open(const char* name, plat::OutputTrouble&) {
     opened.emplace_back(name);
     auto* output = new RecordedOutput;
     output->into = &written;
@@ -24,9 +24,10 @@ plat::TextOutput* RecordingOutput::open(const char* name) {
     return output;
 }
 
-void RecordingOutput::close(plat::TextOutput* output) {
+bool RecordingOutput::close(plat::TextOutput* output, plat::OutputTrouble&) {
     --open_;
     delete output;
+    return true;
 }
 
 Scenario::Scenario() : saved_(plat::services()) {

@@ -15,8 +15,8 @@ namespace fuzzcheck {
 // The report device: keeps what was written to each name opened.
 class RecordingOutput : public plat::TextOutputServices {
 public:
-    plat::TextOutput* open(const char* name) override;
-    void close(plat::TextOutput* output) override;
+    plat::TextOutput* open(const char* name, plat::OutputTrouble& trouble) override;
+    bool close(plat::TextOutput* output, plat::OutputTrouble& trouble) override;
 
     std::vector<std::string> opened;
     std::string written;

@@ -71,10 +71,12 @@ std::string checkTextReader(const uint8_t* data, size_t size) {
     while (!v.failed()) {
         if (!v.require(++calls <= maxCalls, "the reader does not come to an end")) break;
         line.assign(line.size(), '\x7F');
-        result = textReadLine(line.data(), limit, &reader);
+        uint16_t handedLength = 0xFFFF;
+        result = textReadLine(line.data(), limit, &reader, &handedLength);
         if (result == -1) break;
         v.require(result == 0 || result == 1, "result " + std::to_string(result));
         const size_t length = strnlen(line.data(), static_cast<size_t>(limit));
+        v.require(handedLength == length, "the length handed back is not the line's");
         v.require(length < static_cast<size_t>(limit), "a line without its zero byte within the limit");
         v.require(line[static_cast<size_t>(limit)] == '\x7F', "written past the limit");
         v.require(std::memchr(line.data(), kCR, length) == nullptr, "a carriage return in a line");

@@ -284,11 +284,25 @@ int FakeFileServices::create(const char* path, uint8_t attributes) {
                     std::any_of(holds_.begin(), holds_.end(), [&](const auto& h) { return h.second->path == p; });
         if (held) return done(fail(plat::kErrSharingViolation));
     }
-    if (it == files_.end()) madeNew_.insert(p);
     files_[p] = Entry{{}, static_cast<uint8_t>((attributes & ~plat::kAttrDirectory) | plat::kAttrArchive)};
     created_.push_back(p);
     int handle = freeHandle();
     handles_[handle] = std::make_shared<OpenFile>(OpenFile{p, kCreateMode, 0});
+    return done(handle);
+}
+
+int FakeFileServices::createNew(const char* path, uint8_t mode, const char* shownName) {
+    std::string p = path;
+    uint32_t none = 0;
+    auto done = [&](int64_t result) { return static_cast<int>(record(FileOp::Create, p, -1, 0, mode, result)); };
+    if (inject(FileOp::Create, p, -1, none) == Injected::Failed) return done(-1);
+    if (exists(p)) return done(fail(plat::kErrFileExists));
+    if (!parentExists(p)) return done(fail(kErrPathNotFound));
+    files_[p] = Entry{};
+    created_.push_back(p);
+    int handle = freeHandle();
+    handles_[handle] = std::make_shared<OpenFile>(OpenFile{p, mode, 0});
+    interruptGuards_[handle] = shownName;
     return done(handle);
 }
 
@@ -361,11 +375,17 @@ int FakeFileServices::close(int handle) {
     return done(0);
 }
 
-bool FakeFileServices::removeIfInterrupted(int handle, const char* path, const char* shownName) {
-    OpenFile* f = openFile(handle);
-    if (f == nullptr || f->path != path || madeNew_.count(f->path) == 0) return false;
-    interruptGuards_[handle] = shownName;
-    return true;
+int FakeFileServices::flush(int handle) {
+    std::string p = pathOf(handle);
+    auto done = [&](int64_t result) { return static_cast<int>(record(FileOp::Flush, p, handle, 0, 0, result)); };
+    uint32_t none = 0;
+    if (inject(FileOp::Flush, p, handle, none) == Injected::Failed) return done(-1);
+    if (!isOpen(handle)) return done(fail(kErrBadHandle));
+    return done(0);
+}
+
+void FakeFileServices::noteConverted(int handle) {
+    if (isOpen(handle)) converted_.push_back(pathOf(handle));
 }
 
 void FakeFileServices::keepIfInterrupted(int handle) { interruptGuards_.erase(handle); }

@@ -104,6 +104,8 @@ public:
     const std::vector<std::string>& removed() const { return removed_; }  // removeFile and removeDir
     // What an interruption would remove now: guarded handles with their shown names.
     const std::map<int, std::string>& interruptGuards() const { return interruptGuards_; }
+    // The paths noteConverted was told of, in order.
+    const std::vector<std::string>& converted() const { return converted_; }
     bool isOpen(int handle) const;
     int openHandleCount() const;
     uint8_t modeOf(int handle) const;       // the mode a handle was opened with (0 when not open)
@@ -114,16 +116,19 @@ public:
     // plat::FileServices
     int open(const char* path, uint8_t mode) override;
     int create(const char* path, uint8_t attributes) override;
+    // Recorded and faulted as a Create (with the open mode in the record).
+    int createNew(const char* path, uint8_t mode, const char* shownName) override;
     int32_t read(int handle, void* buffer, uint32_t count) override;
     int32_t write(int handle, const void* buffer, uint32_t count) override;
     int64_t seek(int handle, int64_t offset, int whence) override;
     int close(int handle) override;
+    int flush(int handle) override;
+    void noteConverted(int handle) override;
     int dup(int handle) override;
     int probe(const char* path) override;
     int makeDir(const char* path) override;
     int removeDir(const char* path) override;
     int removeFile(const char* path) override;
-    bool removeIfInterrupted(int handle, const char* path, const char* shownName) override;
     void keepIfInterrupted(int handle) override;
     // No run of the fakes is ended from outside, so no scratch file needs noting.
     void scratchIfInterrupted(const char*) override {}
@@ -168,7 +173,7 @@ private:
     std::vector<std::string> created_;
     std::vector<std::string> removed_;
     std::map<int, std::string> interruptGuards_;
-    std::set<std::string> madeNew_;  // files that create made where there was none
+    std::vector<std::string> converted_;
     plat::ExtendedError lastError_{};
     std::string reason_;  // noted by the last fault that names one, until taken
     plat::CriticalErrorHandler critical_ = nullptr;

@@ -47,13 +47,15 @@ bool copyText(char* into, size_t room, const char* text) {
 
 // Async-signal-safe from here to the namespace's end.
 
-// The terminal back first, then SIGTERM to the tool's whole group and SIGKILL after the grace.
+// The terminal back first, then SIGTERM to the tool's whole group and to every process handed
+// to this program, SIGKILL after the grace; done once all of them are gone, so that nothing of
+// the tool's writes a file after the clean-up. Processes handed over after the tool's own end
+// (a descendant in a session of its own) are ended too.
 void endTool(SignalReport&) {
     const pid_t group = childGroup;
-    if (group <= 0) return;
     const int fd = childTerminal;
-    if (fd >= 0) takeTerminalForeground(fd);
-    endWithGrace(-group);
+    if (group > 0 && fd >= 0) takeTerminalForeground(fd);
+    endWithGrace(group > 0 ? -group : 0, Handed::AlsoHandedOver);
 }
 
 // The line says what was removed; when nothing was, the exit status says it all.

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <ctime>
+#include <cstring>
 
 #include "platform/host/cp437.h"
 #include "platform/host/write_all.h"
@@ -61,6 +62,18 @@ void PlainStream::putByte(char byte) {
 }
 
 void PlainStream::write(const char* text, size_t length) {
+    // Text over what the line holds already, without a control character (a count redrawn in
+    // place): straight into the line.
+    if (column_ + length <= line_.size()) {
+        bool plain = true;
+        for (size_t i = 0; i < length && plain; ++i)
+            plain = static_cast<uint8_t>(text[i]) > '\r' || (text[i] != '\n' && text[i] != '\r' && text[i] != '\b' && text[i] != '\a');
+        if (plain) {
+            std::memcpy(line_.data() + column_, text, length);
+            column_ += length;
+            return;
+        }
+    }
     for (size_t i = 0; i < length; ++i) {
         switch (text[i]) {
             case '\n':

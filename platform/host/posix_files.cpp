@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/host/converted_files.h"
 #include "platform/host/dos_wildcard.h"
 #include "platform/host/error_table.h"
 #include "platform/host/interruption.h"
@@ -28,6 +30,40 @@ constexpr int64_t kPositionUnknown = -1;
 constexpr const char* kReasonReadOnly = "marked read-only (no write permission bits)";
 constexpr const char* kReasonHeld = "held by another program";
 constexpr const char* kReasonNotRegular = "not a regular file (a FIFO, a terminal or a device)";
+
+// Read leases: the kernel holds back any other open for writing (and any truncation) of a
+// leased file until the lease is given up, and tells this process with kLeaseSignal first. The
+// handler gives the lease up at once, so the writer waits no longer than that; every later call
+// on the file sees the count of breaks moved and drops the window before it reads.
+constexpr int kLeaseSignal = SIGIO;
+volatile sig_atomic_t leaseBreaks = 0;
+
+void onLeaseBreak(int, siginfo_t* info, void*) {
+    const int saved = errno;
+    leaseBreaks = leaseBreaks + 1;
+    fcntl(info->si_fd, F_SETLEASE, F_UNLCK);
+    errno = saved;
+}
+
+bool leaseHandlerInstalled() {
+    static const bool installed = [] {
+        struct sigaction action {};
+        action.sa_sigaction = onLeaseBreak;
+        action.sa_flags = SA_SIGINFO | SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        return sigaction(kLeaseSignal, &action, nullptr) == 0;
+    }();
+    return installed;
+}
+
+// A read lease on fd, so that its reads can be served ahead; false when the file cannot have
+// one (a writer has it open, a file system without leases, not the file's owner): it is then
+// read as it stands, call by call.
+bool takeReadLease(int fd) {
+    if (!leaseHandlerInstalled()) return false;
+    if (fcntl(fd, F_SETSIG, kLeaseSignal) != 0) return false;
+    return fcntl(fd, F_SETLEASE, F_RDLCK) == 0;
+}
 
 bool deniesOthers(uint8_t sharing) { return sharing != plat::kSharingDenyNone && sharing != plat::kSharingCompat; }
 
@@ -127,8 +163,23 @@ int PosixFiles::open(const char* path, uint8_t mode) {
         // not have been able to open the file under DOS.) Denying reads alone still lets
         // others write. The length is taken once the locks are in force.
         if (shutOut && (flags & O_CLOEXEC) && (sharing == plat::kSharingDenyAll || sharing == plat::kSharingDenyWrite) &&
-            S_ISREG(info.st_mode) && fstat(fd, &info) == 0)
+            S_ISREG(info.st_mode) && fstat(fd, &info) == 0) {
             hold(fd, static_cast<int64_t>(info.st_size));
+        } else if (access == plat::kAccessRead && (flags & O_CLOEXEC) && S_ISREG(info.st_mode)) {
+            // A file others may write (the export file is opened so) is read ahead only while
+            // a read lease shuts every writer out; the length is taken once it is in force.
+            const sig_atomic_t breaks = leaseBreaks;
+            if (takeReadLease(fd)) {
+                if (fstat(fd, &info) == 0) {
+                    hold(fd, static_cast<int64_t>(info.st_size));
+                    HeldFile* file = held_[static_cast<size_t>(fd)].get();
+                    file->leased = true;
+                    file->leaseBreaksSeen = breaks;
+                } else {
+                    fcntl(fd, F_SETLEASE, F_UNLCK);
+                }
+            }
+        }
         return fd;
     }
 }
@@ -177,9 +228,51 @@ int PosixFiles::create(const char* path, uint8_t attributes) {
     }
 }
 
+int PosixFiles::createNew(const char* path, uint8_t mode, const char* shownName) {
+    if (refuseWildcards(path, ENOTDIR)) return -1;
+    for (;;) {
+        int fd = -1;
+        int openError = 0;
+        {
+            // From the moment the file exists until it is known for removal, an ending signal waits.
+            const InterruptionsHeld held;
+            // O_EXCL: whatever stands at the path, a dangling link included, is never opened.
+            fd = ::open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+            openError = errno;
+            struct stat info {};
+            if (fd >= 0 && fstat(fd, &info) == 0) {
+                interruptionNoteCreated(info.st_dev, info.st_ino);
+                if (interruptionGuard(path, info.st_dev, info.st_ino, shownName))
+                    guarded_.push_back({fd, info.st_dev, info.st_ino});
+            }
+        }
+        if (fd < 0) {
+            if (openError == EINTR) continue;
+            if (askCritical(openError, FileOp::Create, path)) continue;
+            return -1;
+        }
+        // Nobody else can have it open yet: the sharing locks are taken for whoever comes next.
+        bool shutOut = false;
+        applySharing(fd, plat::modeAccess(mode), plat::modeSharing(mode), shutOut);
+        if (shutOut &&
+            (plat::modeSharing(mode) == plat::kSharingDenyAll || plat::modeSharing(mode) == plat::kSharingDenyWrite))
+            hold(fd, 0);
+        unsyncedFolders_[fd] = parentOf(path);
+        return fd;
+    }
+}
+
 PosixFiles::HeldFile* PosixFiles::held(int handle) {
     if (handle < 0 || static_cast<size_t>(handle) >= held_.size()) return nullptr;
-    return held_[static_cast<size_t>(handle)].get();
+    HeldFile* file = held_[static_cast<size_t>(handle)].get();
+    if (file != nullptr && file->leased && file->leaseBreaksSeen != leaseBreaks) {
+        // A writer is on its way: from here on the file is read as it stands.
+        placeKernelPosition(handle, *file);
+        fcntl(handle, F_SETLEASE, F_UNLCK);
+        held_[static_cast<size_t>(handle)].reset();
+        return nullptr;
+    }
+    return file;
 }
 
 void PosixFiles::hold(int handle, int64_t size) {
@@ -190,7 +283,10 @@ void PosixFiles::hold(int handle, int64_t size) {
 }
 
 void PosixFiles::release(int handle) {
-    if (held(handle) != nullptr) held_[static_cast<size_t>(handle)].reset();
+    HeldFile* file = held(handle);
+    if (file == nullptr) return;
+    if (file->leased) fcntl(handle, F_SETLEASE, F_UNLCK);
+    held_[static_cast<size_t>(handle)].reset();
 }
 
 // Serves a read that lies wholly inside the window, filling the window from the position
@@ -360,12 +456,50 @@ int64_t PosixFiles::seek(int handle, int64_t offset, int whence) {
 
 int PosixFiles::close(int handle) {
     release(handle);
+    unsyncedFolders_.erase(handle);
     keepIfInterrupted(handle);
     if (::close(handle) != 0 && errno != EINTR) {
         fail(errno);
         return -1;
     }
     return 0;
+}
+
+int PosixFiles::flush(int handle) {
+    // EINVAL: a file system without the call; nothing more can be done there.
+    while (fdatasync(handle) != 0 && errno != EINVAL) {
+        if (errno == EINTR) continue;
+        const int saved = errno;
+        if (askCritical(saved, FileOp::Write)) continue;
+        return -1;
+    }
+    // A new file is on disk only once its folder's entry is.
+    const auto folder = unsyncedFolders_.find(handle);
+    if (folder == unsyncedFolders_.end()) return 0;
+    if (const int error = syncFolder(folder->second); error != 0) {
+        fail(error);
+        return -1;
+    }
+    unsyncedFolders_.erase(folder);
+    return 0;
+}
+
+int syncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno == EACCES || errno == EPERM ? 0 : errno;
+    int error = 0;
+    while (fsync(fd) != 0) {
+        if (errno == EINTR) continue;
+        if (errno != EINVAL) error = errno;
+        break;
+    }
+    ::close(fd);
+    return error;
+}
+
+void PosixFiles::noteConverted(int handle) {
+    struct stat info {};
+    if (fstat(handle, &info) == 0) noteConvertedFile(info.st_dev, info.st_ino);
 }
 
 int PosixFiles::dup(int handle) {
@@ -451,16 +585,6 @@ int PosixFiles::removeFile(const char* path) {
         return -1;
     }
     return 0;
-}
-
-bool PosixFiles::removeIfInterrupted(int handle, const char* path, const char* shownName) {
-    struct stat open {};
-    struct stat named {};
-    if (fstat(handle, &open) != 0 || stat(path, &named) != 0) return false;
-    if (open.st_dev != named.st_dev || open.st_ino != named.st_ino) return false;
-    if (!interruptionGuard(path, open.st_dev, open.st_ino, shownName)) return false;
-    guarded_.push_back({handle, open.st_dev, open.st_ino});
-    return true;
 }
 
 void PosixFiles::keepIfInterrupted(int handle) {

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,20 +14,27 @@
 
 namespace host {
 
+// Puts a folder's entries on stable storage: 0, or the errno of the failure. A folder that may
+// be written but not read cannot be opened for it, and a file system without the call has
+// nothing to do: both count as done.
+int syncFolder(const std::string& folder);
+
 class PosixFiles : public plat::FileServices {
 public:
     int open(const char* path, uint8_t mode) override;
     int create(const char* path, uint8_t attributes) override;
+    int createNew(const char* path, uint8_t mode, const char* shownName) override;
     int32_t read(int handle, void* buffer, uint32_t count) override;
     int32_t write(int handle, const void* buffer, uint32_t count) override;
     int64_t seek(int handle, int64_t offset, int whence) override;
     int close(int handle) override;
+    int flush(int handle) override;
+    void noteConverted(int handle) override;
     int dup(int handle) override;
     int probe(const char* path) override;
     int makeDir(const char* path) override;
     int removeDir(const char* path) override;
     int removeFile(const char* path) override;
-    bool removeIfInterrupted(int handle, const char* path, const char* shownName) override;
     void keepIfInterrupted(int handle) override;
     void scratchIfInterrupted(const char* path) override;
     plat::ExtendedError lastError() override;
@@ -34,9 +42,10 @@ public:
     plat::CriticalErrorHandler setCriticalErrorHandler(plat::CriticalErrorHandler handler) override;
 
 private:
-    // A regular file that this program holds shut to every other writer: its position and
-    // length are known here, so seeks need no system call, and reads are served from a
-    // read-ahead window that holds exactly what the file holds.
+    // A regular file that this program holds shut to every other writer (by its sharing mode, or
+    // by a read lease while the kernel keeps it): its position and length are known here, so
+    // seeks need no system call, and reads are served from a read-ahead window that holds
+    // exactly what the file holds.
     struct HeldFile {
         int64_t position = 0;        // where the next read or write starts
         int64_t kernelPosition = 0;  // the descriptor's own offset
@@ -44,6 +53,8 @@ private:
         int64_t windowStart = 0;
         uint32_t windowLength = 0;
         std::vector<uint8_t> window;
+        bool leased = false;          // shut to writers by a read lease, not by the sharing locks
+        int leaseBreaksSeen = 0;      // the count of lease breaks when the lease was taken
     };
     HeldFile* held(int handle);
     void hold(int handle, int64_t size);
@@ -73,6 +84,7 @@ private:
         ino_t inode;
     };
     std::vector<Guarded> guarded_;  // handles of files an interruption removes
+    std::map<int, std::string> unsyncedFolders_;  // handle of a file createNew made: its folder
 };
 
 }  // namespace host

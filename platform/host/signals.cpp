@@ -1,11 +1,14 @@
 #include "platform/host/signals.h"
 
+#include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <iterator>
 
@@ -45,6 +48,52 @@ void sleepFor(long milliseconds) {
     }
 }
 
+void signalOne(pid_t pid, int sig) {
+    kill(pid, sig);
+    if (sig != SIGKILL) kill(pid, SIGCONT);  // a stopped one must see it
+}
+
+// Sends sig to every child of this program; false when there is none, or this program is no
+// subreaper. Only open and read of the kernel's list of them.
+bool signalChildren(int sig) {
+    int subreaper = 0;
+    if (prctl(PR_GET_CHILD_SUBREAPER, &subreaper) != 0 || subreaper == 0) return false;
+    char listPath[64] = "/proc/self/task/";
+    size_t length = std::strlen(listPath);
+    char digits[24];
+    size_t count = 0;
+    for (long pid = getpid(); pid > 0; pid /= 10) digits[count++] = static_cast<char>('0' + pid % 10);
+    while (count > 0) listPath[length++] = digits[--count];
+    std::memcpy(listPath + length, "/children", sizeof "/children");
+    const int fd = open(listPath, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool any = false;
+    long pid = 0;
+    char buffer[512];
+    for (;;) {
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        for (ssize_t i = 0; i < got; ++i) {
+            if (buffer[i] >= '0' && buffer[i] <= '9') {
+                pid = pid * 10 + (buffer[i] - '0');
+                continue;
+            }
+            if (pid > 0) {
+                signalOne(static_cast<pid_t>(pid), sig);
+                any = true;
+            }
+            pid = 0;
+        }
+        if (got <= 0) break;
+    }
+    if (pid > 0) {
+        signalOne(static_cast<pid_t>(pid), sig);
+        any = true;
+    }
+    close(fd);
+    return any;
+}
+
 void runStep(CleanUpStep step, SignalReport& report) {
     if (const CleanUpHook hook = hooks[static_cast<size_t>(step)].load()) hook(report);
 }
@@ -72,7 +121,7 @@ void onCrash(int sig) {
 
 void onResize(int) { resized = 1; }
 
-// The handler's end.
+// The handlers' end.
 
 bool take(int sig, void (*handler)(int), struct sigaction& previous, sigset_t mask) {
     if (sigaction(sig, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) return false;
@@ -221,19 +270,30 @@ bool takeTerminalForeground(int fd) {
     return tcsetpgrp(fd, getpgrp()) == 0;
 }
 
-void endWithGrace(pid_t target) {
-    if (target == 0 || target == -1) return;  // never this program's own group, nor everyone
-    kill(target, SIGTERM);
-    kill(target, SIGCONT);  // a stopped one must see the SIGTERM
-    for (long waited = 0; waited < kEndGraceMs; waited += kEndPollMs) {
-        // What ended and is this program's child (for a group: also what was handed to it as a
-        // subreaper) is reaped, so that it no longer counts as there.
-        while (waitpid(target, nullptr, WNOHANG) > 0) {
+void endWithGrace(pid_t target, Handed handed) {
+    if (target == -1) return;  // never everyone
+    const bool handedOver = handed == Handed::AlsoHandedOver;
+    int sig = SIGTERM;
+    for (long waited = 0; waited < kEndGraceMs + kKillWaitMs; waited += kEndPollMs) {
+        // Every one that ended is reaped here; the children of one that ended come to this
+        // program in turn, and are signalled in the next round.
+        if (handedOver) {
+            while (waitpid(-1, nullptr, WNOHANG) > 0) {
+            }
+        } else if (target != 0) {
+            while (waitpid(target, nullptr, WNOHANG) > 0) {
+            }
         }
-        if (kill(target, 0) != 0 && errno == ESRCH) return;
+        if (waited >= kEndGraceMs) sig = SIGKILL;
+        bool any = false;
+        if (target != 0 && kill(target, sig) == 0) {
+            if (sig != SIGKILL) kill(target, SIGCONT);  // a stopped one must see the SIGTERM
+            any = true;
+        }
+        if (handedOver && signalChildren(sig)) any = true;
+        if (!any) return;
         sleepFor(kEndPollMs);
     }
-    kill(target, SIGKILL);
 }
 
 }  // namespace host

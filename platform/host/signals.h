@@ -19,8 +19,10 @@ namespace host {
 inline constexpr int kEndingSignals[] = {SIGTERM, SIGHUP};
 // The break keys' signals. The bridge stands for a DOS program, which they end as well.
 inline constexpr int kBreakSignals[] = {SIGINT, SIGQUIT};
-// How long a process being ended gets after SIGTERM before SIGKILL ends it.
+// How long a process being ended gets after SIGTERM before SIGKILL ends it, and how long SIGKILL
+// then gets; what it cannot end in that time (a process held in the kernel) is left.
 inline constexpr long kEndGraceMs = 2000;
+inline constexpr long kKillWaitMs = 2000;
 
 sigset_t signalSet(std::span<const int> signals);
 void addSignals(sigset_t& set, std::span<const int> signals);
@@ -105,8 +107,14 @@ public:
 // when the terminal refused it. Async-signal-safe.
 bool takeTerminalForeground(int fd);
 
-// SIGTERM to target (a process, or a group as -pgid), SIGKILL to what is left of it after the
-// grace time; what ended of it that is this program's child is reaped. Async-signal-safe.
-void endWithGrace(pid_t target);
+// Who else an ending reaches: with AlsoHandedOver every child of this program, which a
+// subreaper's children are (descendants whose parents have ended, also those in a session of
+// their own).
+enum class Handed { TargetOnly, AlsoHandedOver };
+
+// SIGTERM to target (a process, or a group as -pgid; 0: none) and those handed over, SIGKILL to
+// what is left after the grace time; returns once all of them are gone or the kill wait is over.
+// What ends is reaped, so that it no longer counts as there. Async-signal-safe.
+void endWithGrace(pid_t target, Handed handed = Handed::TargetOnly);
 
 }  // namespace host

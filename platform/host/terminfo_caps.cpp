@@ -18,9 +18,10 @@ int putToSink(int c) {
     return c;
 }
 
-// A control string as the terminal is to get it: tputs applies its padding ("$<5>") as the
-// description asks (pad characters, or nothing on a terminal with flow control) instead of
-// letting the padding text reach the screen.
+// A control string as the terminal is to get it: tputs applies its padding ("$<5>") as pad
+// characters for the terminal's speed (without a curses screen it pads even where the
+// description has flow control; the terminal ignores them) instead of letting the padding text
+// reach the screen.
 std::string padded(const char* value) {
     std::string out;
     if (value == nullptr) return out;

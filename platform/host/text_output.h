@@ -10,8 +10,8 @@ namespace host {
 // with or without a trailing colon.
 class HostTextOutput : public plat::TextOutputServices {
 public:
-    plat::TextOutput* open(const char* name) override;
-    void close(plat::TextOutput* output) override;
+    plat::TextOutput* open(const char* name, plat::OutputTrouble& trouble) override;
+    bool close(plat::TextOutput* output, plat::OutputTrouble& trouble) override;
 };
 
 enum class ReportDevice { File, Null, Console, Printer, Unavailable };

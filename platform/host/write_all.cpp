@@ -27,6 +27,7 @@ bool writeAll(int fd, const void* data, size_t length) {
             pollfd p{fd, POLLOUT, 0};
             ::poll(&p, 1, kFullWaitMs);
         } else {
+            if (put == 0) errno = ENOSPC;
             return false;
         }
     }

@@ -7,7 +7,8 @@ namespace host {
 
 // Writes all length bytes, retrying a write that a signal broke off and waiting while a
 // non-blocking descriptor is full; false when the descriptor takes no more (a closed pipe, a
-// full disk, a gone terminal). Async-signal-safe.
+// full disk, a gone terminal), with errno telling why (ENOSPC when it took nothing without an
+// error). Async-signal-safe.
 bool writeAll(int fd, const void* data, size_t length);
 
 }  // namespace host

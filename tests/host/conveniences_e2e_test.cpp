@@ -232,7 +232,7 @@ TEST_F(Conveniences, UnwritableLogLeavesTheConversionAlone) {
     EXPECT_EQ(logged.out, plain.out);
     EXPECT_EQ(readFile(path("u1")), readFile(path("u1.plain")));
     EXPECT_EQ(readFile(path("m1")), readFile(path("m1.plain")));
-    EXPECT_EQ(logged.err, testhost::kDefaultPasswordWarning + "ZANTEX: conversion log (" + path("c") +
+    EXPECT_EQ(logged.err, testhost::kDefaultPasswordWarning + "zantex: conversion log (" + path("c") +
                               ") cannot be written; going on without it\n");
 }
 

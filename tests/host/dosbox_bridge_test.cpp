@@ -272,12 +272,15 @@ TEST_P(DosExitCode, IsTheBridgesExitCodeAndTheFileIsHandedBack) {
     if (!c.withExport) fs::remove(dir / "c/WC30/EXPORT/CONF3.TXT");
     const RunResult result = bridge({"ZANTEX_DRIVES=C=" + dir / "c", "WCHOME=C:\\WC30"});
     EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+    const std::string said = c.withExport ? doneLine("C:\\WC30") : "UTIEXPRT: no export for conference 3\n";
+    EXPECT_EQ(result.out, said);
+    // A failing program's last line is its reason: it is said again where the caller keeps it
+    // (the stand-in names itself already).
+    EXPECT_EQ(result.err, c.exitCode == 0 ? "" : said);
     if (c.withExport) {
-        EXPECT_EQ(result.out, doneLine("C:\\WC30"));
         EXPECT_EQ(namesIn(work()), std::vector<std::string>{"utimsgs.txt"});
         EXPECT_EQ(readFile(work() + "/utimsgs.txt"), "exported\r\n");
     } else {
-        EXPECT_EQ(result.out, "UTIEXPRT: no export for conference 3\n");
         EXPECT_EQ(namesIn(work()), std::vector<std::string>{});
     }
     expectNothingLeft();
@@ -485,21 +488,26 @@ TEST_F(BridgeRun, FullScreenFailureKeepsTheBridgesReason) {
     struct Case {
         const char* what;
         bool withProgram;
+        bool withExport;   // false: the DOS program fails for want of its conference
         std::string path;  // PATH of the run
         std::string told;  // behind the banner's "zantex: "
     };
     const Case cases[] = {
-        {"no DOS program", false, bridgeFolder() + ":/usr/bin:/bin",
+        {"no DOS program", false, true, bridgeFolder() + ":/usr/bin:/bin",
          "UTIEXPRT exited with status 126: no UTIEXPRT.EXE or UTIEXPRT.COM in " + dir / "c/WC30" +
              " (the Wildcat! home); set ZANTEX_DOS_TOOL to the DOS program"},
-        {"dosbox missing from PATH", true, bridgeFolder(),
+        {"dosbox missing from PATH", true, true, bridgeFolder(),
          "UTIEXPRT exited with status 127: dosbox is not installed (Debian package dosbox)"},
+        {"the DOS program's own reason", true, false, bridgeFolder() + ":/usr/bin:/bin",
+         "UTIEXPRT exited with status 1: no export for conference 3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        if (!c.withExport && !dosboxInstalled()) continue;  // the DOS program runs only under DOSBox
         fs::remove_all(dir / "c");
         fs::remove(work() + "/base.msg");
         makeHome(dir / "c/WC30", {false, c.withProgram, ""}, sampleExport());
+        if (!c.withExport) fs::remove(dir / ("c/WC30/EXPORT/CONF" + std::to_string(kConference) + ".TXT"));
         testhost::TmuxOptions tmux;
         tmux.workDir = work();
         tmux.columns = 220;  // the reason on one row

@@ -1,7 +1,12 @@
 // A file held shut to others keeps its position and length in the host and is read through
 // a read-ahead window: every call must still answer exactly what the plain calls answer.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,6 +22,22 @@ using testhost::writeFile;
 
 constexpr uint8_t kHeldMode = 0x92;   // read/write, deny all, not inherited
 constexpr uint8_t kPlainMode = 0xC2;  // read/write, deny none, not inherited
+constexpr uint8_t kSharedReadMode = 0xC0;  // read, deny none, not inherited: others may write
+
+// Another program writes bytes at offset: its open waits while a lease is held.
+void writeFromAnotherProcess(const std::string& path, off_t offset, const std::string& bytes) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int fd = ::open(path.c_str(), O_WRONLY);
+        const bool ok = fd >= 0 && pwrite(fd, bytes.data(), bytes.size(), offset) == static_cast<ssize_t>(bytes.size());
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
 
 struct Rng {
     uint64_t state;
@@ -117,6 +138,60 @@ TEST(HeldFile, SeekBeforeTheStartFailsAndKeepsThePosition) {
     EXPECT_EQ(files.seek(plain, -601, plat::kSeekCurrent), -1);
     EXPECT_EQ(files.lastError().code, heldCode);
     files.close(plain);
+}
+
+// A file others may write is read ahead under a read lease: a writer that comes (its open held
+// back until the lease is given up) or one that was there first must never be read past.
+TEST(HeldFile, ReadAheadOfASharedFileNeverHidesAWriter) {
+    ScratchDir dir;
+    const std::string path = dir / "export";
+    {
+        writeFile(path, "probe");
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        const bool leases = fcntl(fd, F_SETLEASE, F_RDLCK) == 0 || errno != EINVAL;
+        ::close(fd);
+        if (!leases) GTEST_SKIP() << "no read leases on this file system";
+    }
+    struct Case {
+        const char* name;
+        bool writerFirst;  // a writer holds the file open before it is opened for reading
+    };
+    for (const Case c : {Case{"writer comes later", false}, Case{"writer was there first", true}}) {
+        SCOPED_TRACE(c.name);
+        Rng rng{99};
+        for (int round = 0; round < 30; ++round) {
+            SCOPED_TRACE("round " + std::to_string(round));
+            std::string content = pattern(200 * 1024, static_cast<uint32_t>(round));
+            writeFile(path, content);
+            const int early = c.writerFirst ? ::open(path.c_str(), O_WRONLY) : -1;
+            host::PosixFiles files;
+            const int handle = files.open(path.c_str(), kSharedReadMode);
+            ASSERT_GE(handle, 0);
+            EXPECT_EQ(fcntl(handle, F_GETLEASE), c.writerFirst ? F_UNLCK : F_RDLCK);
+
+            const uint32_t start = rng.below(100 * 1024);
+            std::vector<char> got(4096);
+            ASSERT_EQ(files.seek(handle, start, 0), start);
+            ASSERT_EQ(files.read(handle, got.data(), 100), 100);
+            EXPECT_EQ(std::string(got.data(), 100), content.substr(start, 100));
+
+            // New bytes within what a window filled by that read would hold.
+            const uint32_t at = start + 100 + rng.below(30000);
+            const std::string fresh = pattern(2000, static_cast<uint32_t>(round) + 1000);
+            if (c.writerFirst) {
+                ASSERT_EQ(pwrite(early, fresh.data(), fresh.size(), at), static_cast<ssize_t>(fresh.size()));
+            } else {
+                writeFromAnotherProcess(path, at, fresh);
+            }
+            content.replace(at, fresh.size(), fresh);
+            ASSERT_EQ(files.seek(handle, at - 50, 0), at - 50);
+            ASSERT_EQ(files.read(handle, got.data(), 4096), 4096);
+            EXPECT_EQ(std::string(got.data(), 4096), content.substr(at - 50, 4096));
+            EXPECT_EQ(files.close(handle), 0);
+            if (early >= 0) ::close(early);
+        }
+    }
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "host_fixture.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "tmux_harness.h"
 
@@ -63,6 +65,21 @@ std::vector<std::string> faultEnvironment(const std::string& file, const std::ve
                                             "ASAN_OPTIONS=verify_asan_link_order=0", "ZANTEX_FAULT_FILE=" + file};
     environment.insert(environment.end(), settings.begin(), settings.end());
     return environment;
+}
+
+bool waitForFile(const std::string& path, int seconds) {
+    for (int i = 0; i < seconds * 100; ++i) {
+        if (exists(path)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+bool ended(pid_t pid) {
+    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    if (stat.empty()) return true;
+    const size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
 }
 
 void writeScript(const std::string& path, const std::string& body) {

@@ -52,6 +52,11 @@ bool makeSampleExport(const std::string& target);
 // The environment that makes the fault library act on one named file, with its settings.
 std::vector<std::string> faultEnvironment(const std::string& file, const std::vector<std::string>& settings);
 
+// Polls for something at path; false after the safety net's time (not a timing).
+bool waitForFile(const std::string& path, int seconds = 60);
+// A process that has ended: gone, or a zombie that nobody has reaped yet.
+bool ended(pid_t pid);
+
 // A shell script at path, executable, with body after its #! line.
 void writeScript(const std::string& path, const std::string& body);
 

@@ -162,7 +162,7 @@ TEST_F(Inspect, UserPreviewShowsZeroBytesAndMergedProfiles) {
               "Ann|Dal\\x00las|TX|pw|(1)|(2)|GueSt|1992-01-01|08:15:00|2000-06-30|1993-07-01|1|0|0|23|1|1|1||\n"
               "Bob|Austin|T\\x00X|pw|(1)|(2)|GuES|1992-01-01|08:15:00|1993-06-30|1993-07-01|1|0|0|23|1|1|1||\n");
     const std::string bytes = readFile(path("WCUSERS"));
-    const size_t length = static_cast<size_t>(static_cast<uint8_t>(bytes[12]) | static_cast<uint8_t>(bytes[13]) << 8);
+    const auto length = static_cast<size_t>(static_cast<uint8_t>(bytes[12]) | static_cast<uint8_t>(bytes[13]) << 8);
     // The city's length byte at 228, the state's at 259; 30 June 2000 is day 36,705 of 1900.
     const size_t cityZero = 228 + 1 + 3;
     const size_t stateZero = length + 259 + 1 + 1;

@@ -22,30 +22,15 @@
 
 namespace {
 
+using testhost::ended;
 using testhost::exists;
 using testhost::kBanner;
 using testhost::kDefaultPasswordWarning;
 using testhost::readFile;
 using testhost::RunOptions;
 using testhost::RunResult;
+using testhost::waitForFile;
 using testhost::writeFile;
-
-// Polls for a file; false after the safety net's time (not a timing).
-bool waitForFile(const std::string& path, int seconds = 60) {
-    for (int i = 0; i < seconds * 100; ++i) {
-        if (exists(path)) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
-
-// A process that has ended: gone, or a zombie that nobody has reaped yet.
-bool ended(pid_t pid) {
-    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
-    if (stat.empty()) return true;
-    const size_t close = stat.rfind(')');
-    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
-}
 
 class Interruption : public testhost::HostFixture {
 protected:
@@ -174,6 +159,33 @@ TEST_F(Interruption, SlowExportToolIsEnded) {
         EXPECT_TRUE(ended(sleepPid));
         EXPECT_FALSE(exists(path("utimsgs.txt")));
         EXPECT_FALSE(exists(path("BASE")));
+    }
+}
+
+// A process the export tool started in a session of its own (setsid), which keeps writing the
+// export file: the clean-up ends it too, also when it ignores SIGTERM, and removes the export
+// file only once it is gone, so that nothing of the tool writes after the program has ended.
+TEST_F(Interruption, ToolsProcessInASessionOfItsOwnIsEnded) {
+    std::filesystem::create_directories(path("WC"));
+    std::filesystem::create_directories(path("bin"));
+    for (const bool ignoresTerm : {false, true}) {
+        SCOPED_TRACE(ignoresTerm ? "it ignores SIGTERM" : "it ends on SIGTERM");
+        std::filesystem::remove(path("writer.pid"));
+        const std::string writer = std::string(ignoresTerm ? "trap \"\" TERM; " : "") +
+                                   "echo $$ > writer.pid.new; mv writer.pid.new writer.pid; "
+                                   "while :; do printf late > utimsgs.txt; sleep 0.01; done";
+        testhost::writeScript(path("bin/UTIEXPRT"), "setsid sh -c '" + writer + "' &\nsleep 300\n");
+        testhost::RunningZantex run({"/MSGS;WC;1;BASE"}, options({}, path("bin")));
+        ASSERT_TRUE(waitForFile(path("writer.pid")));
+        const pid_t writerPid = std::atoi(readFile(path("writer.pid")).c_str());
+        ASSERT_GT(writerPid, 0);
+        ASSERT_TRUE(waitForFile(path("utimsgs.txt")));
+        kill(run.pid(), SIGTERM);
+        const RunResult r = run.finish();
+        EXPECT_EQ(r.signal, SIGTERM);
+        EXPECT_TRUE(ended(writerPid));
+        EXPECT_FALSE(exists(path("utimsgs.txt")));
+        if (!ended(writerPid)) kill(writerPid, SIGKILL);  // the test's own clean-up
     }
 }
 

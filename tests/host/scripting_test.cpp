@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -39,8 +40,8 @@ TEST(Scripting, HelpAndVersionOnlyAsTheOnlyArgument) {
     const std::string help = std::string(kUsage) +
                              "\nIn a shell, quote each switch, since ; ends a command there:\n"
                              "   zantex '/USERS;C:\\WC30\\USERS;C:\\CVN\\MAIN\\USERS'\n"
-                             "DOS drive paths such as C:\\WC30 need ZANTEX_DRIVES, which maps each drive letter\n"
-                             "to a host folder: export ZANTEX_DRIVES='C=/srv/bbs/c'. Other paths are host paths.\n"
+                             "DOS drive paths such as C:\\WC30 need ZANTEX_DRIVES, mapping drive letters to\n"
+                             "host folders: export ZANTEX_DRIVES='C=/srv/bbs/c'. Other paths are host paths.\n"
                              "See zantex(1).\n";
     struct Case {
         std::vector<std::string> arguments;
@@ -70,6 +71,43 @@ TEST(Scripting, HelpAndVersionOnlyAsTheOnlyArgument) {
         EXPECT_EQ(result.exitCode, c.strictStatus);
         EXPECT_EQ(result.out, c.out);
         EXPECT_EQ(result.err, c.err);
+    }
+}
+
+// An operator reads the help of each program in an 80-column terminal: no line may wrap there.
+TEST(Scripting, HelpOfEveryProgramFitsEightyColumns) {
+    for (const char* program : {ZANTEX_BINARY, ZANTEX_INSPECT_BINARY, ZANTEX_BRIDGE}) {
+        SCOPED_TRACE(program);
+        const RunResult result = testhost::runProgram(program, {"--help"});
+        EXPECT_EQ(result.exitCode, 0);
+        ASSERT_FALSE(result.out.empty());
+        std::istringstream lines(result.out);
+        for (std::string line; std::getline(lines, line);) EXPECT_LT(line.size(), 80u) << line;
+    }
+}
+
+// A drive map with an entry that is no LETTER=FOLDER is named by the program that reads it, in
+// the form of its other lines on standard error.
+TEST(Scripting, BadDriveEntryIsToldByTheProgramThatReadsIt) {
+    testhost::ScratchDir dir;
+    writeFile(dir / "USERS", std::string(1024, '\0'));
+    const std::string told = ": ZANTEX_DRIVES (C=" + dir.path() + ";Q): entries other than LETTER=FOLDER are ignored\n";
+    struct Case {
+        const char* binary;
+        std::vector<std::string> arguments;
+        std::string name;
+    };
+    const Case cases[] = {
+        {ZANTEX_BINARY, {"x"}, "zantex"},
+        {ZANTEX_INSPECT_BINARY, {"--summary", "wcusers", "C:\\users"}, "zantex-inspect"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunOptions options;
+        options.workDir = dir.path();
+        options.environment = {"ZANTEX_DRIVES=C=" + dir.path() + ";Q"};
+        const RunResult result = testhost::runProgram(c.binary, c.arguments, options);
+        EXPECT_EQ(result.err.substr(0, c.name.size() + told.size()), c.name + told) << result.err;
     }
 }
 

@@ -420,20 +420,25 @@ TEST_F(UsersRun, SysopPasswordSetting) {
 }
 
 // The answer at the prompt: nine characters kept, an existing file emptied, a destination that
-// cannot be opened writes nothing and prints nothing more.
+// cannot be opened writes nothing and prints nothing more, and standard error says why.
 TEST_F(UsersRun, ReportDestinations) {
     makeUsers("SRC", "Ann|Dallas|TX||||Sysop\n");
     ASSERT_EQ(::mkdir(path("ADIR").c_str(), 0755), 0);
     writeFile(path("OLDREP"), std::string(5000, 'z'));
     const std::string report = kReportTitle + reportLine("Sysop", 1) + "\f";
-    struct Case { std::string typed, echoed, file; bool written; };
+    // err: what standard error says of a destination that could not be had.
+    struct Case {
+        std::string typed, echoed, file;
+        bool written;
+        std::string err = "";
+    };
     const Case cases[] = {
         {"ABCDEFGHIJKL", "ABCDEFGHI", "ABCDEFGHI", true},
         {"OLDREP", "OLDREP", "OLDREP", true},
-        {"ADIR", "ADIR", "", false},
+        {"ADIR", "ADIR", "", false, "zantex: cannot open ADIR: Is a directory\n"},
         {"NUL", "NUL", "NUL", false},
         {"", "", "", false},
-        {"NOPE/X", "NOPE/X", "NOPE", false},
+        {"NOPE/X", "NOPE/X", "NOPE", false, "zantex: cannot open NOPE/X: No such file or directory\n"},
         // Names are host text: UTF-8 characters count one each and name the file as typed;
         // bytes that are not UTF-8 pass as they are; control characters are not taken.
         {"r\xc3\xa9s", "r\xc3\xa9s", "r\xc3\xa9s", true},
@@ -441,15 +446,17 @@ TEST_F(UsersRun, ReportDestinations) {
          "\xc3\xa9\xe2\x82\xac\xc3\xa9\xe2\x82\xac\xc3\xa9\xe2\x82\xac\xc3\xa9\xe2\x82\xac\xc3\xa9",
          "\xc3\xa9\xe2\x82\xac\xc3\xa9\xe2\x82\xac\xc3\xa9\xe2\x82\xac\xc3\xa9\xe2\x82\xac\xc3\xa9", true},
         {"\xffZ\xc3", "\xffZ\xc3", "\xffZ\xc3", true},
-        {"A\tB\x1b\x03\x1a\x1c\x7f" "C", "AC", "AC", true},
+        {"A\tB\x1b\x03\x1a\x1c\x7f"
+         "C",
+         "AC", "AC", true},
         // DOS wildcards name no file that can be opened.
-        {"W*", "W*", "W*", false},
-        {"Q?", "Q?", "Q?", false},
+        {"W*", "W*", "W*", false, "zantex: cannot open W*: a name with wildcards names no file\n"},
+        {"Q?", "Q?", "Q?", false, "zantex: cannot open Q?: a name with wildcards names no file\n"},
     };
     int n = 0;
     for (const Case& c : cases) {
         const std::string target = "OUT" + std::to_string(n++);
-        const testhost::RunResult r = run({"/USERS;SRC;" + target}, {.input = c.typed + "\n"}, {"SRC"});
+        const testhost::RunResult r = run({"/USERS;SRC;" + target}, {.input = c.typed + "\n", .err = c.err}, {"SRC"});
         EXPECT_EQ(r.out, kBanner + "Processing . . . 1\nFinished!\n\n" + kReportPrompt + c.echoed + "\n\n") << c.typed;
         EXPECT_EQ(readFile(path(target)).size(), 800u) << c.typed;
         if (c.written) {

@@ -71,6 +71,18 @@ if [ -f "$standin" ] && PATH=/usr/bin:/bin command -v dosbox >/dev/null; then
     run_installed "$work/own:/usr/bin:/bin" MSGS2 || true
     grep -qx "zantex: UTIEXPRT exited with status 3: the operator's own" "$work/err" ||
         fail "the operator's own UTIEXPRT did not come first: $(cat "$work/err")"
+    # The preview of zantex(1), run as the page shows it, with this BBS drive for /srv/bbs/c.
+    preview=$(MANWIDTH=200 man -l "$page" 2>/dev/null |
+        sed -n '/^ *mkdir preview/,/zantex-inspect wcexport/p' | sed 's/^ *//')
+    [ -n "$preview" ] || fail "zantex(1) shows no preview of a conference"
+    mkdir -p "$work/bbs"
+    cp -R "$work/wc30" "$work/bbs/WC30"
+    if output=$(cd "$work" && env PATH="$prefix/bin:/usr/bin:/bin" TMPDIR="$work/tmp" \
+                    sh -c "set -e; ${preview//\/srv\/bbs\/c/$work/bbs}" 2>&1); then
+        grep -q '^12 messages to write; ' <<<"$output" || fail "the preview does not list the conference: $output"
+    else
+        fail "the preview of zantex(1) failed: $output"
+    fi
 else
     echo "the bridge run is left out: no DOS stand-in (nasm) or no dosbox (scripts/setup.sh installs both)" >&2
 fi

@@ -207,6 +207,44 @@ TEST_F(ExportRecordTest, RecordsEnd) {
     }
 }
 
+// Lines are read into the text area in place: whatever a read leaves behind the text (the rest
+// of a line after a zero byte, the end line, a line that did not fit) must end up spaces.
+TEST_F(ExportRecordTest, ZeroBytesEndLinesAndTheAreaBehindTheTextIsSpaces) {
+    Fields zeroed;
+    zeroed.text1 = std::string("Na\0me", 5);
+    zeroed.status = std::string("PUBLIC\0x", 8);
+    const std::string line126(126, 'm');
+    struct Case {
+        std::vector<std::string> lines;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {{std::string("ab\0cdefgh", 9), "x"}, "ab\xE3x\xE3"},
+        {{line126, line126}, line126 + "\xE3" + line126 + "\xE3"},
+        {{std::string("\0", 1) + std::string(100, 'm')}, "\xE3"},
+        {std::vector<std::string>(257, line126), ""},  // cut to 256 lines
+        {{"z"}, "z\xE3"},
+    };
+    std::string data;
+    for (const Case& c : cases) data += record(zeroed, c.lines);
+    load(data);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines.size());
+        int32_t number = 0;
+        ASSERT_EQ(next(&number), 1);
+        const std::string want = c.text.empty() ? [] {
+            std::string all;
+            for (int i = 0; i < 256; ++i) all += std::string(126, 'm') + "\xE3";
+            return all;
+        }()
+                                                : c.text;
+        EXPECT_EQ(text(want.size()), want);
+        EXPECT_EQ(text(kTextAreaSize).substr(want.size()), std::string(kTextAreaSize - want.size(), ' '));
+        EXPECT_EQ(field(kMsgLineText1, 25), "NA" + std::string(23, ' '));
+        EXPECT_EQ(base->message()[kMsgStatus], ' ');
+    }
+}
+
 TEST_F(ExportRecordTest, LastTextLineWithoutLineEndIsNotText) {
     load(record(Fields{}, {"kept"}, false) + "cut");
     int32_t number = 0;

@@ -7,6 +7,7 @@
 #include "encode/fields.h"
 #include "inspect/cp437_text.h"
 #include "inspect/field_forms.h"
+#include "inspect/findings.h"
 #include "inspect/mbf_value.h"
 #include "platform/fake/fake_stream.h"
 
@@ -89,3 +90,25 @@ TEST(InspectText, JsonStringsAndScreenText) {
 }
 
 }  // namespace
+
+// A check's finding keeps to 100 columns, counted in characters, however long its numbers and
+// texts: a longer one is cut at a character boundary and ends in "...".
+TEST(InspectFindings, CheckLinesKeepTo100Columns) {
+    fake::FakeStream stream;
+    const std::string eAcute = "\xC3\xA9";  // two bytes, one column
+    std::string wide;
+    for (int i = 0; i < 80; ++i) wide += eAcute;
+    {
+        Writer out(stream);
+        Writer err(stream);
+        Findings findings(Mode::Check, out, err);
+        findings.error({"record", 4294967295LL}, 4294967295ULL, "%s", std::string(40, 'x').c_str());
+        findings.note({"record", 1}, 0, "a text of %s", wide.c_str());
+    }
+    const std::string fits = "error: record 4294967295, byte 4294967295: " + std::string(40, 'x') + "\n";
+    // 34 columns before the text, so 63 of its characters and the mark make 100.
+    std::string cut = "note: record 1, byte 0: a text of ";
+    for (int i = 0; i < 63; ++i) cut += eAcute;
+    cut += "...\n";
+    EXPECT_EQ(stream.text.substr(0, fits.size() + cut.size()), fits + cut);
+}

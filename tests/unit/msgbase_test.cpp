@@ -58,7 +58,9 @@ TEST_F(MessageBaseTest, MessagesFollowEachOtherAndTheHeaderIsWrittenBack) {
         fillMessage(base, 3, 'b');
         ASSERT_EQ(base.appendMessage(), 0);
         toMbfSingle(base.baseHeader + kBaseMessageCount, 2);
-        EXPECT_EQ(base.close(), 0);
+        const MessageBase::Closed closed = base.close();
+        EXPECT_TRUE(closed.headerWritten);
+        EXPECT_TRUE(closed.onDisk);
         EXPECT_EQ(base.handle, -1);
     }
     const std::string file = contents("b.msg");
@@ -81,15 +83,26 @@ TEST_F(MessageBaseTest, LargestMessageIs255Blocks) {
     EXPECT_EQ(contents("big.msg").size(), 128u * 256);
 }
 
-TEST_F(MessageBaseTest, ExistingFileIsOpenedNotTruncated) {
+// Whatever stands at the path, it is never opened, read or written: the base is not made.
+TEST_F(MessageBaseTest, AnythingAtThePathIsNeverOpened) {
     const std::string old = std::string(128, 'H') + std::string(256, 'm');
     files.addFile("old.msg", old);
-    {
-        MessageBase base("old.msg");
-        ASSERT_GE(base.handle, 0);
-        EXPECT_EQ(std::string(reinterpret_cast<char*>(base.baseHeader), kBlockSize), std::string(128, 'H'));
+    files.addDir("dir.msg");
+    for (const char* path : {"old.msg", "dir.msg"}) {
+        SCOPED_TRACE(path);
+        {
+            MessageBase base(path);
+            EXPECT_EQ(base.handle, -1);
+            EXPECT_TRUE(base.existed);
+        }
+        EXPECT_EQ(files.callCount(fake::FileOp::Open), 0);
+        EXPECT_EQ(files.callCount(fake::FileOp::Write), 0);
+        EXPECT_EQ(files.callCount(fake::FileOp::Read), 0);
     }
     EXPECT_EQ(contents("old.msg"), old);
+    EXPECT_EQ(files.probe("dir.msg"), plat::kAttrDirectory);
+    MessageBase missing("missing/dir/x.msg");
+    EXPECT_FALSE(missing.existed) << "a path that cannot be made is not one that exists";
 }
 
 TEST_F(MessageBaseTest, FailuresAreResults) {
@@ -106,22 +119,36 @@ TEST_F(MessageBaseTest, FailuresAreResults) {
     EXPECT_EQ(fileErrorState().code, plat::kCodeShortWrite);
 }
 
-// The closing step writes the header block back and says whether it went; the file is closed
-// either way, and a header that cannot be written at its place is written nowhere else.
-TEST_F(MessageBaseTest, ClosingTellsWhetherTheHeaderBlockWasWritten) {
+// The closing step writes the header block back and puts the base on disk, and says whether
+// each went; the file is closed either way, and a header that cannot be written at its place
+// is written nowhere else.
+TEST_F(MessageBaseTest, ClosingTellsWhetherTheHeaderBlockWasWrittenAndFlushed) {
     const std::string counted = std::string(8, '\0') + std::string(4, 'C') + std::string(4, '\0') + std::string(112, ' ');
     struct Case {
         const char* what;
         std::vector<fake::Fault> faults;
-        int16_t result;
+        bool headerWritten;
+        bool onDisk;
         std::string header;  // block 0 afterwards
     };
     const Case cases[] = {
-        {"written", {}, 0, counted},
-        {"write fails", {fake::failPath(fake::FileOp::Write, "h.msg", fake::kErrAccessDenied)}, -1, kEmptyHeader},
-        {"write short", {fake::shortTransfer(fake::FileOp::Write, 100)}, -1,
+        {"written", {}, true, true, counted},
+        {"write fails",
+         {fake::failPath(fake::FileOp::Write, "h.msg", fake::kErrAccessDenied)},
+         false,
+         true,
+         kEmptyHeader},
+        {"write short",
+         {fake::shortTransfer(fake::FileOp::Write, 100)},
+         false,
+         true,
          counted.substr(0, 100) + kEmptyHeader.substr(100)},
-        {"seek fails", {fake::failPath(fake::FileOp::Seek, "h.msg", fake::kErrAccessDenied)}, -1, kEmptyHeader},
+        {"seek fails",
+         {fake::failPath(fake::FileOp::Seek, "h.msg", fake::kErrAccessDenied)},
+         false,
+         true,
+         kEmptyHeader},
+        {"flush fails", {fake::failPath(fake::FileOp::Flush, "h.msg", fake::kErrAccessDenied)}, true, false, counted},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -132,14 +159,18 @@ TEST_F(MessageBaseTest, ClosingTellsWhetherTheHeaderBlockWasWritten) {
         fillMessage(base, 2, 'm');
         ASSERT_EQ(base.appendMessage(), 0);
         std::memset(base.baseHeader + kBaseMessageCount, 'C', 4);
-        fileRemoveIfInterrupted(base.handle, "h.msg");
-        ASSERT_EQ(files.interruptGuards().size(), 1u);
+        ASSERT_EQ(files.interruptGuards().size(), 1u) << "a new base is removed by an interruption from its creation";
         for (const fake::Fault& f : c.faults) files.addFault(f);
-        EXPECT_EQ(base.close(), c.result);
+        const int flushesBefore = files.callCount(fake::FileOp::Flush);
+        const MessageBase::Closed closed = base.close();
+        EXPECT_EQ(closed.headerWritten, c.headerWritten);
+        EXPECT_EQ(closed.onDisk, c.onDisk);
+        EXPECT_EQ(files.callCount(fake::FileOp::Flush), flushesBefore + 1);
         EXPECT_EQ(base.handle, -1);
         EXPECT_EQ(files.openHandleCount(), 0);
         EXPECT_TRUE(files.interruptGuards().empty()) << "a closed base is left by an interruption";
-        EXPECT_EQ(base.close(), 0) << "a closed base has nothing left to write";
+        const MessageBase::Closed again = base.close();
+        EXPECT_TRUE(again.headerWritten && again.onDisk) << "a closed base has nothing left to write";
         const std::string file = contents("h.msg");
         ASSERT_EQ(file.size(), 128u * 3) << "nothing written past the message";
         EXPECT_EQ(file.substr(0, 128), c.header);

@@ -1,6 +1,7 @@
 // The buffered text reader over in-memory files: line ends, fills, Ctrl-Z, limits, buffers.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,16 @@ std::vector<ReaderCase> readerCases() {
         {"empty lines", "\r\n\r\nx\r\n", 2048, 128, {{0, ""}, {0, ""}, {0, "x"}, {-1, ""}}},
         {"zero-byte file", "", 2048, 128, {{-1, ""}}},
         {"line across three small fills", rep(150, 'q') + "\r\n", 64, 200, {{0, rep(150, 'q')}, {-1, ""}}},
+        // A zero byte ends the line as a C string, wherever the fills fall around it.
+        {"zero byte inside a line", std::string("ab\0cd\r\nef\r\n", 11), 2048, 128, {{0, "ab"}, {0, "ef"}, {-1, ""}}},
+        {"zero byte in a fill, the line ends in the next", "ab\r\n" + rep(56, 'x') + std::string(1, '\0') + "yyyzz\r\n", 64, 128,
+         {{0, "ab"}, {0, rep(56, 'x')}, {-1, ""}}},
+        {"zero byte only in the next fill's piece of the line", "ab\r\n" + rep(60, 'x') + std::string("yy\0zz\r\n", 7), 64,
+         128, {{0, "ab"}, {0, rep(60, 'x') + "yy"}, {-1, ""}}},
+        {"zero byte in the fill after a clean one", rep(62, 'p') + "\r\n" + std::string("a\0b\r\nc\r\n", 8), 64, 128,
+         {{0, rep(62, 'p')}, {0, "a"}, {0, "c"}, {-1, ""}}},
+        {"zero byte in a cut piece", rep(100, 'r') + std::string(1, '\0') + rep(99, 'r') + "\r\n", 2048, 128,
+         {{0, rep(100, 'r')}, {0, rep(73, 'r')}, {-1, ""}}},
     };
 }
 
@@ -96,10 +107,12 @@ TEST_F(TextReaderTest, LinesAsTheReaderHandsThemOut) {
         for (size_t i = 0; i < c.lines.size(); ++i) {
             SCOPED_TRACE("line " + std::to_string(i));
             std::vector<char> line(static_cast<size_t>(c.limit), '\x7F');
-            const int16_t result = textReadLine(line.data(), c.limit, &reader);
+            uint16_t length = 0xFFFF;
+            const int16_t result = textReadLine(line.data(), c.limit, &reader, &length);
             ASSERT_EQ(result, c.lines[i].result);
             if (result >= 0) {
                 EXPECT_EQ(std::string(line.data()), c.lines[i].text);
+                EXPECT_EQ(length, std::strlen(line.data()));
             }
         }
         // Once the data has ended, it stays ended without further reads.

@@ -30,16 +30,17 @@ public:
     int closes = 0;
     bool refuse = false;
 
-    plat::TextOutput* open(const char* name) override {
+    plat::TextOutput* open(const char* name, plat::OutputTrouble&) override {
         opened.emplace_back(name);
         if (refuse) return nullptr;
         auto* output = new Output;
         output->into = &written;
         return output;
     }
-    void close(plat::TextOutput* output) override {
+    bool close(plat::TextOutput* output, plat::OutputTrouble&) override {
         ++closes;
         delete output;
+        return true;
     }
 };
 

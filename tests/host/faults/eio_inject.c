@@ -8,6 +8,12 @@
  *   ZANTEX_FAULT_WHILE       a path: the device fails only while something is there
  *   ZANTEX_FAULT_STALL_FROM  a read of bytes at or past this offset never ends (until a signal
  *                            ends the process); ZANTEX_FAULT_STALL_NOTE is created when it starts
+ *   ZANTEX_FAULT_SYNC        "1": fsync and fdatasync of the file (or folder) fail
+ *   ZANTEX_FAULT_SYNC_LOG    a path: every fsync and fdatasync adds a line "CALL PATH" to it
+ *   ZANTEX_FAULT_CREATE_RELEASE  a path: a create-new (O_CREAT | O_EXCL) of the file waits until
+ *                            something is there; ZANTEX_FAULT_CREATE_NOTE is created when it
+ *                            starts to wait. ZANTEX_FAULT_CREATE_AFTER "1": the wait comes
+ *                            after the file was made, not before
  */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -19,6 +25,7 @@
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <time.h>
 #include <unistd.h>
 
 static long failures;
@@ -71,6 +78,12 @@ static ssize_t allowed(int fd, const char* limitName, off_t offset, size_t count
 
 #define NEXT(name) static __typeof__(name)* next_##name; if (!next_##name) next_##name = dlsym(RTLD_NEXT, #name)
 
+static void makeNote(const char* path) {
+    int (*realOpen)(const char*, int, ...) = dlsym(RTLD_NEXT, "open");
+    const int made = realOpen(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (made >= 0) close(made);
+}
+
 /* A run caught at a known point in the middle of its work, for the interruption tests. */
 static void stallAt(int fd, off_t offset, size_t count) {
     const long from = envNumber("ZANTEX_FAULT_STALL_FROM");
@@ -78,11 +91,7 @@ static void stallAt(int fd, off_t offset, size_t count) {
     if (offset < 0) offset = lseek(fd, 0, SEEK_CUR);
     if (offset + (off_t)count <= from) return;
     const char* note = getenv("ZANTEX_FAULT_STALL_NOTE");
-    if (note && *note) {
-        int (*realOpen)(const char*, int, ...) = dlsym(RTLD_NEXT, "open");
-        const int made = realOpen(note, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-        if (made >= 0) close(made);
-    }
+    if (note && *note) makeNote(note);
     for (;;) sleep(1);
 }
 
@@ -116,6 +125,19 @@ static int openFails(const char* path) {
     return 1;
 }
 
+/* Two runs held at their create and released together, or one held with its file just made. */
+static void holdCreate(const char* path, int flags, int after) {
+    const char* release = getenv("ZANTEX_FAULT_CREATE_RELEASE");
+    if (!release || !*release || (flags & (O_CREAT | O_EXCL)) != (O_CREAT | O_EXCL) || !nameMatches(path)) return;
+    const char* wantAfter = getenv("ZANTEX_FAULT_CREATE_AFTER");
+    if ((wantAfter && strcmp(wantAfter, "1") == 0) != after) return;
+    const char* note = getenv("ZANTEX_FAULT_CREATE_NOTE");
+    if (note && *note) makeNote(note);
+    struct stat info;
+    const struct timespec moment = {0, 1000000L};
+    while (stat(release, &info) != 0) nanosleep(&moment, NULL);
+}
+
 int open(const char* path, int flags, ...) {
     NEXT(open);
     mode_t mode = 0;
@@ -126,7 +148,46 @@ int open(const char* path, int flags, ...) {
         va_end(arguments);
     }
     if (openFails(path)) return -1;
-    return next_open(path, flags, mode);
+    holdCreate(path, flags, 0);
+    const int fd = next_open(path, flags, mode);
+    if (fd >= 0) holdCreate(path, flags, 1);
+    return fd;
+}
+
+static void noteSync(const char* call, int fd) {
+    const char* log = getenv("ZANTEX_FAULT_SYNC_LOG");
+    if (!log || !*log) return;
+    char link[64], path[4096], line[4200];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t length = readlink(link, path, sizeof path - 1);
+    path[length > 0 ? length : 0] = 0;
+    int (*realOpen)(const char*, int, ...) = dlsym(RTLD_NEXT, "open");
+    ssize_t (*realWrite)(int, const void*, size_t) = dlsym(RTLD_NEXT, "write");
+    const int out = realOpen(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (out < 0) return;
+    const int n = snprintf(line, sizeof line, "%s %s\n", call, path);
+    if (n > 0) realWrite(out, line, (size_t)n);
+    close(out);
+}
+
+static int syncFails(int fd) {
+    const char* sync = getenv("ZANTEX_FAULT_SYNC");
+    if (!sync || strcmp(sync, "1") != 0 || !descriptorMatches(fd) || !deviceFailing()) return 0;
+    ++failures;
+    errno = EIO;
+    return 1;
+}
+
+int fsync(int fd) {
+    NEXT(fsync);
+    noteSync("fsync", fd);
+    return syncFails(fd) ? -1 : next_fsync(fd);
+}
+
+int fdatasync(int fd) {
+    NEXT(fdatasync);
+    noteSync("fdatasync", fd);
+    return syncFails(fd) ? -1 : next_fdatasync(fd);
 }
 
 // The same function under its large-file name: its arguments are open's, mode and all.
