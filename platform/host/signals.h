@@ -69,7 +69,7 @@ private:
 // writes none after; the terminal is put back before the line is written, so that it shows.
 enum class CleanUpStep { EndTool, RemoveFiles, RestoreTerminal };
 using CleanUpHook = void (*)(SignalReport& report);
-constexpr size_t kCleanUpSteps = 3;
+constexpr size_t kCleanUpSteps = static_cast<size_t>(CleanUpStep::RestoreTerminal) + 1;
 
 // Sets a step's hook (nullptr: none), which must be async-signal-safe. While the terminal's step
 // is set the crash signals are taken over too, and given back when it is cleared.
