@@ -26,6 +26,7 @@ constexpr KindName kKinds[] = {
 };
 
 constexpr uint8_t kCarriageReturn = 13;
+constexpr size_t kBaseLockEnd = kBaseFill + 6;
 constexpr int kTagLine = 11;
 bool allSpaces(const uint8_t* bytes, size_t from, size_t to) {
     for (size_t i = from; i < to; ++i)
@@ -85,7 +86,8 @@ const char* kindDescription(Kind kind) {
 bool hasKind(Kind kind, const uint8_t* head, uint32_t length, int64_t size) {
     switch (kind) {
     case Kind::CvnMsgs:
-        return size > 0 && size % kBlockSize == 0 && baseHeaderFill(head, length, kBaseFill) &&
+        // The fill's first bytes say whether the base is locked: a locked base is a base still.
+        return size > 0 && size % kBlockSize == 0 && baseHeaderFill(head, length, kBaseLockEnd) &&
                head[kBaseReservedNumber] == 0 && head[kBaseReservedNumber + 3] == 0;
     case Kind::CvnUsers:
         return size > 0 && size % tgt::kRecordSize == 0 && userRecordMarks(head, length) && head[tgt::kFlagSet1] == 1;

@@ -128,19 +128,25 @@ int look(const Request& request, Writer& out, Writer& err) {
 }
 
 int verifyWords(const char* const (&words)[3], int wordCount, bool modeGiven, Writer& out, Writer& err) {
-    if (modeGiven) return refuse(err, "--verify cannot be given with --json or --check", "");
+    if (modeGiven) return refuse(err, "--verify cannot be given with --json, --check or --summary", "");
     if (wordCount < 3) return refuse(err, "--verify needs a KIND, a SOURCE and a TARGET", "");
-    // Both files are found as zantex finds them.
+    const std::optional<Kind> kind = kindNamed(words[0]);
+    if (kind != Kind::WcUsers && kind != Kind::WcExport)
+        return refuse(err, "--verify takes wcusers or wcexport, not ", words[0]);
+    // Both files are found as zantex finds them; messages show them as typed.
     dosPathsLoad();
     std::string source;
     std::string target;
-    if (!dosHostPath("source", words[1], &source))
-        return refuse(err, "ambiguous: a folder holds names that differ only in case: ", words[1]);
-    if (!dosHostPath("target", words[2], &target))
-        return refuse(err, "ambiguous: a folder holds names that differ only in case: ", words[2]);
-    if (std::strcmp(words[0], "wcusers") == 0) return verifyUsers(source.c_str(), target.c_str(), out, err);
-    if (std::strcmp(words[0], "wcexport") == 0) return verifyExport(source.c_str(), target.c_str(), out, err);
-    return refuse(err, "--verify takes wcusers or wcexport, not ", words[0]);
+    const auto ambiguous = [&](const char* typed) {
+        err.format("zantex-inspect: %s: ambiguous: a folder holds names that differ only in case\n", typed);
+        return kInspectUsage;
+    };
+    if (!dosHostPath("source", words[1], &source)) return ambiguous(words[1]);
+    if (!dosHostPath("target", words[2], &target)) return ambiguous(words[2]);
+    const VerifyFile sourceFile{source.c_str(), words[1]};
+    const VerifyFile targetFile{target.c_str(), words[2]};
+    return kind == Kind::WcUsers ? verifyUsers(sourceFile, targetFile, out, err)
+                                 : verifyExport(sourceFile, targetFile, out, err);
 }
 
 }  // namespace

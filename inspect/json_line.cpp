@@ -1,5 +1,6 @@
 #include "inspect/json_line.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -15,7 +16,11 @@ void putJsonNumber(Writer& out, double value) {
     } else if (value == std::floor(value) && std::fabs(value) < kExactWhole) {
         out.putNumber(static_cast<long long>(value), 0);
     } else {
-        out.format("%.17g", value);
+        // The fewest digits that read back as the same value, never in exponent form: an MBF
+        // real spans 2^-129 to 2^127, under sixty characters.
+        char text[400];
+        const std::to_chars_result written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+        out.put(text, static_cast<size_t>(written.ptr - text));
     }
 }
 

@@ -34,5 +34,6 @@ private:
     bool firstItem_ = true;
 };
 
-// A number as JSON writes it: whole numbers as integers, others with all their digits.
+// A number as JSON writes it: whole numbers as integers, others with the digits that give the
+// value back; never in exponent form.
 void putJsonNumber(Writer& out, double value);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "fileio/file.h"
+#include "fileio/outcome.h"
 #include "fileio/retry.h"
 #include "fileio/textreader.h"
 #include "inspect/byte_reader.h"
@@ -67,16 +68,24 @@ private:
     bool found_ = false;
 };
 
-bool openToRead(ByteReader& file, const char* path, Writer& err) {
-    if (!isFileToRead(path, path, err)) return false;
-    if (file.open(path)) return true;
-    err.format("zantex-inspect: %s: cannot be opened: %s\n", path, fileErrorTextFor(file.errorCode()));
+// A file that cannot be opened or read to its end: its path as typed and the host's reason,
+// as for a look at one file.
+int unreadable(const VerifyFile& file, const std::string& reason, Writer& err) {
+    err.format("zantex-inspect: %s: %s\n", file.shown, reason.c_str());
+    return kInspectUsage;
+}
+
+bool openToRead(ByteReader& reader, const VerifyFile& file, Writer& err) {
+    if (!isFileToRead(file.path, file.shown, err)) return false;
+    if (reader.open(file.path)) return true;
+    unreadable(file, reader.reason(), err);
     return false;
 }
 
-int readFailed(const char* path, uint16_t code, Writer& err) {
-    err.format("zantex-inspect: %s: a read failed: %s\n", path, fileErrorTextFor(code));
-    return kInspectUsage;
+// Why the export's line reader failed on path, in the host's words where it kept them.
+std::string lineReaderFailure(const char* path, uint16_t code) {
+    const std::string text = outcomeReasonText(path);
+    return text.empty() ? std::string(fileErrorTextFor(code)) : text;
 }
 
 void putQuoted(Writer& w, const uint8_t* bytes, size_t length) {
@@ -157,10 +166,10 @@ void putTally(Writer& out, const Tally& t) {
                    grouped(t.compared).c_str(), t.compared == 1 ? t.item : t.items, t.differing == 1 ? "s" : "");
     if (t.found < t.expected)
         out.format("the target holds %s of %s %s: incomplete\n", grouped(t.found).c_str(), grouped(t.expected).c_str(),
-                   t.items);
+                   t.expected == 1 ? t.item : t.items);
     else if (t.found > t.expected)
-        out.format("the target holds %s %s, the conversion writes %s: %s too many\n", grouped(t.found).c_str(), t.items,
-                   grouped(t.expected).c_str(), grouped(t.found - t.expected).c_str());
+        out.format("the target holds %s %s, the conversion writes %s: %s too many\n", grouped(t.found).c_str(),
+                   t.found == 1 ? t.item : t.items, grouped(t.expected).c_str(), grouped(t.found - t.expected).c_str());
     if (t.cutBytes > 0)
         out.format("the target ends %u bytes into %s %s\n", t.cutBytes, t.place, grouped(t.cutAt).c_str());
 }
@@ -228,13 +237,15 @@ bool onlyPasswordDiffers(const uint8_t* expected, const uint8_t* found) {
 
 }  // namespace
 
-int verifyUsers(const char* source, const char* target, Writer& out, Writer& err) {
+int verifyUsers(VerifyFile source, VerifyFile target, Writer& out, Writer& err) {
     ByteReader sourceFile;
     ByteReader targetFile;
     if (!openToRead(sourceFile, source, err) || !openToRead(targetFile, target, err)) return kInspectUsage;
     auto expected = std::make_unique<ExpectedUsers>(sourceFile);
     Tally tally{"user", "users", "record"};
     Difference difference;
+    // The sysop record is counted apart: the users are what the operator counts.
+    bool sysopDiffers = false;
     bool sysopPassword = false;
     uint8_t found[tgt::kRecordSize];
     for (uint64_t index = 0;; ++index) {
@@ -250,8 +261,12 @@ int verifyUsers(const char* source, const char* target, Writer& out, Writer& err
             if (index > 0 && std::memcmp(want + tgt::kUserName, found + tgt::kUserName, kNameWidth) == 0)
                 ++tally.same;
             if (at == tgt::kRecordSize) continue;
-            ++tally.differing;
-            if (index == 0) sysopPassword = onlyPasswordDiffers(want, found);
+            if (index == 0) {
+                sysopDiffers = true;
+                sysopPassword = onlyPasswordDiffers(want, found);
+            } else {
+                ++tally.differing;
+            }
             Writer* w = difference.first();
             if (w == nullptr) continue;
             w->format("first difference: record %llu, ", static_cast<unsigned long long>(index));
@@ -282,28 +297,27 @@ int verifyUsers(const char* source, const char* target, Writer& out, Writer& err
             w->put(", found the end of the target\n");
         }
     }
-    if (sourceFile.failed()) return readFailed(source, sourceFile.errorCode(), err);
-    if (targetFile.failed()) return readFailed(target, targetFile.errorCode(), err);
+    if (sourceFile.failed()) return unreadable(source, sourceFile.reason(), err);
+    if (targetFile.failed()) return unreadable(target, targetFile.reason(), err);
 
     if (!difference.found()) {
         if (expected->refused())
             out.put("complete: the source gives no record length, and the conversion leaves its target empty\n");
         else
-            out.format("complete: the target holds the sysop record and all %s users, as the conversion writes them\n",
-                       grouped(tally.expected - 1).c_str());
+            out.format("complete: the target holds the sysop record and all %s user%s, as the conversion writes them\n",
+                       grouped(tally.expected - 1).c_str(), tally.expected == 2 ? "" : "s");
         return kInspectFine;
     }
     out.put(difference.text());
     if (expected->refused()) out.put("the source gives no record length: the conversion leaves its target empty\n");
-    // The sysop record is counted apart: the users are what the operator counts.
     if (tally.expected > 0) --tally.expected;
     if (tally.found > 0) --tally.found;
     if (tally.compared > 0) --tally.compared;
-    if (sysopPassword) {
-        --tally.differing;
+    if (sysopPassword)
         out.put("the sysop record holds another password: the target was converted with another "
                 "ZANTEX_SYSOP_PASSWORD\n");
-    }
+    else if (sysopDiffers)
+        out.put("the sysop record is not the one the conversion writes\n");
     putTally(out, tally);
     return kInspectFileError;
 }
@@ -402,16 +416,15 @@ void putMessage(Writer& w, const uint8_t* message) {
 
 }  // namespace
 
-int verifyExport(const char* source, const char* target, Writer& out, Writer& err) {
+int verifyExport(VerifyFile source, VerifyFile target, Writer& out, Writer& err) {
     ByteReader targetFile;
-    if (!isFileToRead(source, source, err) || !openToRead(targetFile, target, err)) return kInspectUsage;
+    if (!isFileToRead(source.path, source.shown, err) || !openToRead(targetFile, target, err)) return kInspectUsage;
+    outcomeBegin();
     const NoRetries noRetries;
     TextReader reader;
     // The conversion's own reading: its line reader, opened as the conversion opens it.
-    if (textOpen(source, plat::kModeReadDenyNone, &reader) != 0) {
-        err.format("zantex-inspect: %s: cannot be opened: %s\n", source, fileErrorText());
-        return kInspectUsage;
-    }
+    if (textOpen(source.path, plat::kModeReadDenyNone, &reader) != 0)
+        return unreadable(source, lineReaderFailure(source.path, fileErrorState().code), err);
     std::unique_ptr<MessageBase> base(new (std::nothrow) MessageBase());
     std::unique_ptr<uint8_t[]> found(new (std::nothrow) uint8_t[kBlockSize + kTextAreaSize]);
     if (!base || !found) {
@@ -498,8 +511,8 @@ int verifyExport(const char* source, const char* target, Writer& out, Writer& er
     }
     const bool sourceFailed = watch.failed();
     textClose(&reader);
-    if (sourceFailed) return readFailed(source, watch.code(), err);
-    if (targetFile.failed()) return readFailed(target, targetFile.errorCode(), err);
+    if (sourceFailed) return unreadable(source, lineReaderFailure(source.path, watch.code()), err);
+    if (targetFile.failed()) return unreadable(target, targetFile.reason(), err);
 
     // The header block: the counts the run stores at its end.
     counts.store(header);
@@ -521,8 +534,8 @@ int verifyExport(const char* source, const char* target, Writer& out, Writer& er
         first = sink.text;
     }
     if (first.empty() && !difference.found()) {
-        out.format("complete: the target holds all %s messages, as the conversion writes them\n",
-                   grouped(tally.expected).c_str());
+        out.format("complete: the target holds all %s message%s, as the conversion writes them\n",
+                   grouped(tally.expected).c_str(), tally.expected == 1 ? "" : "s");
         return kInspectFine;
     }
     out.put(first.empty() ? difference.text() : first);

@@ -3,8 +3,15 @@
 #pragma once
 #include "inspect/writer.h"
 
+// A file of the comparison: the host path it is read from, and the path as typed, which
+// messages show.
+struct VerifyFile {
+    const char* path;
+    const char* shown;
+};
+
 // 0 when target is what converting source writes; 1 when it is not, with the first difference
-// and the counts on out; 2 when a file cannot be read, with the reason on err.
-int verifyUsers(const char* source, const char* target, Writer& out, Writer& err);
+// and the counts on out; 2 when a file cannot be read, with the host's reason on err.
+int verifyUsers(VerifyFile source, VerifyFile target, Writer& out, Writer& err);
 // source: an export file as the export tool leaves it.
-int verifyExport(const char* source, const char* target, Writer& out, Writer& err);
+int verifyExport(VerifyFile source, VerifyFile target, Writer& out, Writer& err);

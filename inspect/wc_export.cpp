@@ -163,8 +163,8 @@ std::string shown(const std::string& line) {
     return shownText(reinterpret_cast<const uint8_t*>(line.data()), std::min(line.size(), kShownLineText));
 }
 
-// The number a line holds when it is only that (blanks, a sign, digits): -1 for any other line
-// and for numbers too large to matter here.
+// The number a line holds when it is only that (blanks, a sign, digits, blanks): false for any
+// other line and for numbers too large to matter here.
 bool exactNumber(const char* line, long long* value) {
     while (*line == ' ' || (*line >= '\t' && *line <= '\r')) ++line;
     const bool negative = *line == '-';
@@ -175,6 +175,8 @@ bool exactNumber(const char* line, long long* value) {
         n = n * 10 + (*line - '0');
         if (n > (1ll << 40)) return false;
     }
+    // Blanks behind the digits change nothing the conversion reads.
+    while (*line == ' ' || (*line >= '\t' && *line <= '\r')) ++line;
     if (*line != '\0') return false;
     *value = negative ? -n : n;
     return true;
@@ -213,8 +215,8 @@ public:
             const auto room = static_cast<size_t>(width);
             const size_t stored = kept < room ? kept : room;
             if (raw.zero && raw.length > stored && kept < room)
-                add(Change::ZeroByte, at, "zero byte ends %s at character %zu: %zu characters lost",
-                    kFieldNames[line - 1], kept + 1, raw.length - kept);
+                add(Change::ZeroByte, at, "zero byte ends %s at character %zu: %zu character%s lost",
+                    kFieldNames[line - 1], kept + 1, raw.length - kept, raw.length - kept == 1 ? "" : "s");
             else if (raw.length > stored)
                 add(Change::FieldCut, at, "cut: %s, %zu characters, to %d", kFieldNames[line - 1], raw.length, width);
         } else if (raw.length > kFieldKept) {
@@ -238,8 +240,8 @@ public:
         ++linePieces_;
         if (json_) json_->itemText(reinterpret_cast<const uint8_t*>(text), kept);
         if (raw.zero && raw.length > kept)
-            addAt(Change::ZeroByte, at, textAt_, "zero byte ends text line %lu at character %zu: %zu characters lost",
-                  textLines_, lineCharacters_ + kept + 1, raw.length - kept);
+            addAt(Change::ZeroByte, at, textAt_, "zero byte ends text line %lu at character %zu: %zu character%s lost",
+                  textLines_, lineCharacters_ + kept + 1, raw.length - kept, raw.length - kept == 1 ? "" : "s");
         for (size_t i = 0; i < kept; ++i) {
             const auto c = static_cast<uint8_t>(text[i]);
             if (c == kTextLineEnd) ++lineEnds_;
@@ -315,11 +317,11 @@ public:
         closeJson();
         if (textEnded_ == 1) {
             const RawLine lost = rawLine(consumed());
-            addAt(Change::Unclosed, offset_, 0,
-                "not closed by its end line: the data ends inside text line %lu, whose %zu characters are left out",
-                textLines_ + (newLine_ ? 1 : 0), lost.length);
+            // Short enough that a check's line keeps the count within its 100 columns.
+            addAt(Change::Unclosed, offset_, 0, "no end line: text line %lu (%zu character%s) is left out",
+                  textLines_ + (newLine_ ? 1 : 0), lost.length, lost.length == 1 ? "" : "s");
         } else if (textEnded_ != 0) {
-            addAt(Change::Unclosed, offset_, 0, "not closed by its end line: the data ends inside its text");
+            addAt(Change::Unclosed, offset_, 0, "no end line: the data ends inside its text");
         }
         noteStored(message);
         std::stable_partition(events_.begin(), events_.end(), [](const Event& e) { return losesData(e.kind); });

@@ -145,9 +145,13 @@ std::string cutText(const FieldCut& cut) {
     return text;
 }
 
-// A profile name as the listing's column shows it.
+// A profile name as a change names it: past the 11 characters that match profiles, so that two
+// names merged by those tell apart, and short enough that the line keeps to the listing's width.
+constexpr size_t kShownProfile = 16;
 std::string shownProfile(const std::string& name) {
-    return shownText(reinterpret_cast<const uint8_t*>(name.data()), std::min<size_t>(name.size(), kProfileColumn));
+    const auto* bytes = reinterpret_cast<const uint8_t*>(name.data());
+    if (name.size() <= kShownProfile) return shownText(bytes, name.size());
+    return shownText(bytes, kShownProfile) + "...";
 }
 
 // Zero bytes in the city and the state end them where the conversion joins the two: any mode
@@ -164,8 +168,8 @@ void findZeroEnds(Preview& preview, uint64_t offset, const uint8_t* record, uint
         const auto taken = static_cast<uint16_t>(strnlen(reinterpret_cast<const char*>(text), length));
         if (taken < length)
             preview.add(UserChange::ZeroByte, offset + part.offset + 1u + taken,
-                        "zero byte ends %s at character %u: %u characters lost", part.name, unsigned{taken} + 1u,
-                        unsigned{length} - taken);
+                        "zero byte ends %s at character %u: %u character%s lost", part.name, unsigned{taken} + 1u,
+                        unsigned{length} - taken, length - taken == 1 ? "" : "s");
     }
 }
 
@@ -204,15 +208,16 @@ void findChanges(Preview& preview, uint64_t offset, const uint8_t* record, uint1
 }
 
 // Maps the record as the conversion does and gathers what it changes; true when it converts.
+// A record skipped loses nothing of its own to a zero byte: none of it is written.
 bool previewRecord(Preview& preview, uint64_t offset, const uint8_t* record, uint16_t recordLength) {
     preview.events.clear();
-    findZeroEnds(preview, offset, record, recordLength);
     if (!mapUser(preview.target, record, recordLength, preview.profiles)) {
         ++preview.skipped;
         ++preview.counts[static_cast<size_t>(UserChange::Skipped)];
         return false;
     }
     ++preview.converted;
+    findZeroEnds(preview, offset, record, recordLength);
     findChanges(preview, offset, record, recordLength);
     return true;
 }
@@ -320,16 +325,15 @@ void lookAtWcUsers(ByteReader& file, Look& look) {
             break;
         }
         if (offset > kReachableOffset) {
-            findings.error(where, offset, "not reached: the conversion reads no record that starts beyond 2 GiB");
+            findings.error(where, offset, "not reached: the conversion reads no record beyond 2 GiB");
             break;
         }
         switch (look.mode) {
         case Mode::List: listRecord(look, preview, where, offset, record, recordLength); break;
         case Mode::Json:
             putJson(look.out, n, record, recordLength);
-            // Only what loses data is told beside the JSON Lines.
-            preview.events.clear();
-            findZeroEnds(preview, offset, record, recordLength);
+            // Only what loses data is told beside the JSON Lines (notes show in a check alone).
+            previewRecord(preview, offset, record, recordLength);
             reportChanges(look, preview, where);
             break;
         case Mode::Check:

@@ -51,12 +51,14 @@ bool copyText(char* into, size_t room, const char* text) {
 // to this program, SIGKILL after the grace; done once all of them are gone, so that nothing of
 // the tool's writes a file after the clean-up. Processes handed over after the tool's own end
 // (a descendant in a session of its own) are ended too.
-void endTool(SignalReport&) {
+void endToolGroup() {
     const pid_t group = childGroup;
     const int fd = childTerminal;
     if (group > 0 && fd >= 0) takeTerminalForeground(fd);
     endWithGrace(group > 0 ? -group : 0, Handed::AlsoHandedOver);
 }
+
+void endTool(SignalReport&) { endToolGroup(); }
 
 // The line says what was removed; when nothing was, the exit status says it all.
 void removeFiles(SignalReport& report) {
@@ -83,6 +85,11 @@ void interruptionInstall() {
 }
 
 void interruptionSetChild(pid_t group) { childGroup = group; }
+
+void interruptionEndToolLeftovers() {
+    const InterruptionsHeld held;  // one clean-up at a time: a signal's waits for this one
+    endToolGroup();
+}
 
 void interruptionSetChildTerminal(int fd) { childTerminal = fd; }
 

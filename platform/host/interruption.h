@@ -18,6 +18,10 @@ void interruptionInstall();
 // The running export tool: its process id, which is also its process group's. 0: none.
 // Call with the signals held.
 void interruptionSetChild(pid_t group);
+// Ends what the export tool left running when it ended (the rest of its group and every process
+// handed to this program) as an interruption does; returns once they are gone, so that nothing of
+// the tool's writes the export file while it is read or after it is removed.
+void interruptionEndToolLeftovers();
 // The terminal whose foreground the tool's group holds (taken back on an interruption); -1: none.
 void interruptionSetChildTerminal(int fd);
 

@@ -206,6 +206,7 @@ int PosixProcess::run(const char* commandLine) {
         interruptionSetChildTerminal(terminal < 0 ? -1 : terminal);
         status = waitForChild(child, errors);
         errors.drain();
+        interruptionEndToolLeftovers();  // before anyone reads what the tool wrote
         const InterruptionsHeld held;
         const bool terminalKept = takeTerminalBack(terminal);
         interruptionSetChildTerminal(-1);

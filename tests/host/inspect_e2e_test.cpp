@@ -189,6 +189,27 @@ TEST_F(Inspect, UserPreviewShowsZeroBytesAndMergedProfiles) {
     EXPECT_EQ(linesOf(check.out).back(), "2 errors, 2 notes") << check.out;
     EXPECT_NE(check.out.find("note: record 1, byte " + std::to_string(length + 124) + ": profile: \"GuES\""),
               std::string::npos) << check.out;
+
+    // Names that differ only after the 11 characters profiles are matched by are told apart.
+    makeUsers("LONG",
+              "Ann|Dallas|TX|pw|(1)|(2)|Sysop Group A|1992-01-01|08:15:00\n"
+              "Bob|Dallas|TX|pw|(1)|(2)|Sysop Group B|1992-01-01|08:15:00\n"
+              "Cy|Dallas|TX|pw|(1)|(2)|Sysop Group Beyond Sixteen|1992-01-01|08:15:00\n");
+    const std::string merged = inspect({"--check", "wcusers", "LONG"}).out;
+    EXPECT_NE(merged.find(": profile: \"Sysop Group B\" gets level 1 of \"Sysop Group A\"\n"), std::string::npos)
+        << merged;
+    EXPECT_NE(merged.find(": profile: \"Sysop Group Beyo...\" gets level 1 of \"Sysop Group A\"\n"), std::string::npos)
+        << merged;
+
+    // A record the conversion skips loses nothing to a zero byte in its city: none of it is written.
+    makeUsers("SKIPPED",
+              "Ann|Dallas|TX|pw|(1)|(2)|NORMAL|1992-01-01|08:15:00\n"
+              "|Dal\\x00las|TX|pw|(1)|(2)|NORMAL|1992-01-01|08:15:00\n");
+    for (const char* mode : {"--check", "--json", "--summary"}) {
+        const testhost::RunResult run = inspect({mode, "wcusers", "SKIPPED"});
+        EXPECT_EQ(run.exitCode, 0) << mode << "\n" << run.out << run.err;
+        EXPECT_EQ((run.out + run.err).find("zero byte"), std::string::npos) << mode;
+    }
 }
 
 // Every decision the preview shows is the one the conversion log records for the same record,
@@ -528,6 +549,7 @@ TEST_F(Inspect, CheckFindsEveryDamage) {
 
     const size_t export2 = sound.at("EXPORT").find("TTTT") - 0;
     const size_t lastEnd = sound.at("CMSGS").rfind('\xE3');
+    const size_t lastTextStart = sound.at("EXPORT").rfind("TEXT:\r\n") + std::string("TEXT:\r\n").size();
     const Damage damages[] = {
         {"user file not whole records", "cvnusers", "CUSERS", kEnd, "1234567", 0, "error: record 5, byte 2000: the file ends 7 bytes into a record"},
         {"base not whole blocks", "cvnmsgs", "CMSGS", kEnd, "xyz", 0, "error: file, byte "},
@@ -542,6 +564,10 @@ TEST_F(Inspect, CheckFindsEveryDamage) {
         {"export without its end line", "wcexport", "EXPORT", kEnd, "", sound.at("EXPORT").size() - 3, "error: record 3, byte "},
         {"export line 11 not TEXT:", "wcexport", "EXPORT", sound.at("EXPORT").find("TEXT:", export2), "TEXT;", 0, "error: record 2, byte "},
         {"export record cut in its field lines", "wcexport", "EXPORT", kEnd, "", export2 + 20, "error: record 2, byte "},
+        // The last record's text replaced by a line and a second one that runs to the end: the
+        // count of what is lost stays within the line's 100 columns.
+        {"export cut inside a text line", "wcexport", "EXPORT", lastTextStart, "First\r\n" + std::string(30, 'L'), 0,
+         "error: record 3, byte 513: no end line: text line 2 (30 characters) is left out\n"},
     };
     for (const Damage& d : damages) {
         std::string bytes = sound.at(d.file);
@@ -604,6 +630,8 @@ TEST_F(Inspect, VerifyTellsACompleteUserFileFromEveryOther) {
     ASSERT_EQ(users, 4u);
     std::string changed = whole;
     changed[2 * 400 + 25 + 1] = 'Q';  // record 2's city
+    std::string sysopChanged = whole;
+    sysopChanged[25 + 1] = 'Q';  // the sysop record's city
     const std::string name3 = fieldText(whole, 3 * 400, 25);
     const std::vector<VerifyCase> cases = {
         {"complete", whole, 0,
@@ -619,6 +647,10 @@ TEST_F(Inspect, VerifyTellsACompleteUserFileFromEveryOther) {
         {"a field changed", changed, 1,
          "first difference: record 2, city: expected \"" + fieldText(whole, 2 * 400 + 25, 24) + "\", found \"" +
              fieldText(changed, 2 * 400 + 25, 24) + "\"\n1 of the 4 users compared differs from what the conversion writes\n"},
+        // The sysop record is no user: told apart from the users' count.
+        {"the sysop record changed", sysopChanged, 1,
+         "first difference: record 0, city: expected \"" + fieldText(whole, 25, 24) + "\", found \"" +
+             fieldText(sysopChanged, 25, 24) + "\"\nthe sysop record is not the one the conversion writes\n"},
     };
     expectVerdicts("wcusers", "WCUSERS", cases);
 
@@ -715,6 +747,9 @@ TEST_F(Inspect, KindsNamedOrFound) {
     convertUsers("WCUSERS");
     convertExport("EXPORT");
     std::filesystem::copy_file(path("CMSGS"), path("-M"));
+    std::string locked = readFile(path("CMSGS"));
+    locked.replace(16, 6, "LOCKED");  // header bytes 16 to 21
+    writeFile(path("LOCKED"), locked);
     struct Case {
         std::vector<std::string> arguments;
         int exitCode;
@@ -725,6 +760,8 @@ TEST_F(Inspect, KindsNamedOrFound) {
         {{"--check", "EXPORT"}, 0, "zantex-inspect: EXPORT: an export file (wcexport)\n"},
         {{"--check", "CUSERS"}, 0, "zantex-inspect: CUSERS: a Corvane user file (cvnusers)\n"},
         {{"--check", "CMSGS"}, 0, "zantex-inspect: CMSGS: a Corvane message base (cvnmsgs)\n"},
+        // A locked base is a base: found, and the lock is its error.
+        {{"--check", "LOCKED"}, 1, "zantex-inspect: LOCKED: a Corvane message base (cvnmsgs)\n"},
         {{"--check", "--", "-M"}, 0, "zantex-inspect: -M: a Corvane message base (cvnmsgs)\n"},
         {{"--check", "CvnMsgs", "--", "-M"}, 0, ""},
         {{"--check", "WcUsers", "WCUSERS"}, 0, ""},
@@ -742,8 +779,8 @@ TEST_F(Inspect, KindsNamedOrFound) {
     EXPECT_EQ(inspect({"CUSERS"}).out, inspect({"cvnusers", "CUSERS"}).out);
 }
 
-// A device that fails under a read: exit 2 with the host's reason at once, with nobody there
-// to answer (standard input at its end) and nothing retried or asked.
+// A device that fails under an open or a read: exit 2 with the host's reason at once, with nobody
+// there to answer (standard input at its end) and nothing retried or asked.
 TEST_F(Inspect, AFailingDeviceEndsTheLookWithItsReason) {
     makeExport("EXPORT", kExportDescription);
     writeFile(path("EXPORT.desc"), kExportDescription);
@@ -756,6 +793,19 @@ TEST_F(Inspect, AFailingDeviceEndsTheLookWithItsReason) {
             const testhost::RunResult run = testhost::runProgram(ZANTEX_INSPECT_BINARY, {mode, kind, file}, options);
             EXPECT_EQ(run.exitCode, 2) << kind << " " << mode << "\n" << run.out << run.err;
             EXPECT_EQ(run.err, std::string("zantex-inspect: ") + file + ": Input/output error\n") << kind << " " << mode;
+        }
+    }
+    // --verify likewise, whichever of its two files fails, at the open or in a read.
+    std::filesystem::copy_file(path("wc/export/conf1.txt"), path("SOURCE"));
+    for (const char* file : {"SOURCE", "CMSGS"}) {
+        for (const char* fault : {"ZANTEX_FAULT_OPEN=1", "ZANTEX_FAULT_READ_FROM=200"}) {
+            testhost::RunOptions options;
+            options.workDir = scratch.path();
+            options.environment = testhost::faultEnvironment(file, {fault});
+            const testhost::RunResult run =
+                testhost::runProgram(ZANTEX_INSPECT_BINARY, {"--verify", "wcexport", "SOURCE", "CMSGS"}, options);
+            EXPECT_EQ(run.exitCode, 2) << file << " " << fault << "\n" << run.out << run.err;
+            EXPECT_EQ(run.err, std::string("zantex-inspect: ") + file + ": Input/output error\n") << file << " " << fault;
         }
     }
 }
@@ -810,6 +860,27 @@ TEST_F(Inspect, DosPathsAreFoundAsZantexFindsThem) {
         const testhost::RunResult run = testhost::runProgram(ZANTEX_INSPECT_BINARY, {"wcusers", c.file}, options);
         EXPECT_EQ(run.exitCode, c.exitCode);
         EXPECT_EQ(run.out, c.exitCode == 0 ? expected : "");
+        EXPECT_EQ(run.err, c.err);
+    }
+
+    // --verify finds both of its files so too (its kind in any case), and names them as typed.
+    convertUsers("c/Wc30/Users");
+    std::filesystem::rename(path("CUSERS"), path("c/Wc30/CvnUsers"));
+    const Case verifyCases[] = {
+        {"c:\\wc30\\cvnusers", true, 0, ""},
+        {"C:\\WC30\\NONE", true, 2, "zantex-inspect: C:\\WC30\\NONE: no such file\n"},
+        {"C:\\dup\\USERS", true, 2,
+         "zantex-inspect: C:\\dup\\USERS: ambiguous: a folder holds names that differ only in case\n"},
+    };
+    for (const Case& c : verifyCases) {
+        SCOPED_TRACE(c.file);
+        testhost::RunOptions options;
+        options.workDir = scratch.path();
+        options.environment = {"ZANTEX_DRIVES=C=" + path("c")};
+        const testhost::RunResult run =
+            testhost::runProgram(ZANTEX_INSPECT_BINARY, {"--verify", "WcUsers", "C:\\Wc30\\USERS", c.file}, options);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.out;
+        EXPECT_EQ(run.out.rfind("complete: ", 0) == 0, c.exitCode == 0) << run.out;
         EXPECT_EQ(run.err, c.err);
     }
 }

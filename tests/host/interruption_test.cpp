@@ -1,8 +1,9 @@
 // SIGTERM and SIGHUP in the middle of a run, in plain mode and in full-screen mode: the export
 // tool's whole group ended, the export file and the incomplete target this run created removed
 // (never a file it did not create), the terminal restored, one line on standard error, and the
-// signal's own exit status. A run is caught at a known point in its work by a preload library
-// that stalls the read of a given byte of a large generated input.
+// signal's own exit status; and what the export tool leaves running when it ends. A run is caught
+// at a known point in its work by a preload library that stalls the read of a given byte of a
+// large generated input.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -185,6 +186,52 @@ TEST_F(Interruption, ToolsProcessInASessionOfItsOwnIsEnded) {
         EXPECT_EQ(r.signal, SIGTERM);
         EXPECT_TRUE(ended(writerPid));
         EXPECT_FALSE(exists(path("utimsgs.txt")));
+        if (!ended(writerPid)) kill(writerPid, SIGKILL);  // the test's own clean-up
+    }
+}
+
+// What the export tool leaves running when it ends as it should (a process in a session of its
+// own that keeps rewriting the export file) is ended before the export file is read, also when it
+// ignores SIGTERM: the conversion reads the file as the tool left it, and nothing writes the
+// export file once the program has ended.
+TEST_F(Interruption, WhatTheToolLeavesRunningEndsBeforeTheExportIsRead) {
+    makeLargeConference();
+    const RunResult alone = testhost::runZantex({"/MSGS;WC;1;REF"}, options({}));
+    ASSERT_EQ(alone.exitCode, 0) << alone.err;
+    const std::string reference = readFile(path("REF"));
+    const std::string finished = alone.out;
+    std::filesystem::create_directories(path("bin"));
+    constexpr int kRounds = 20;
+    for (int round = 0; round <= kRounds; ++round) {
+        // The last round's writer ignores SIGTERM: SIGKILL ends it, possibly half-way through a
+        // copy, so only its end and the file's removal are looked at then.
+        const bool ignoresTerm = round == kRounds;
+        SCOPED_TRACE("round " + std::to_string(round));
+        for (const char* name : {"writer.pid", "BASE"}) std::filesystem::remove(path(name));
+        // A trapped SIGTERM waits for the copy under way, so the writer leaves the file whole.
+        const std::string writer = std::string(ignoresTerm ? "trap \"\" TERM; " : "trap \"exit 0\" TERM; ") +
+                                   "echo $$ > writer.pid.new; mv writer.pid.new writer.pid; "
+                                   "while :; do cat \"$WCHOME/export/conf1.txt\" > utimsgs.txt; done";
+        testhost::writeScript(path("bin/UTIEXPRT"),
+                              "cp \"$WCHOME/export/conf1.txt\" utimsgs.txt\n"
+                              "setsid sh -c '" + writer + "' </dev/null >/dev/null 2>&1 &\n"
+                              "while [ ! -e writer.pid ]; do sleep 0.01; done\n");
+        const RunResult r = testhost::runZantex({"/MSGS;WC;1;BASE"}, options({"ZANTEX_STRICT_EXIT=1"}, path("bin")));
+        const pid_t writerPid = std::atoi(readFile(path("writer.pid")).c_str());
+        ASSERT_GT(writerPid, 0);
+        EXPECT_TRUE(ended(writerPid));
+        if (!ignoresTerm) {
+            EXPECT_EQ(r.exitCode, 0) << r.err;
+            EXPECT_EQ(r.out, finished);
+            EXPECT_EQ(r.err.find("zantex:"), std::string::npos) << r.err;
+            EXPECT_EQ(readFile(path("BASE")), reference);
+        }
+        bool appeared = false;
+        for (int look = 0; look < 50 && !appeared; ++look) {
+            appeared = exists(path("utimsgs.txt"));
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_FALSE(appeared) << "the export file is written after the program ended";
         if (!ended(writerPid)) kill(writerPid, SIGKILL);  // the test's own clean-up
     }
 }

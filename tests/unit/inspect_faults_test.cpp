@@ -103,10 +103,12 @@ TEST(InspectFaults, VerifyGivesUpAFailedReadAtOnce) {
     // The first read is the target's header block; the source's second fill fails.
     fake::Fault fault = fake::failNth(fake::FileOp::Read, 4, fake::kErrAccessDenied);
     fault.times = fake::kForever;
+    fault.reason = "Input/output error";
     run.files.addFault(fault);
     const fuzzcheck::InspectRun verify = fuzzcheck::inspect({"--verify", "wcexport", "SOURCE", "TARGET"});
     EXPECT_EQ(verify.exitCode, 2) << verify.out;
-    EXPECT_EQ(verify.err.rfind("zantex-inspect: SOURCE: a read failed: ", 0), 0u) << verify.err;
+    // The host's reason, as a look at one file gives it.
+    EXPECT_EQ(verify.err, "zantex-inspect: SOURCE: Input/output error\n");
     EXPECT_TRUE(run.fakeConsole->keyboard.taken.empty());
     EXPECT_EQ(run.files.openHandleCount(), 0);
 }

@@ -2,12 +2,15 @@
 // times, and record bytes as JSON strings and as screen text.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "encode/fields.h"
 #include "inspect/cp437_text.h"
 #include "inspect/field_forms.h"
 #include "inspect/findings.h"
+#include "inspect/json_line.h"
 #include "inspect/mbf_value.h"
 #include "platform/fake/fake_stream.h"
 
@@ -87,6 +90,34 @@ TEST(InspectText, JsonStringsAndScreenText) {
     // The screen shows control bytes as the PC's glyphs; a field takes exactly its width.
     EXPECT_EQ(shown("\x01Hi\x82", 6), "\xE2\x98\xBAHi\xC3\xA9  ");
     EXPECT_EQ(shown("ABCDEFGH", 3), "ABC");
+}
+
+// JSON numbers never take exponent form, whatever the MBF real: the extremes of both widths,
+// a fraction and a whole number too large for a double's exact integers read back unchanged.
+TEST(InspectText, JsonNumbersWithoutExponent) {
+    const uint8_t singles[][4] = {
+        {0x00, 0x00, 0x00, 0x01},  // the smallest
+        {0xFF, 0xFF, 0x7F, 0xFF},  // the largest
+        {0x00, 0x00, 0x80, 0xFF},  // its negative
+        {0xCD, 0xCC, 0x4C, 0x7D},  // about 0.1
+    };
+    const uint8_t doubles[][8] = {
+        {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF},  // a whole number far above 2^53
+        {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x20},  // a small one of many digits
+    };
+    std::vector<double> values;
+    for (const auto& s : singles) values.push_back(mbfSingleValue(s));
+    for (const auto& d : doubles) values.push_back(mbfDoubleValue(d));
+    for (const double value : values) {
+        fake::FakeStream stream;
+        {
+            Writer out(stream);
+            putJsonNumber(out, value);
+        }
+        const std::string& text = stream.text;
+        EXPECT_EQ(text.find_first_not_of("-0123456789."), std::string::npos) << text;
+        EXPECT_EQ(std::strtod(text.c_str(), nullptr), value) << text;
+    }
 }
 
 }  // namespace

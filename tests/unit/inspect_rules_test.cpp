@@ -122,6 +122,8 @@ TEST(InspectRules, SoundFilesPass) {
         // The empty base of a finished run, with no message met.
         {"cvnmsgs", baseHeader(kMbfZero, kMbf99999999, kMbfZero)},
         {"wcexport", exportRecord("1", "Hello") + exportRecord("2", "Bye")},
+        // Blanks around a number are no change of it.
+        {"wcexport", exportRecord(" 1 ", "Hello") + exportRecord("2\t", "Bye")},
     };
     for (const Sound& s : sound) {
         const fuzzcheck::InspectRun run = check(s.kind, s.bytes);
