@@ -3,16 +3,16 @@
 #include <cstring>
 #include <string>
 
-#include "app/switch_run.h"
 #include "console/config.h"
 #include "console/output.h"
 #include "encode/ascii_case.h"
-#include "fileio/convlog.h"
 #include "fileio/dospath.h"
 #include "fileio/handlers.h"
-#include "fileio/outcome.h"
 #include "msgs/convert.h"
 #include "platform/platform.h"
+#include "run/convlog.h"
+#include "run/outcome.h"
+#include "run/switch_run.h"
 #include "users/convert.h"
 
 namespace {
@@ -83,8 +83,9 @@ const Switch* switchNamed(const char* text) {
 }
 
 // Passed over as before, but said: a mistyped switch would otherwise leave only the banner.
+// The warning is a run of its own, without a switch's header in the log.
 void warnUnknownSwitch(const char* argument) {
-    switchReset();
+    runBegin();
     outcomeWarning(std::string("unknown switch ") + argument + ": passed over (the switches are /" + kUsersSwitch +
                    " and /" + kMsgsSwitch + ")");
     convlogEnd();

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "encode/ascii_case.h"
-#include "fileio/convlog.h"
 #include "platform/platform.h"
 
 namespace {
@@ -137,8 +136,6 @@ void dosPathsLoad() {
 
 void dosPathsSet(const DriveMap& map) { programMap() = map; }
 
-bool dosHostPath(const char* label, const std::string& typed, std::string* host) {
-    const DosPathKind kind = dosResolve(programMap(), typed, host);
-    convlogPath(label, typed, kind == DosPathKind::Ambiguous ? nullptr : host->c_str());
-    return kind != DosPathKind::Ambiguous;
+bool dosHostPath(const std::string& typed, std::string* host) {
+    return dosResolve(programMap(), typed, host) != DosPathKind::Ambiguous;
 }

@@ -38,6 +38,6 @@ void dosPathsLoad();
 // Replaces the program-wide map (tests).
 void dosPathsSet(const DriveMap& map);
 
-// host := the host path of the path parameter typed; false when it is ambiguous, and the
-// caller refuses it as not existing. label names the parameter in the conversion log.
-bool dosHostPath(const char* label, const std::string& typed, std::string* host);
+// host := the host path of the path parameter typed under the program-wide map; false when it
+// is ambiguous, and the caller refuses it as not existing.
+bool dosHostPath(const std::string& typed, std::string* host);

@@ -1,7 +1,12 @@
 #include "fileio/file.h"
 
-#include "fileio/outcome.h"
+#include "fileio/file_watcher.h"
 #include "platform/platform.h"
+
+namespace filewatch_detail {
+FileWatcher* watcher = nullptr;
+bool failuresHeld = false;
+}  // namespace filewatch_detail
 
 namespace {
 
@@ -81,10 +86,24 @@ bool refuseCount(uint16_t count) {
     return true;
 }
 
-// The host's words for the call that just failed or wrote short, held for the operator.
+// The host's words for the call that just failed or wrote short, told to the watcher.
 void keepReason(const char* verb, const char* path) {
     std::string text;
-    if (plat::files().takeReason(text)) outcomeReason(verb, path, text);
+    if (!plat::files().takeReason(text)) return;
+    FileWatcher* watcher = filewatch_detail::watcher;
+    if (watcher != nullptr) filewatch_detail::failuresHeld = watcher->failed(verb, path, text);
+}
+
+// A call went through. Told only while the watcher holds failures: every good read and write
+// tests just the flag, and the telling stays out of their way.
+[[gnu::noinline]] void tellRecovered(const char* path) {
+    filewatch_detail::failuresHeld = filewatch_detail::watcher->recovered(path);
+}
+inline void noteGood(const char* path) {
+    if (filewatch_detail::failuresHeld) tellRecovered(path);
+}
+inline void noteGood(FileHandle handle) {
+    if (filewatch_detail::failuresHeld) tellRecovered(nameTable.name(handle));
 }
 
 // For a call whose failure is an answer (a folder test, a file already gone) or of no interest.
@@ -130,6 +149,19 @@ FileErrorState& fileErrorState() { return errorState; }
 CriticalErrorRecord& criticalErrorRecord() { return criticalRecord; }
 HandleNameTable& handleNameTable() { return nameTable; }
 
+void fileWatch(FileWatcher* watcher) {
+    filewatch_detail::watcher = watcher;
+    filewatch_detail::failuresHeld = false;
+}
+
+FileWatcher* fileWatcher() { return filewatch_detail::watcher; }
+
+void fileRestart() {
+    errorState = FileErrorState{};
+    criticalRecord = CriticalErrorRecord{};
+    nameTable = HandleNameTable{};
+}
+
 void fileCaptureError() { errorState = plat::files().lastError(); }
 
 FileHandle fileOpen(const char* path, uint8_t mode) {
@@ -141,7 +173,7 @@ FileHandle fileOpen(const char* path, uint8_t mode) {
         return -1;
     }
     errorState.code = 0;
-    if (outcomeHoldsReasons()) outcomeRecovered(path);
+    noteGood(path);
     nameTable.set(static_cast<FileHandle>(handle), path);
     return static_cast<FileHandle>(handle);
 }
@@ -241,8 +273,8 @@ int16_t fileRead(FileHandle handle, void* buffer, uint16_t count) {
     }
     if (got != count)
         setShortCount(plat::kCodeShortRead);
-    else if (outcomeHoldsReasons())
-        outcomeRecovered(nameTable.name(handle));
+    else
+        noteGood(handle);
     return static_cast<int16_t>(got);
 }
 
@@ -258,8 +290,8 @@ int16_t fileWrite(FileHandle handle, const void* buffer, uint16_t count) {
     if (put != count) {
         setShortCount(plat::kCodeShortWrite);
         keepReason("write", nameTable.name(handle));
-    } else if (outcomeHoldsReasons()) {
-        outcomeRecovered(nameTable.name(handle));
+    } else {
+        noteGood(handle);
     }
     return static_cast<int16_t>(put);
 }

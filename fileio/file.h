@@ -35,6 +35,10 @@ private:
 FileErrorState& fileErrorState();
 CriticalErrorRecord& criticalErrorRecord();
 HandleNameTable& handleNameTable();
+// The records as the program starts them: an empty name table, a zero error state and
+// critical-error record. For tests and fuzz checks, which run many programs' worth in one
+// process; the program itself keeps them for its whole run.
+void fileRestart();
 
 // fileProbe's answer when nothing is there.
 inline constexpr uint8_t kProbeNoMatch = 0xFF;

@@ -6,8 +6,7 @@
 #include "console/error_window.h"
 #include "console/status.h"
 #include "console/timing.h"
-#include "fileio/convlog.h"
-#include "fileio/outcome.h"
+#include "fileio/file_watcher.h"
 
 namespace {
 
@@ -22,7 +21,10 @@ constexpr uint16_t kSilentWaitHundredths = 25;
 constexpr int16_t kEndedInputRetries = 3;
 
 bool neverAsk = false;
-bool gaveUp = false;
+
+void tellGiveUp(GiveUp why) {
+    if (FileWatcher* watcher = fileWatcher()) watcher->gaveUp(why);
+}
 
 // The one retry loop behind every wrapper. tryOnce makes one call of the operation and says
 // whether its result stands (a success, or an end that is never retried); otherwise the policy,
@@ -59,16 +61,11 @@ bool transferRetrying(FileHandle handle, const char* verb, Transfer transfer) {
 
 }  // namespace
 
-void fileRetrySetNeverAsk(bool on) {
-    neverAsk = on;
-    gaveUp = false;
-}
-bool fileRetryGaveUp() { return gaveUp; }
+void fileRetrySetNeverAsk(bool on) { neverAsk = on; }
 
 int16_t fileErrorRetry(int16_t attempt, const char* path, const char* verb) {
     if (neverAsk) {
-        gaveUp = true;
-        outcomeFailed();
+        tellGiveUp(GiveUp::NobodyToAsk);
         return -1;
     }
     FileErrorState& state = fileErrorState();
@@ -79,7 +76,7 @@ int16_t fileErrorRetry(int16_t attempt, const char* path, const char* verb) {
     }
     if (state.action > plat::kActionWaitRetry) {
         fileErrorWindow(path, verb, false);
-        outcomeFailed();
+        tellGiveUp(GiveUp::NotRetried);
         return -1;
     }
     // There is no limit on the number of retries; the count stops short of wrapping so that a
@@ -92,12 +89,11 @@ int16_t fileErrorRetry(int16_t attempt, const char* path, const char* verb) {
     // Input that has ended can never cancel a countdown, and a condition that lasts would
     // otherwise repeat it without end: give up as an ESC would have.
     if (attempt > kSilentAttempts + kEndedInputRetries && kbdKeysEnded()) {
-        convlogEvent("error window: not shown again, input has ended; given up");
-        outcomeFailed();
+        tellGiveUp(GiveUp::InputEnded);
         return -1;
     }
     if (fileErrorWindow(path, verb, true) == -1) {
-        outcomeFailed();  // given up: the operation fails
+        tellGiveUp(GiveUp::Cancelled);
         return -1;
     }
     return attempt;
@@ -109,10 +105,13 @@ int16_t fileErrorWindow(const char* path, const char* verb, bool autoRetry) {
     char line[160];
     std::snprintf(line, sizeof line, "(%d:%d) Error %s File - %s", state.code, state.action, verb, fileErrorText());
 
-    convlogEvent("error window: %s, %s", line, path);
+    FileWatcher* watcher = fileWatcher();
+    if (watcher != nullptr) watcher->windowShown(line, path);
     const int16_t result = conErrorWindow({.line = line, .path = path, .autoRetry = autoRetry});
-    convlogEvent("error window: %s", !autoRetry ? "key pressed, the operation fails"
-                                     : result == -1 ? "given up" : "trying again");
+    if (watcher != nullptr)
+        watcher->windowClosed(!autoRetry     ? WindowAnswer::KeyPressed
+                              : result == -1 ? WindowAnswer::GivenUp
+                                             : WindowAnswer::TryingAgain);
     return result;
 }
 

@@ -6,9 +6,8 @@
 #include "fileio/file.h"
 
 // While on, for a program with nobody to ask (zantex-inspect), the policy gives up on the
-// first failure, with no wait and no window; fileRetryGaveUp says whether it has since.
+// first failure, with no wait and no window (the watcher is told, as of every give-up).
 void fileRetrySetNeverAsk(bool on);
-bool fileRetryGaveUp();
 
 // Next attempt number (1 or more) to try again, or -1 to give up.
 int16_t fileErrorRetry(int16_t attempt, const char* path, const char* verb);

@@ -7,13 +7,14 @@
 
 #include "fileio/dospath.h"
 #include "fileio/file.h"
-#include "fileio/outcome.h"
 #include "fileio/retry.h"
 #include "inspect/byte_reader.h"
 #include "inspect/file_kind.h"
 #include "inspect/kinds.h"
 #include "inspect/verify.h"
 #include "platform/platform.h"
+#include "run/outcome.h"
+#include "run/switch_run.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ int look(const Request& request, Writer& out, Writer& err) {
     // messages show it as typed.
     dosPathsLoad();
     std::string hostPath;
-    if (!dosHostPath("file", path, &hostPath)) {
+    if (!dosHostPath(path, &hostPath)) {
         err.format("zantex-inspect: %s: ambiguous: a folder holds names that differ only in case\n", path);
         return kInspectUsage;
     }
@@ -107,8 +108,8 @@ int look(const Request& request, Writer& out, Writer& err) {
                        kindDescription(kind));
     }
     if (kind == Kind::WcExport) {
-        // Nobody is asked about a failing read: the look ends there.
-        outcomeBegin();
+        // Nobody is asked about a failing read: the look ends there, the run failed.
+        runBegin();
         fileRetrySetNeverAsk(true);
         lookAtWcExport(hostPath.c_str(), what);
         fileRetrySetNeverAsk(false);
@@ -141,8 +142,8 @@ int verifyWords(const char* const (&words)[3], int wordCount, bool modeGiven, Wr
         err.format("zantex-inspect: %s: ambiguous: a folder holds names that differ only in case\n", typed);
         return kInspectUsage;
     };
-    if (!dosHostPath("source", words[1], &source)) return ambiguous(words[1]);
-    if (!dosHostPath("target", words[2], &target)) return ambiguous(words[2]);
+    if (!dosHostPath(words[1], &source)) return ambiguous(words[1]);
+    if (!dosHostPath(words[2], &target)) return ambiguous(words[2]);
     const VerifyFile sourceFile{source.c_str(), words[1]};
     const VerifyFile targetFile{target.c_str(), words[2]};
     return kind == Kind::WcUsers ? verifyUsers(sourceFile, targetFile, out, err)

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "fileio/file.h"
-#include "fileio/outcome.h"
 #include "fileio/retry.h"
 #include "fileio/textreader.h"
 #include "inspect/byte_reader.h"
@@ -20,6 +19,8 @@
 #include "msgs/export.h"
 #include "msgs/msg_log.h"
 #include "platform/stream.h"
+#include "run/outcome.h"
+#include "run/switch_run.h"
 #include "users/map_user.h"
 #include "users/profiles.h"
 #include "users/record_bytes.h"
@@ -419,7 +420,7 @@ void putMessage(Writer& w, const uint8_t* message) {
 int verifyExport(VerifyFile source, VerifyFile target, Writer& out, Writer& err) {
     ByteReader targetFile;
     if (!isFileToRead(source.path, source.shown, err) || !openToRead(targetFile, target, err)) return kInspectUsage;
-    outcomeBegin();
+    runBegin();
     const NoRetries noRetries;
     TextReader reader;
     // The conversion's own reading: its line reader, opened as the conversion opens it.

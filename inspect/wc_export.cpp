@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "fileio/file.h"
-#include "fileio/retry.h"
 #include "fileio/textreader.h"
 #include "inspect/byte_reader.h"
 #include "inspect/cp437_text.h"
@@ -24,6 +23,7 @@
 #include "msgs/export.h"
 #include "msgs/msg_log.h"
 #include "msgs/number.h"
+#include "run/outcome.h"
 
 namespace {
 
@@ -279,7 +279,7 @@ public:
     void recordsEnd(const TextReader* reader, RecordsEnd why, int16_t readResult) override {
         ended_ = true;
         closeJson();
-        if (fileRetryGaveUp()) return;  // a failed read: the look ends unjudged
+        if (outcomeHasFailed()) return;  // a read given up on: the look ends unjudged
         const bool endOfData = (reader->flags & kTextEndOfData) != 0;
         const unsigned long stop = textOffset(reader);
         Findings& f = look_.findings;
@@ -521,7 +521,7 @@ void lookAtWcExport(const char* path, Look& look) {
         watcher.begin(record, recordStart);
         int32_t number = 0;
         const bool read = readExportRecord(&reader, base.get(), &number) == 1;
-        if (fileRetryGaveUp()) {
+        if (outcomeHasFailed()) {
             watcher.abandon();
             look.unreadable = true;
             break;

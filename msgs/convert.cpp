@@ -3,16 +3,16 @@
 #include <new>
 #include <string>
 
-#include "fileio/convlog.h"
 #include "fileio/file.h"
-#include "fileio/outcome.h"
-#include "fileio/switch_steps.h"
 #include "fileio/textreader.h"
 #include "msgs/base.h"
 #include "msgs/export.h"
 #include "msgs/msg_log.h"
 #include "msgs/number.h"
 #include "msgs/tool.h"
+#include "run/convlog.h"
+#include "run/outcome.h"
+#include "run/switch_steps.h"
 
 namespace {
 

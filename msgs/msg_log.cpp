@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "fileio/convlog.h"
+#include "run/convlog.h"
 
 namespace {
 

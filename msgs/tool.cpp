@@ -9,9 +9,9 @@
 #include "console/screen.h"
 #include "console/window.h"
 #include "encode/ascii_case.h"
-#include "fileio/outcome.h"
 #include "msgs/msg_log.h"
 #include "platform/platform.h"
+#include "run/outcome.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <new>
 #include <string>
 
-#include "fileio/convlog.h"
 #include "fileio/file.h"
-#include "fileio/outcome.h"
-#include "fileio/switch_steps.h"
+#include "run/convlog.h"
+#include "run/outcome.h"
+#include "run/switch_steps.h"
 #include "users/level_report.h"
 #include "users/map_user.h"
 #include "users/source_file.h"

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "console/output.h"
-#include "fileio/outcome.h"
 #include "platform/platform.h"
+#include "run/outcome.h"
 #include "users/profiles.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "fileio/convlog.h"
+#include "run/convlog.h"
 #include "users/field_cuts.h"
 #include "users/profiles.h"
 #include "users/source_record.h"

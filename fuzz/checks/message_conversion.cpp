@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "app/switch_run.h"
 #include "encode/fields.h"
 #include "fileio/file.h"
 #include "fuzz/checks/checks.h"
 #include "fuzz/checks/scenario.h"
 #include "msgs/convert.h"
+#include "run/switch_run.h"
 
 namespace fuzzcheck {
 

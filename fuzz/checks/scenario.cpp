@@ -1,9 +1,9 @@
 #include "fuzz/checks/scenario.h"
 #include "fuzz/checks/checks.h"
 
-#include "app/switch_run.h"
-#include "fileio/convlog.h"
 #include "fileio/dospath.h"
+#include "fileio/file.h"
+#include "run/convlog.h"
 
 namespace fuzzcheck {
 
@@ -38,15 +38,15 @@ Scenario::Scenario() : saved_(plat::services()) {
     plat::install(s);
     fakeConsole = std::make_unique<fake::FakeConsole>();
     fakeConsole->stream.video = &fakeConsole->video;
-    switchReset();
-    // Paths as typed and no conversion log, whatever an earlier test set.
+    // As a program starts: the file layer's records empty, paths as typed and no conversion
+    // log, whatever an earlier run in this process left.
+    fileRestart();
     convlogSet(nullptr);
     dosPathsSet(DriveMap{});
 }
 
 Scenario::~Scenario() {
     convlogSet(nullptr);
-    switchReset();
     fakeConsole.reset();
     plat::install(saved_);
 }

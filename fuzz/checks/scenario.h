@@ -1,5 +1,5 @@
 // The fake platform for one checked run: files, console, keyboard, process and report device,
-// installed for the life of the object, with the per-switch state reset.
+// installed for the life of the object, over a file layer as a program starts it.
 #pragma once
 #include <memory>
 #include <string>

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "app/switch_run.h"
 #include "encode/ascii_case.h"
 #include "encode/fields.h"
-#include "fileio/convlog.h"
 #include "fileio/file.h"
 #include "fuzz/checks/checks.h"
 #include "fuzz/checks/scenario.h"
 #include "platform/fake/fake_keyboard.h"
+#include "run/convlog.h"
+#include "run/switch_run.h"
 #include "users/convert.h"
 #include "users/target_file.h"
 #include "users/target_record.h"

@@ -29,7 +29,7 @@ protected:
         plat::Services services;
         services.files = &files;
         plat::install(services);
-        fileErrorState() = {};
+        fileRestart();
     }
     host::PosixFiles files;
     ScratchDir dir;

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "app/switch_run.h"
 #include "fileio/textreader.h"
 #include "msgs/convert.h"
 #include "platform/fake/fake_directories.h"
 #include "retry_fixture.h"
+#include "run/switch_run.h"
 #include "users/convert.h"
 
 namespace retrytest {

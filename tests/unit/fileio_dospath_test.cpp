@@ -2,10 +2,9 @@
 
 #include <string>
 
-#include "fileio/convlog.h"
 #include "fileio/dospath.h"
-#include "tests/support/fake_console.h"
 #include "platform/fake/fake_directories.h"
+#include "tests/support/fake_console.h"
 
 namespace {
 
@@ -30,7 +29,6 @@ protected:
     }
     ~DosPathTest() override {
         dosPathsSet(DriveMap{});
-        convlogSet(nullptr);
     }
 
     fake::FakeConsole console;
@@ -119,7 +117,7 @@ TEST_F(DosPathTest, SettingParsed) {
 TEST_F(DosPathTest, WithoutTheSettingNothingIsLookedAt) {
     dosPathsLoad();
     std::string host;
-    EXPECT_TRUE(dosHostPath("source", "C:\\WC30\\USERS", &host));
+    EXPECT_TRUE(dosHostPath("C:\\WC30\\USERS", &host));
     EXPECT_EQ(host, "C:\\WC30\\USERS");
     EXPECT_TRUE(dirs.listed.empty());
     EXPECT_TRUE(log.warnings.empty());
@@ -131,9 +129,9 @@ TEST_F(DosPathTest, SettingReadAtStartUpAndBadEntriesTold) {
     ASSERT_EQ(log.warnings.size(), 1u);
     EXPECT_NE(log.warnings[0].find("ZANTEX_DRIVES"), std::string::npos);
     std::string host;
-    EXPECT_TRUE(dosHostPath("source", "c:\\wc30\\users", &host));
+    EXPECT_TRUE(dosHostPath("c:\\wc30\\users", &host));
     EXPECT_EQ(host, "/c/WC30/USERS");
-    EXPECT_FALSE(dosHostPath("target", "C:\\Mixed\\NEW", &host));
+    EXPECT_FALSE(dosHostPath("C:\\Mixed\\NEW", &host));
 }
 
 }  // namespace

@@ -3,12 +3,13 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include "app/switch_run.h"
-#include "fileio/convlog.h"
-#include "tests/support/fake_console.h"
+#include "fileio/file.h"
 #include "platform/fake/fake_directories.h"
 #include "platform/fake/fake_files.h"
 #include "platform/platform.h"
+#include "run/convlog.h"
+#include "run/switch_run.h"
+#include "tests/support/fake_console.h"
 
 class LogFixture : public ::testing::Test {
 protected:
@@ -17,13 +18,12 @@ protected:
         s.files = &files;
         s.logFile = &log;
         plat::install(s);
-        switchReset();
+        fileRestart();
         convlogSet("log");
     }
     // The console puts the services from before the test back when it goes.
     void TearDown() override {
         convlogSet(nullptr);
-        switchReset();
     }
 
     fake::FakeConsole console;

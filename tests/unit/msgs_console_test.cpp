@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "app/switch_run.h"
 #include "fileio/textreader.h"
 #include "msgs/base.h"
 #include "msgs/convert.h"
 #include "retry_fixture.h"
+#include "run/switch_run.h"
 
 namespace retrytest {
 namespace {

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "app/switch_run.h"
-#include "fileio/convlog.h"
 #include "fileio/textreader.h"
 #include "log_fixture.h"
 #include "msgs/base.h"
 #include "msgs/convert.h"
 #include "msgs/export.h"
 #include "msgs/msg_log.h"
+#include "run/convlog.h"
+#include "run/switch_run.h"
 
 namespace {
 

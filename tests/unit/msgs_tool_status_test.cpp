@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "app/switch_run.h"
-#include "fileio/outcome.h"
 #include "msgs/tool.h"
-#include "tests/support/fake_console.h"
 #include "platform/fake/fake_directories.h"
+#include "run/outcome.h"
+#include "run/switch_run.h"
+#include "tests/support/fake_console.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ TEST(ToolStatus, EveryStatusButZeroIsToldAndFailsTheSwitch) {
         console.process.errorLine = c.errorLine;
         console.process.commandsOnPath.clear();
         if (c.onPath) console.process.commandsOnPath.insert("UTIEXPRT");
-        switchReset();
+        runBegin();
         runExportTool("C:\\WC30", 7);
         switchEnd();
         EXPECT_EQ(console.process.commands.back(), "UTIEXPRT 7 0 utimsgs.txt");

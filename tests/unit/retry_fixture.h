@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "app/switch_run.h"
 #include "console/config.h"
 #include "console/state.h"
 #include "fileio/file.h"
 #include "platform/fake/fake_breaks.h"
-#include "tests/support/fake_console.h"
 #include "platform/fake/fake_files.h"
 #include "platform/platform.h"
+#include "run/switch_run.h"
+#include "tests/support/fake_console.h"
 
 namespace retrytest {
 
@@ -46,7 +46,8 @@ protected:
         console->keyboard.pollLimit = 100000;
         conInit();
         files.setClock(&console->clock);
-        switchReset();
+        fileRestart();
+        runBegin();
         current = this;
         console->multitasker.onYield = &RetryTest::onYield;
     }
@@ -56,7 +57,6 @@ protected:
         current = nullptr;
         console.reset();
         plat::install(saved_);
-        switchReset();
     }
 
     // Puts an in-memory log file beside the fakes.

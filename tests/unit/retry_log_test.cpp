@@ -1,9 +1,9 @@
 // The error window's texts and outcome in the conversion log.
 #include <gtest/gtest.h>
 
-#include "fileio/convlog.h"
-#include "fileio/retry.h"
 #include "export_block_fixture.h"
+#include "fileio/retry.h"
+#include "run/convlog.h"
 
 namespace retrytest {
 namespace {

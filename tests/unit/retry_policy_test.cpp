@@ -2,9 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "fileio/handlers.h"
-#include "fileio/outcome.h"
 #include "fileio/retry.h"
 #include "retry_fixture.h"
+#include "run/outcome.h"
+#include "run/switch_run.h"
 
 namespace retrytest {
 namespace {
@@ -147,7 +148,7 @@ TEST_F(RetryPolicy, EndedInputGivesUpAfterThreeAutomaticRetries) {
         console->keyboard.keys.clear();
         console->keyboard.inputEnded = c.ended;
         if (c.escapeNext) console->keyboard.pushKey(fake::kKeyEscape);
-        outcomeBegin();
+        runBegin();
         fileSeek(handle, 0, plat::kSeekStart);
 
         EXPECT_EQ(fileReadRetry(handle, buffer, kBlock), c.result);

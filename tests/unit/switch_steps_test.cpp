@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "app/switch_run.h"
 #include "fileio/dospath.h"
-#include "fileio/switch_steps.h"
-#include "tests/support/fake_console.h"
 #include "platform/fake/fake_directories.h"
 #include "platform/fake/fake_files.h"
+#include "run/switch_run.h"
+#include "run/switch_steps.h"
+#include "tests/support/fake_console.h"
 
 namespace {
 
@@ -53,14 +53,13 @@ protected:
         s.files = &files;
         s.directories = &directories;
         plat::install(s);
-        switchReset();
+        runBegin();
         files.addFile("SRC", std::string("x"));
         files.addDir("WC");
         directories.folders = {{"/c", {"OLD", "Old", "WC30"}}};
     }
     void TearDown() override {
         dosPathsSet(DriveMap{});
-        switchReset();
     }
 
     bool ready(const char* source, SwitchSource kind, const char* target) {

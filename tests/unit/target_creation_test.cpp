@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "app/switch_run.h"
 #include "fuzz/checks/scenario.h"
 #include "msgs/convert.h"
 #include "platform/fake/fake_keyboard.h"
+#include "run/switch_run.h"
 #include "users/convert.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/switch_run.h"
 #include "log_fixture.h"
+#include "run/switch_run.h"
 #include "users/convert.h"
 
 namespace {

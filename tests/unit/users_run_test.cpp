@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "app/switch_run.h"
-#include "tests/support/fake_console.h"
+#include "fileio/file.h"
 #include "platform/fake/fake_directories.h"
 #include "platform/fake/fake_files.h"
 #include "platform/platform.h"
+#include "tests/support/fake_console.h"
 #include "users/convert.h"
 #include "users/level_report.h"
 #include "users/profiles.h"
@@ -75,9 +75,8 @@ protected:
         s.textOutput = &output;
         s.logFile = &log;
         plat::install(s);
-        switchReset();
+        fileRestart();
     }
-    void TearDown() override { switchReset(); }
 
     std::string screenRow(int row) const {
         std::string text;

@@ -3,9 +3,10 @@
 // success on the same path takes its reason back.
 #include <gtest/gtest.h>
 
-#include "fileio/outcome.h"
-#include "fileio/retry.h"
 #include "export_block_fixture.h"
+#include "fileio/retry.h"
+#include "run/outcome.h"
+#include "run/switch_run.h"
 
 namespace retrytest {
 namespace {
@@ -18,7 +19,7 @@ class Outcome : public ExportBlockTest {
 protected:
     void SetUp() override {
         ExportBlockTest::SetUp();
-        outcomeBegin();
+        runBegin();
     }
 
     fake::Fault lockedRead(int times, bool withReason) const {
@@ -47,12 +48,12 @@ TEST_F(Outcome, WindowThatGivesUpFailsTheSwitchAndTellsTheReason) {
         files.clearFaults();
         files.addFault(lockedRead(c.lockedReads, c.withReason));
         if (c.escape) console->keyboard.pushKey(fake::kKeyEscape, now() + 75 + 300);
-        outcomeBegin();
+        runBegin();
         log.notices.clear();
         fileSeek(handle, 0, plat::kSeekStart);
 
         EXPECT_EQ(fileReadRetry(handle, buffer, kBlock), c.result);
-        outcomeEnd();
+        switchEnd();
 
         EXPECT_EQ(outcomeHasFailed(), c.failed);
         const std::vector<std::string> told =
@@ -80,14 +81,15 @@ TEST_F(Outcome, ReasonsAreToldOncePerPathInTheOrderTheyCame) {
     EXPECT_EQ(fileOpen("C", plat::kModeReadDenyNone), -1);
     EXPECT_EQ(fileMakeDir("D"), -1);                  // an answer (the folder is there), never told
     EXPECT_FALSE(outcomeHasFailed()) << "nothing is told before the switch ends";
-    outcomeEnd();
+    switchEnd();
 
     EXPECT_EQ(log.notices, (std::vector<std::string>{"zantex: cannot open A: Permission denied",
                                                      "zantex: cannot create B: No such file or directory"}));
     EXPECT_TRUE(outcomeHasFailed());
     log.notices.clear();
-    outcomeBegin();
-    outcomeEnd();
+    EXPECT_EQ(fileOpen("A", plat::kModeReadDenyNone), -1);  // held by the run that has ended
+    runBegin();
+    switchEnd();
     EXPECT_EQ(log.notices, std::vector<std::string>{}) << "a new switch starts with none";
     EXPECT_FALSE(outcomeHasFailed());
 }

@@ -1,10 +1,10 @@
-#include "fileio/switch_steps.h"
+#include "run/switch_steps.h"
 
 #include <cstring>
 
-#include "fileio/convlog.h"
 #include "fileio/dospath.h"
 #include "fileio/file.h"
+#include "run/convlog.h"
 
 namespace {
 
@@ -49,7 +49,8 @@ void refuseParameters(const char* switchName, const char* text) {
 SwitchPath switchPath(const char* label, const std::string& typed) {
     SwitchPath path;
     path.typed = typed;
-    path.clear = dosHostPath(label, typed, &path.host);
+    path.clear = dosHostPath(typed, &path.host);
+    convlogPath(label, typed, path.clear ? path.host.c_str() : nullptr);
     return path;
 }
 

@@ -1,4 +1,4 @@
-#include "fileio/convlog.h"
+#include "run/convlog.h"
 
 #include <cstdarg>
 #include <cstdint>
@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "console/output.h"
-#include "fileio/outcome.h"
 #include "platform/platform.h"
+#include "run/outcome.h"
+#include "run/switch_run.h"
 
 namespace convlog_detail {
 bool enabled = false;
@@ -19,11 +20,10 @@ namespace {
 constexpr size_t kFlushSize = 8192;
 constexpr size_t kStampRoom = 32;
 
+// The program's log: the running switch's header is its run's.
 struct LogState {
     std::string path;
     std::string pending;      // lines not yet appended
-    std::string header;       // the running switch's header, until its first event
-    bool headerPending = false;
     bool warned = false;
 };
 
@@ -100,10 +100,11 @@ void flush() {
 
 // The switch's header line goes out before its first line, or at its end if it had none.
 void putPendingHeader(LogState& s) {
-    if (!s.headerPending) return;
-    s.headerPending = false;
+    LogHeader& header = switchRun().logHeader;
+    if (!header.pending) return;
+    header.pending = false;
     stamp(s.pending);
-    s.pending += s.header;
+    s.pending += header.text;
     s.pending += '\n';
 }
 
@@ -129,23 +130,17 @@ void convlogSet(const char* path) {
 
 void convlogBegin(const char* switchName, const char* parameters) {
     if (!convlogOn()) return;
-    LogState& s = state();
-    s.header = std::string("/") + switchName;
-    s.header += " parameters \"";
-    appendText(s.header, parameters, std::strlen(parameters), false);
-    s.header += '"';
-    s.headerPending = true;
-}
-
-void convlogReset() {
-    LogState& s = state();
-    s.header.clear();
-    s.headerPending = false;
+    LogHeader& header = switchRun().logHeader;
+    header.text = std::string("/") + switchName;
+    header.text += " parameters \"";
+    appendText(header.text, parameters, std::strlen(parameters), false);
+    header.text += '"';
+    header.pending = true;
 }
 
 void convlogPath(const char* label, const std::string& typed, const char* host) {
     if (!convlogOn()) return;
-    LogState& s = state();
+    LogHeader& header = switchRun().logHeader;
     std::string part = std::string(", ") + label + " \"";
     appendText(part, typed.data(), typed.size(), false);
     part += '"';
@@ -155,8 +150,8 @@ void convlogPath(const char* label, const std::string& typed, const char* host) 
         part += " = ";
         appendText(part, host, std::strlen(host), false);
     }
-    if (s.headerPending) {
-        s.header += part;
+    if (header.pending) {
+        header.text += part;
     } else {
         writeLine("path" + part.substr(1));
     }
@@ -202,7 +197,7 @@ void convlogEnd() {
     if (!convlogOn()) return;
     LogState& s = state();
     putPendingHeader(s);
-    s.header.clear();
+    switchRun().logHeader.text.clear();
     flush();
 }
 

@@ -18,11 +18,16 @@ void convlogLoad();
 void convlogSet(const char* path);
 inline bool convlogOn() { return convlog_detail::enabled; }
 
+// A switch's header line, until it is written in front of the switch's first event; each
+// switch's run (run/switch_run.h) has a new one.
+struct LogHeader {
+    std::string text;
+    bool pending = false;
+};
+
 // A switch starts (its keyword, such as "USERS"): its header line (switch, parameters as typed and every path noted by
 // convlogPath before the first event) is written in front of the run's first event.
 void convlogBegin(const char* switchName, const char* parameters);
-// No switch is running: a header not yet written is dropped (a new switch is about to begin).
-void convlogReset();
 // A path parameter as typed and the host path it stands for (nullptr: refused as ambiguous).
 void convlogPath(const char* label, const std::string& typed, const char* host);
 // One event line, printf-style.

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "console/output.h"
-#include "fileio/convlog.h"
-#include "tests/support/fake_console.h"
 #include "platform/fake/fake_directories.h"
+#include "run/convlog.h"
+#include "tests/support/fake_console.h"
 
 namespace {
 
