@@ -4,12 +4,13 @@
 #include <cstring>
 
 #include "encode/ascii_case.h"
+#include "encode/mbf_value.h"
 
 namespace {
 
 constexpr uint8_t kSpace = 0x20;
-constexpr uint8_t kSignBit = 0x80;
-constexpr int kExponentBias = 129;
+using mbf::kExponentBias;
+using mbf::kSignBit;
 
 // Writes an MBF real of byteCount bytes (4 or 8) for a magnitude below 2^63.
 void toMbf(uint8_t* dest, int byteCount, bool negative, uint64_t magnitude) {

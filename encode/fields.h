@@ -1,4 +1,5 @@
-// Fixed-width text fields, counted strings and Microsoft Binary Format reals.
+// Fixed-width text fields, counted strings and Microsoft Binary Format reals (encode/mbf_value.h
+// reads them back).
 #pragma once
 #include <bit>
 #include <cstddef>

@@ -1,28 +1,26 @@
 // The Corvane message base: a header block, then messages of a header and text blocks.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <utility>
 
 #include "encode/fields.h"
+#include "encode/mbf_value.h"
 #include "inspect/cp437_text.h"
 #include "inspect/json_line.h"
 #include "inspect/kinds.h"
 #include "inspect/listing.h"
-#include "inspect/mbf_value.h"
 #include "inspect/record_fields.h"
 #include "msgs/base.h"
 
 namespace {
 
 constexpr size_t kNumberColumn = 11;  // any 32-bit number
-constexpr int kMbfSingleSize = 4;
 constexpr size_t kToColumn = 16;
 constexpr size_t kFromColumn = 16;
 constexpr size_t kSubjectColumn = 17;
-// The header's fill: its first bytes not being spaces makes the base read as locked.
-constexpr size_t kLockEnd = 22;
 
 struct Counts {
     unsigned long long messages = 0;
@@ -48,23 +46,24 @@ size_t putNumberColumn(Writer& out, double value) {
 }
 
 void listHeading(Writer& out) {
-    out.format("%11s %s %-16s %-16s %-17s %-8s %s\n", "Msg#", "S", "To", "From", "Subject", "Date", "Blk");
+    out.format("%11s %s %-16s %-16s %-17s %-8s %s\n", "Msg#", "S", msg::kLineText1.name, msg::kLineText2.name,
+               msg::kLineText3.name, "Date", "Blk");
 }
 
 void listMessage(Writer& out, const uint8_t* m) {
-    const size_t beyond = putNumberColumn(out, mbfSingleValue(m + kMsgMessageNumber));
+    const size_t beyond = putNumberColumn(out, mbfSingleValue(m + msg::kMessageNumber.offset));
     out.put(' ');
-    putShown(out, m + kMsgStatus, 1);
+    putShown(out, m + msg::kStatus.offset, msg::kStatus.width);
     out.put(' ');
-    putShown(out, m + kMsgLineText1, static_cast<size_t>(kLineTextWidth), kToColumn - beyond);
+    putShown(out, m + msg::kLineText1.offset, msg::kLineText1.width, kToColumn - beyond);
     out.put(' ');
-    putShown(out, m + kMsgLineText2, static_cast<size_t>(kLineTextWidth), kFromColumn);
+    putShown(out, m + msg::kLineText2.offset, msg::kLineText2.width, kFromColumn);
     out.put(' ');
-    putShown(out, m + kMsgLineText3, static_cast<size_t>(kLineTextWidth), kSubjectColumn);
+    putShown(out, m + msg::kLineText3.offset, msg::kLineText3.width, kSubjectColumn);
     out.put(' ');
-    putShown(out, m + kMsgDate, static_cast<size_t>(kDateWidth));
+    putShown(out, m + msg::kDate.offset, msg::kDate.width);
     out.put(' ');
-    out.putNumber(m[kMsgBlockCount], 3);
+    out.putNumber(m[msg::kBlockCount.offset], 3);
     out.put('\n');
 }
 
@@ -142,11 +141,12 @@ void checkHeaderCounts(Findings& findings, const uint8_t* header, const Counts& 
         double expected;
     };
     const Count stored[] = {
-        {"highest", kBaseHighMessageNumber, counts.any ? std::max(0.0, counts.highest) : 0.0},
-        {"lowest", kBaseLowMessageNumber, counts.any ? std::min(startLowest, counts.lowest) : startLowest},
-        {"count", kBaseMessageCount, static_cast<double>(counts.messages)},
+        {"highest", msg::kHighMessageNumber.offset, counts.any ? std::max(0.0, counts.highest) : 0.0},
+        {"lowest", msg::kLowMessageNumber.offset, counts.any ? std::min(startLowest, counts.lowest) : startLowest},
+        {"count", msg::kMessageCount.offset, static_cast<double>(counts.messages)},
     };
-    static constexpr uint8_t kCreated[kBaseReservedNumber] = {};
+    // The three counts as a new base holds them.
+    static constexpr uint8_t kCreated[msg::kReservedNumber.offset] = {};
     if (counts.messages == 0 && std::memcmp(header, kCreated, sizeof kCreated) == 0) {
         findings.note({"header"}, 0, "no messages and no counts stored: an empty base as a run creates it");
         return;
@@ -164,49 +164,70 @@ void checkHeaderCounts(Findings& findings, const uint8_t* header, const Counts& 
 
 // The header block's fill and spare number, as the conversion leaves them.
 void checkBaseHeader(Findings& findings, const uint8_t* header) {
-    for (size_t i = kBaseFill; i < kBlockSize; ++i) {
+    for (size_t i = msg::kBaseFill; i < kBlockSize; ++i) {
         if (header[i] == ' ') continue;
-        if (i < kLockEnd)
+        if (i < msg::kBaseLockEnd)
             findings.error({"header"}, i, "byte %zu is 0x%02X, not a space: the base reads as locked", i, unsigned{header[i]});
         else
             findings.note({"header"}, i, "byte %zu of the fill is 0x%02X, not a space", i, unsigned{header[i]});
         break;
     }
-    if (std::memcmp(header + kBaseReservedNumber, "\0\0\0\0", 4) != 0)
-        findings.note({"header"}, kBaseReservedNumber, "reservedNumber is not 0");
+    constexpr msg::Field f = msg::kReservedNumber;
+    if (std::memcmp(header + f.offset, "\0\0\0\0", f.width) != 0)
+        findings.note({"header"}, f.offset, "%s is not 0", f.key);
 }
+
+constexpr bool isNumber(const msg::Field& f) { return f.kind == FieldKind::MbfSingle; }
+
+// The header's numbers, message numbers and a date: each whole.
+constexpr auto kHeaderNumbers = [] {
+    constexpr auto count =
+        static_cast<size_t>(std::count_if(msg::kHeaderFields.begin(), msg::kHeaderFields.end(), isNumber));
+    std::array<msg::Field, count> numbers{};
+    std::copy_if(msg::kHeaderFields.begin(), msg::kHeaderFields.end(), numbers.begin(), isNumber);
+    return numbers;
+}();
 
 // The bytes a reader of the base tells messages by: their set values, and whole numbers.
 void checkMessageHeader(Findings& findings, const Where& where, uint64_t offset, const uint8_t* m) {
-    const uint8_t status = m[kMsgStatus];
-    if (status != kStatusPublic && status != kStatusPrivate && status != kStatusPrivateFlagged)
-        findings.error(where, offset + kMsgStatus, "status 0x%02X is none of ' ', '*' and '+'", unsigned{status});
-    if (m[kMsgFixedByte] != kFixedByteValue)
-        findings.error(where, offset + kMsgFixedByte, "fixedByte is 0x%02X, not 0xE1", unsigned{m[kMsgFixedByte]});
-    if (m[kMsgEMark] != kEMarkSet && m[kMsgEMark] != kMarkClear)
-        findings.error(where, offset + kMsgEMark, "eMark 0x%02X is neither 'E' nor ' '", unsigned{m[kMsgEMark]});
-    if (m[kMsgRMark] != kRMarkSet && m[kMsgRMark] != kMarkClear)
-        findings.error(where, offset + kMsgRMark, "rMark 0x%02X is neither 'R' nor ' '", unsigned{m[kMsgRMark]});
-    for (size_t i = 0; i < kReservedWidth; ++i)
-        if (m[kMsgReserved + i] != 0) {
-            findings.error(where, offset + kMsgReserved + i, "reserved byte %zu is 0x%02X, not 0", i,
-                           unsigned{m[kMsgReserved + i]});
+    const uint8_t status = m[msg::kStatus.offset];
+    if (status != msg::kStatusPublic && status != msg::kStatusPrivate && status != msg::kStatusPrivateFlagged)
+        findings.error(where, offset + msg::kStatus.offset, "%s 0x%02X is none of ' ', '*' and '+'", msg::kStatus.key,
+                       unsigned{status});
+    const uint8_t fixed = m[msg::kFixedByte.offset];
+    if (fixed != msg::kFixedByteValue)
+        findings.error(where, offset + msg::kFixedByte.offset, "%s is 0x%02X, not 0x%02X", msg::kFixedByte.key,
+                       unsigned{fixed}, unsigned{msg::kFixedByteValue});
+    const uint8_t eMark = m[msg::kEMark.offset];
+    if (eMark != msg::kEMarkSet && eMark != msg::kMarkClear)
+        findings.error(where, offset + msg::kEMark.offset, "%s 0x%02X is neither 'E' nor ' '", msg::kEMark.key,
+                       unsigned{eMark});
+    const uint8_t rMark = m[msg::kRMark.offset];
+    if (rMark != msg::kRMarkSet && rMark != msg::kMarkClear)
+        findings.error(where, offset + msg::kRMark.offset, "%s 0x%02X is neither 'R' nor ' '", msg::kRMark.key,
+                       unsigned{rMark});
+    for (size_t i = 0; i < msg::kReserved.width; ++i)
+        if (m[msg::kReserved.offset + i] != 0) {
+            findings.error(where, offset + msg::kReserved.offset + i, "reserved byte %zu is 0x%02X, not 0", i,
+                           unsigned{m[msg::kReserved.offset + i]});
             break;
         }
-    for (const auto& [name, at] : {std::pair{"messageNumber", kMsgMessageNumber}, std::pair{"secondNumber", kMsgSecondNumber},
-                                   std::pair{"dateNumber", kMsgDateNumber}})
-        if (!mbfIsWhole(m + at, kMbfSingleSize)) {
-            char text[kNumberTextWidth + 1];
-            numberText(text, sizeof text, mbfSingleValue(m + at));
-            findings.error(where, offset + at, "%s is %s, not a whole number", name, text);
-        }
+    const auto checkWhole = [&](const msg::Field& f) {
+        if (mbfIsWhole(m + f.offset, f.width)) return;
+        char text[kNumberTextWidth + 1];
+        numberText(text, sizeof text, mbfSingleValue(m + f.offset));
+        findings.error(where, offset + f.offset, "%s is %s, not a whole number", f.key, text);
+    };
+    // Unrolled, so that each check has its field's place as a constant.
+    const auto checkEach = [&]<size_t... I>(std::index_sequence<I...>) { (checkWhole(kHeaderNumbers[I]), ...); };
+    checkEach(std::make_index_sequence<kHeaderNumbers.size()>{});
 }
 
 void noteMarks(Findings& findings, const Where& where, uint64_t offset, const uint8_t* m) {
-    const bool marked = m[kMsgRMark] == kRMarkSet;
-    if (marked != (mbfSingleValue(m + kMsgSecondNumber) > 0))
-        findings.note(where, offset + kMsgRMark, "rMark is %s though secondNumber is %s", marked ? "'R'" : "' '",
-                      marked ? "0 or less" : "above 0");
+    const bool marked = m[msg::kRMark.offset] == msg::kRMarkSet;
+    if (marked != (mbfSingleValue(m + msg::kSecondNumber.offset) > 0))
+        findings.note(where, offset + msg::kRMark.offset, "rMark is %s though secondNumber is %s",
+                      marked ? "'R'" : "' '", marked ? "0 or less" : "above 0");
 }
 
 }  // namespace
@@ -230,9 +251,9 @@ void lookAtCvnMsgs(ByteReader& file, Look& look) {
         char high[kNumberTextWidth + 1];
         char low[kNumberTextWidth + 1];
         char count[kNumberTextWidth + 1];
-        numberText(high, sizeof high, mbfSingleValue(header + kBaseHighMessageNumber));
-        numberText(low, sizeof low, mbfSingleValue(header + kBaseLowMessageNumber));
-        numberText(count, sizeof count, mbfSingleValue(header + kBaseMessageCount));
+        numberText(high, sizeof high, mbfSingleValue(header + msg::kHighMessageNumber.offset));
+        numberText(low, sizeof low, mbfSingleValue(header + msg::kLowMessageNumber.offset));
+        numberText(count, sizeof count, mbfSingleValue(header + msg::kMessageCount.offset));
         look.out.format("Header: highest %s, lowest %s, count %s\n", high, low, count);
         listHeading(look.out);
         break;
@@ -266,9 +287,9 @@ void lookAtCvnMsgs(ByteReader& file, Look& look) {
             walked = false;
             break;
         }
-        const uint8_t blockCount = message[kMsgBlockCount];
+        const uint8_t blockCount = message[msg::kBlockCount.offset];
         if (blockCount == 0) {
-            findings.error(where, offset + kMsgBlockCount, "block count 0: the blocks cannot be walked on");
+            findings.error(where, offset + msg::kBlockCount.offset, "block count 0: the blocks cannot be walked on");
             walked = false;
             break;
         }
@@ -283,13 +304,13 @@ void lookAtCvnMsgs(ByteReader& file, Look& look) {
         }
         if (file.failed()) return;
         if (textGot < textBytes) {
-            findings.error(where, offset + kMsgBlockCount,
-                           "block count %u runs past the end: %u of %u text bytes there",
-                           unsigned{blockCount}, textGot, textBytes);
+            findings.error(where, offset + msg::kBlockCount.offset,
+                           "block count %u runs past the end: %u of %u text bytes there", unsigned{blockCount}, textGot,
+                           textBytes);
             walked = false;
             break;
         }
-        const double number = mbfSingleValue(message + kMsgMessageNumber);
+        const double number = mbfSingleValue(message + msg::kMessageNumber.offset);
         counts.highest = counts.any ? std::max(counts.highest, number) : number;
         counts.lowest = counts.any ? std::min(counts.lowest, number) : number;
         counts.any = true;
@@ -312,14 +333,14 @@ void lookAtCvnMsgs(ByteReader& file, Look& look) {
                 char before[kNumberTextWidth + 1];
                 numberText(now, sizeof now, number);
                 numberText(before, sizeof before, previous);
-                findings.note(where, offset + kMsgMessageNumber, "message number %s does not increase (after %s)", now,
-                              before);
+                findings.note(where, offset + msg::kMessageNumber.offset,
+                              "message number %s does not increase (after %s)", now, before);
             }
             break;
         }
         checkMessageHeader(findings, where, offset, message);
         if (blockCount == 1)
-            findings.error(where, offset + kMsgBlockCount, "block count 1: a message without text");
+            findings.error(where, offset + msg::kBlockCount.offset, "block count 1: a message without text");
         else
             checkTextEnd(findings, where, offset + kBlockSize + textBytes - tailBytes, text + textBytes - tailBytes,
                          tailBytes);

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
+#include "encode/mbf_value.h"
 #include "inspect/cp437_text.h"
 #include "inspect/json_line.h"
 #include "inspect/kinds.h"
 #include "inspect/listing.h"
-#include "inspect/mbf_value.h"
 #include "inspect/record_fields.h"
 #include "users/target_file.h"
 #include "users/target_record.h"

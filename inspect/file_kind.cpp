@@ -26,8 +26,7 @@ constexpr KindName kKinds[] = {
 };
 
 constexpr uint8_t kCarriageReturn = 13;
-constexpr size_t kBaseLockEnd = kBaseFill + 6;
-constexpr int kTagLine = 11;
+constexpr int kTagLine = msg::lineNumber(msg::Line::TextTag);
 bool allSpaces(const uint8_t* bytes, size_t from, size_t to) {
     for (size_t i = from; i < to; ++i)
         if (bytes[i] != ' ') return false;
@@ -52,7 +51,8 @@ bool exportRecordStart(const uint8_t* head, uint32_t length) {
         const void* found = std::memchr(head + start, kCarriageReturn, length - start);
         if (found == nullptr) return false;
         const auto end = static_cast<size_t>(static_cast<const uint8_t*>(found) - head);
-        if (line == kTagLine) return std::string_view(reinterpret_cast<const char*>(head + start), end - start) == "TEXT:";
+        if (line == kTagLine)
+            return std::string_view(reinterpret_cast<const char*>(head + start), end - start) == msg::kTextTag;
         if (end + 2 > length) return false;
         start = end + 2;
     }
@@ -87,8 +87,8 @@ bool hasKind(Kind kind, const uint8_t* head, uint32_t length, int64_t size) {
     switch (kind) {
     case Kind::CvnMsgs:
         // The fill's first bytes say whether the base is locked: a locked base is a base still.
-        return size > 0 && size % kBlockSize == 0 && baseHeaderFill(head, length, kBaseLockEnd) &&
-               head[kBaseReservedNumber] == 0 && head[kBaseReservedNumber + 3] == 0;
+        return size > 0 && size % kBlockSize == 0 && baseHeaderFill(head, length, msg::kBaseLockEnd) &&
+               head[msg::kReservedNumber.offset] == 0 && head[msg::kReservedNumber.offset + 3] == 0;
     case Kind::CvnUsers:
         return size > 0 && size % tgt::kRecordSize == 0 && userRecordMarks(head, length) && head[tgt::kFlagSet1] == 1;
     case Kind::WcExport:

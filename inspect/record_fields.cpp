@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 
+#include "encode/mbf_value.h"
 #include "inspect/field_forms.h"
-#include "inspect/mbf_value.h"
-#include "msgs/base.h"
+#include "msgs/message_fields.h"
 #include "users/record_bytes.h"
 #include "users/user_fields.h"
 
@@ -13,12 +13,6 @@ namespace {
 
 using K = FieldKind;
 constexpr uint16_t kSingle = 4;
-constexpr uint16_t kOne = 1;
-constexpr size_t kDash1 = 2;
-constexpr size_t kDash2 = 5;
-
-constexpr auto w(int16_t width) { return static_cast<uint16_t>(width); }
-constexpr auto at(size_t offset) { return static_cast<uint16_t>(offset); }
 
 // The Corvane user record: the target side of the user field table.
 constexpr auto kCvnUser = [] {
@@ -30,31 +24,14 @@ constexpr auto kCvnUser = [] {
     return specs;
 }();
 
-constexpr FieldSpec kBaseHeader[] = {
-    {"highMessageNumber", at(kBaseHighMessageNumber), kSingle, K::MbfSingle},
-    {"lowMessageNumber", at(kBaseLowMessageNumber), kSingle, K::MbfSingle},
-    {"messageCount", at(kBaseMessageCount), kSingle, K::MbfSingle},
-    {"reservedNumber", at(kBaseReservedNumber), kSingle, K::MbfSingle},
-};
-
-constexpr FieldSpec kMessageHeader[] = {
-    {"status", at(kMsgStatus), kOne, K::Mark},
-    {"messageNumber", at(kMsgMessageNumber), kSingle, K::MbfSingle},
-    {"secondNumber", at(kMsgSecondNumber), kSingle, K::MbfSingle},
-    {"blockCount", at(kMsgBlockCount), kOne, K::Byte},
-    {"date", at(kMsgDate), w(kDateWidth), K::DashedDate},
-    {"time", at(kMsgTime), w(kTimeWidth), K::Time},
-    {"lineText1", at(kMsgLineText1), w(kLineTextWidth), K::Text},
-    {"dateNumber", at(kMsgDateNumber), kSingle, K::MbfSingle},
-    {"time2", at(kMsgTime2), w(kTimeWidth), K::Time},
-    {"rMark", at(kMsgRMark), kOne, K::Mark},
-    {"lineText2", at(kMsgLineText2), w(kLineTextWidth), K::Text},
-    {"lineText3", at(kMsgLineText3), w(kLineTextWidth), K::Text},
-    {"blankText", at(kMsgBlankText), w(kBlankTextWidth), K::Text},
-    {"fixedByte", at(kMsgFixedByte), kOne, K::Byte},
-    {"eMark", at(kMsgEMark), kOne, K::Mark},
-    {"reserved", at(kMsgReserved), at(kReservedWidth), K::Bytes},
-};
+template <size_t N>
+constexpr auto specsOf(const std::array<msg::Field, N>& fields) {
+    std::array<FieldSpec, N> specs{};
+    for (size_t i = 0; i < N; ++i) specs[i] = {fields[i].key, fields[i].offset, fields[i].width, fields[i].kind};
+    return specs;
+}
+constexpr auto kBaseHeader = specsOf(msg::kBaseFields);
+constexpr auto kMessageHeader = specsOf(msg::kHeaderFields);
 
 }  // namespace
 
@@ -111,7 +88,7 @@ void noteOddFields(Findings& findings, const Where& where, uint64_t recordOffset
             if (!isClockTime(p)) findings.note(where, offset, "%s is not HH:MM", f.name);
             break;
         case K::DashedDate:
-            if (p[kDash1] != '-' || p[kDash2] != '-')
+            if (p[kDateDash1] != '-' || p[kDateDash2] != '-')
                 findings.note(where, offset, "%s lacks the dashes of its 3rd and 6th characters", f.name);
             break;
         case K::YesNo:

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "encode/mbf_value.h"
 #include "fileio/file.h"
 #include "fileio/retry.h"
 #include "fileio/textreader.h"
@@ -13,7 +14,6 @@
 #include "inspect/cp437_text.h"
 #include "inspect/inspect_main.h"
 #include "inspect/json_line.h"
-#include "inspect/mbf_value.h"
 #include "inspect/record_fields.h"
 #include "msgs/base.h"
 #include "msgs/export.h"
@@ -33,7 +33,6 @@ namespace {
 constexpr size_t kShownLine = 60;  // characters of a text line shown in a difference
 constexpr auto kNameWidth = static_cast<uint16_t>(tgt::kUserNameWidth);
 constexpr auto kPasswordEnd = static_cast<size_t>(tgt::kPassword + tgt::kPasswordWidth);
-constexpr auto kTextWidth = static_cast<size_t>(kLineTextWidth);
 
 // A difference is worded before the one to show first is known: the header block comes
 // before the messages in the file, but its counts are known only after the last message.
@@ -370,9 +369,11 @@ enum class TargetMessage : uint8_t { Whole, Cut, Broken, End };
 
 // The bytes that name a message: its number and its three texts (To, From, Subject).
 bool sameMessage(const uint8_t* a, const uint8_t* b) {
-    return std::memcmp(a + kMsgMessageNumber, b + kMsgMessageNumber, 4) == 0 &&
-           std::memcmp(a + kMsgLineText1, b + kMsgLineText1, kTextWidth) == 0 &&
-           std::memcmp(a + kMsgLineText2, b + kMsgLineText2, 2 * kTextWidth) == 0;
+    using msg::kLineText1, msg::kLineText2, msg::kLineText3, msg::kMessageNumber;
+    static_assert(kLineText2.offset + kLineText2.width == kLineText3.offset, "From and Subject compared as one");
+    return std::memcmp(a + kMessageNumber.offset, b + kMessageNumber.offset, kMessageNumber.width) == 0 &&
+           std::memcmp(a + kLineText1.offset, b + kLineText1.offset, kLineText1.width) == 0 &&
+           std::memcmp(a + kLineText2.offset, b + kLineText2.offset, kLineText2.width + kLineText3.width) == 0;
 }
 
 // The line of a text that holds byte at, up to its line end: its start and length.
@@ -412,7 +413,7 @@ void putTextDifference(Writer& w, const uint8_t* expected, const uint8_t* found,
 
 void putMessage(Writer& w, const uint8_t* message) {
     w.put("message number ");
-    putJsonNumber(w, mbfSingleValue(message + kMsgMessageNumber));
+    putJsonNumber(w, mbfSingleValue(message + msg::kMessageNumber.offset));
 }
 
 }  // namespace
@@ -451,10 +452,10 @@ int verifyExport(VerifyFile source, VerifyFile target, Writer& out, Writer& err)
         uint32_t got = 0;
         if (targetGoesOn) {
             got = targetFile.read(found.get(), kBlockSize);
-            if (got == kBlockSize && found[kMsgBlockCount] < 2) {
+            if (got == kBlockSize && found[msg::kBlockCount.offset] < 2) {
                 state = TargetMessage::Broken;
             } else if (got == kBlockSize) {
-                const uint32_t rest = (found[kMsgBlockCount] - 1u) * kBlockSize;
+                const uint32_t rest = (found[msg::kBlockCount.offset] - 1u) * kBlockSize;
                 const uint32_t more = targetFile.read(found.get() + kBlockSize, rest);
                 got += more;
                 state = more == rest ? TargetMessage::Whole : TargetMessage::Cut;
@@ -474,8 +475,8 @@ int verifyExport(VerifyFile source, VerifyFile target, Writer& out, Writer& err)
         if (have && state == TargetMessage::Whole) {
             ++tally.compared;
             if (sameMessage(want, found.get())) ++tally.same;
-            const size_t wantSize = size_t{want[kMsgBlockCount]} * kBlockSize;
-            const size_t foundSize = size_t{found[kMsgBlockCount]} * kBlockSize;
+            const size_t wantSize = size_t{want[msg::kBlockCount.offset]} * kBlockSize;
+            const size_t foundSize = size_t{found[msg::kBlockCount.offset]} * kBlockSize;
             const size_t at = firstDifferingByte(want, found.get(), wantSize < foundSize ? wantSize : foundSize);
             if (at == wantSize && wantSize == foundSize) continue;
             ++tally.differing;
@@ -505,7 +506,7 @@ int verifyExport(VerifyFile source, VerifyFile target, Writer& out, Writer& err)
             break;
         case TargetMessage::Cut: w->format(", found %u bytes of a message\n", got); break;
         case TargetMessage::Broken:
-            w->format(", found a block count of %u, which no message has\n", unsigned{found[kMsgBlockCount]});
+            w->format(", found a block count of %u, which no message has\n", unsigned{found[msg::kBlockCount.offset]});
             break;
         case TargetMessage::End: w->put(", found the end of the target\n"); break;
         }
@@ -526,7 +527,7 @@ int verifyExport(VerifyFile source, VerifyFile target, Writer& out, Writer& err)
         {
             Writer w(sink);
             w.put("first difference: header, ");
-            if (at < kBaseFill)
+            if (at < msg::kBaseFill)
                 putFieldDifference(w, baseHeaderFields(), header, foundHeader, at);
             else
                 w.format("byte %zu: expected a space, found 0x%02X", at, unsigned{foundHeader[at]});

@@ -2,6 +2,7 @@
 // the message each record becomes, everything the conversion changes or leaves out of it, and
 // where the records end.
 #include <algorithm>
+#include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "encode/mbf_value.h"
 #include "fileio/file.h"
 #include "fileio/textreader.h"
 #include "inspect/byte_reader.h"
@@ -18,7 +20,6 @@
 #include "inspect/json_line.h"
 #include "inspect/kinds.h"
 #include "inspect/listing.h"
-#include "inspect/mbf_value.h"
 #include "msgs/base.h"
 #include "msgs/export.h"
 #include "msgs/msg_log.h"
@@ -27,11 +28,12 @@
 
 namespace {
 
-constexpr int kFieldLines = 11;
-constexpr int kTagLine = 11;
-constexpr int kNumberLine = 4;
-constexpr int kSecondLine = 5;
-constexpr int kDateLine = 6;
+using msg::Line;
+constexpr size_t kLineCount = msg::kFieldLines.size();
+constexpr int kNumberLine = msg::lineNumber(Line::MessageNumber);
+constexpr int kSecondLine = msg::lineNumber(Line::SecondNumber);
+constexpr int kDateLine = msg::lineNumber(Line::Date);
+constexpr int kTagLine = msg::lineNumber(Line::TextTag);
 constexpr size_t kTextColumn = 16;
 constexpr size_t kRecordColumn = 8;
 constexpr unsigned long kShownEvents = 20;
@@ -41,15 +43,27 @@ constexpr const char* kContinuedIndent = "           ";
 constexpr size_t kShownLineText = 20;
 constexpr uint8_t kCtrlZ = 0x1A;
 
+// The field lines copied into a fixed field: its name and width; nullptr and 0 for the others.
+constexpr auto kFieldNames = [] {
+    std::array<const char*, kLineCount> names{};
+    for (size_t i = 0; i < kLineCount; ++i)
+        if (msg::kFieldLines[i].store == msg::Store::Copy) names[i] = msg::kFieldLines[i].field.name;
+    return names;
+}();
+constexpr auto kFieldWidths = [] {
+    std::array<int16_t, kLineCount> widths{};
+    for (size_t i = 0; i < kLineCount; ++i)
+        if (msg::kFieldLines[i].store == msg::Store::Copy)
+            widths[i] = static_cast<int16_t>(msg::kFieldLines[i].field.width);
+    return widths;
+}();
 // The JSON names of the field lines: those of the header fields they become, and for the
 // lines that become no field of their own, what they say.
-constexpr const char* kLineNames[kFieldLines] = {"lineText1", "lineText2",     "lineText3", "messageNumber",
-                                                 "secondNumber", "date", "time", "status", "flag", "echo",
-                                                 "textTag"};
-// The field lines that become a fixed field, with its width; 0 for the others.
-constexpr const char* kFieldNames[kFieldLines] = {"To", "From", "Subject", nullptr, nullptr, "date", "time"};
-constexpr int16_t kFieldWidths[kFieldLines] = {kLineTextWidth, kLineTextWidth, kLineTextWidth, 0, 0, kDateWidth,
-                                               kTimeWidth};
+constexpr auto kLineNames = [] {
+    std::array<const char*, kLineCount> names{};
+    for (size_t i = 0; i < kLineCount; ++i) names[i] = msg::jsonKey(msg::kFieldLines[i]);
+    return names;
+}();
 constexpr size_t kFieldKept = kFieldLineLimit - 1;
 
 // Whether the file holds a Ctrl-Z at offset.
@@ -210,15 +224,17 @@ public:
         if (line == kNumberLine && !hasDigit(text))
             look_.findings.note(where_, offset_, "line 4 holds no message number (it reads as 0)");
         const size_t kept = fields_[line - 1].size();
-        const int16_t width = kFieldWidths[line - 1];
+        // The lines copied into a fixed field are cut to its width, the others to a field line's.
+        const auto index = static_cast<size_t>(line - 1);
+        const int16_t width = kFieldWidths[index];
         if (width > 0) {
             const auto room = static_cast<size_t>(width);
             const size_t stored = kept < room ? kept : room;
             if (raw.zero && raw.length > stored && kept < room)
                 add(Change::ZeroByte, at, "zero byte ends %s at character %zu: %zu character%s lost",
-                    kFieldNames[line - 1], kept + 1, raw.length - kept, raw.length - kept == 1 ? "" : "s");
+                    kFieldNames[index], kept + 1, raw.length - kept, raw.length - kept == 1 ? "" : "s");
             else if (raw.length > stored)
-                add(Change::FieldCut, at, "cut: %s, %zu characters, to %d", kFieldNames[line - 1], raw.length, width);
+                add(Change::FieldCut, at, "cut: %s, %zu characters, to %d", kFieldNames[index], raw.length, width);
         } else if (raw.length > kFieldKept) {
             add(Change::LongLine, at, "cut: field line %d, %zu characters, to %zu", line, raw.length, kFieldKept);
         }
@@ -380,20 +396,17 @@ private:
     void noteStored(const uint8_t* message) {
         for (int line : {kNumberLine, kSecondLine}) {
             const std::string& text = fields_[line - 1];
-            const size_t field = line == kNumberLine ? kMsgMessageNumber : kMsgSecondNumber;
-            const auto stored = static_cast<long long>(mbfSingleValue(message + field));
+            const msg::Field& field = msg::kFieldLines[static_cast<size_t>(line - 1)].field;
+            const auto stored = static_cast<long long>(mbfSingleValue(message + field.offset));
             long long value = 0;
             if (exactNumber(text.c_str(), &value) && value == stored) continue;
             add(Change::Stored, offset_, "stored: line %d \"%s%s\" as %s %lld", line, shown(text).c_str(),
                 text.size() > kShownLineText ? "..." : "", line == kNumberLine ? "message number" : "number", stored);
         }
         const std::string& date = fields_[kDateLine - 1];
-        const char* stored = reinterpret_cast<const char*>(message + kMsgDate);
-        constexpr size_t kDash1 = 2;
-        constexpr size_t kDash2 = 5;
-        if (date.size() <= kDash2 || date[kDash1] != '-' || date[kDash2] != '-')
+        if (date.size() <= kDateDash2 || date[kDateDash1] != '-' || date[kDateDash2] != '-')
             add(Change::Stored, offset_, "stored: date \"%s\" as \"%s\"", shown(date).c_str(),
-                shownText(reinterpret_cast<const uint8_t*>(stored), static_cast<size_t>(kDateWidth)).c_str());
+                shownText(message + msg::kDate.offset, msg::kDate.width).c_str());
     }
 
     // The record's changes: in a listing up to a number that keeps it short, the rest counted;
@@ -431,9 +444,10 @@ private:
         json_.emplace(look_.out);
         json_->integer("record", static_cast<long long>(record_));
         json_->integer("offset", offset_);
-        for (int i = 0; i < kFieldLines; ++i) {
+        for (size_t i = 0; i < kLineCount; ++i) {
             const auto* bytes = reinterpret_cast<const uint8_t*>(fields_[i].data());
-            if (i + 1 == kNumberLine || i + 1 == kSecondLine)
+            const int number = static_cast<int>(i) + 1;
+            if (number == kNumberLine || number == kSecondLine)
                 json_->integer(kLineNames[i], textToLong(fields_[i].c_str()));
             else
                 json_->text(kLineNames[i], bytes, fields_[i].size());
@@ -449,9 +463,9 @@ private:
     void listRow(int32_t, const uint8_t* message) {
         Writer& out = look_.out;
         // The number as the base stores it.
-        const auto stored = static_cast<long>(mbfSingleValue(message + kMsgMessageNumber));
+        const auto stored = static_cast<long>(mbfSingleValue(message + msg::kMessageNumber.offset));
         out.format("%8lu %11ld ", record_, stored);
-        putShown(out, message + kMsgStatus, 1);
+        putShown(out, message + msg::kStatus.offset, msg::kStatus.width);
         // A record number wider than its column takes its room from the first text.
         size_t beyond = columnsBeyond(record_, kRecordColumn);
         for (int line = 0; line < 3; ++line) {
@@ -460,7 +474,7 @@ private:
                      kTextColumn - beyond);
             beyond = 0;
         }
-        out.format(" %3u\n", unsigned{message[kMsgBlockCount]});
+        out.format(" %3u\n", unsigned{message[msg::kBlockCount.offset]});
     }
 
     Look& look_;
@@ -483,7 +497,7 @@ private:
     size_t lineTextAt_ = 0;
     bool controlSeen_ = false;
     size_t textAt_ = 0;  // bytes of message text so far
-    std::string fields_[kFieldLines];
+    std::string fields_[kLineCount];
     std::string bytes_;
     std::vector<Event> events_;
     Tally tally_;
@@ -510,7 +524,8 @@ void lookAtWcExport(const char* path, Look& look) {
         return;
     }
     if (look.mode == Mode::List)
-        look.out.format("%8s %11s %s %-16s %-16s %-16s %s\n", "Record", "Msg#", "S", "To", "From", "Subject", "Blk");
+        look.out.format("%8s %11s %s %-16s %-16s %-16s %s\n", "Record", "Msg#", "S", msg::kLineText1.name,
+                        msg::kLineText2.name, msg::kLineText3.name, "Blk");
 
     RecordWatcher watcher(look, path, reader, raw);
     msgLogWatch(&watcher);

@@ -6,16 +6,13 @@
 
 void fillNewBaseHeader(uint8_t* baseHeader) {
     std::memset(baseHeader, ' ', kBlockSize);
-    toMbfSingle(baseHeader + kBaseHighMessageNumber, 0);
-    toMbfSingle(baseHeader + kBaseLowMessageNumber, 0);
-    toMbfSingle(baseHeader + kBaseMessageCount, 0);
-    toMbfSingle(baseHeader + kBaseReservedNumber, 0);
+    for (const msg::Field& f : msg::kBaseFields) toMbfSingle(baseHeader + f.offset, 0);
 }
 
 void BaseCounts::store(uint8_t* baseHeader) const {
-    toMbfSingle(baseHeader + kBaseHighMessageNumber, highest);
-    toMbfSingle(baseHeader + kBaseLowMessageNumber, lowest);
-    toMbfSingle(baseHeader + kBaseMessageCount, written);
+    toMbfSingle(baseHeader + msg::kHighMessageNumber.offset, highest);
+    toMbfSingle(baseHeader + msg::kLowMessageNumber.offset, lowest);
+    toMbfSingle(baseHeader + msg::kMessageCount.offset, written);
 }
 
 // Created anew in one step: a file that appeared since the existence check (another run's
@@ -51,6 +48,6 @@ int16_t MessageBase::appendMessage() {
     // Messages go behind a whole header block: a base whose first write did not go in would
     // otherwise take its first message at offset 0, where the closing header write lands.
     if (fileSeek(handle, 0, plat::kSeekEnd) < kBlockSize) return -1;
-    const auto count = static_cast<uint16_t>(message()[kMsgBlockCount] * kBlockSize);
+    const auto count = static_cast<uint16_t>(message()[msg::kBlockCount.offset] * kBlockSize);
     return fileWrite(handle, message(), count) == static_cast<int16_t>(count) ? 0 : -1;
 }

@@ -4,50 +4,12 @@
 #include <cstdint>
 
 #include "fileio/file.h"
+#include "msgs/message_fields.h"
 
-inline constexpr uint16_t kBlockSize = 128;
 inline constexpr uint16_t kMaxBlockCount = 255;                        // one byte, header included
 inline constexpr uint16_t kTextAreaSize = kMaxBlockCount * kBlockSize;  // 32640
 inline constexpr uint16_t kMaxTextBytes = (kMaxBlockCount - 1) * kBlockSize;  // 32512
 
-// MessageBaseHeader, block 0.
-inline constexpr size_t kBaseHighMessageNumber = 0;
-inline constexpr size_t kBaseLowMessageNumber = 4;
-inline constexpr size_t kBaseMessageCount = 8;
-inline constexpr size_t kBaseReservedNumber = 12;
-inline constexpr size_t kBaseFill = 16;
-
-// MessageHeader, the first block of a message.
-inline constexpr size_t kMsgStatus = 0;
-inline constexpr size_t kMsgMessageNumber = 1;
-inline constexpr size_t kMsgSecondNumber = 5;
-inline constexpr size_t kMsgBlockCount = 9;
-inline constexpr size_t kMsgDate = 10;
-inline constexpr size_t kMsgTime = 18;
-inline constexpr size_t kMsgLineText1 = 23;
-inline constexpr size_t kMsgDateNumber = 48;
-inline constexpr size_t kMsgTime2 = 52;
-inline constexpr size_t kMsgRMark = 57;
-inline constexpr size_t kMsgLineText2 = 58;
-inline constexpr size_t kMsgLineText3 = 83;
-inline constexpr size_t kMsgBlankText = 108;
-inline constexpr size_t kMsgFixedByte = 120;
-inline constexpr size_t kMsgEMark = 121;
-inline constexpr size_t kMsgReserved = 122;
-
-inline constexpr int16_t kLineTextWidth = 25;
-inline constexpr int16_t kDateWidth = 8;
-inline constexpr int16_t kTimeWidth = 5;
-inline constexpr int16_t kBlankTextWidth = 12;
-inline constexpr size_t kReservedWidth = 6;
-
-inline constexpr uint8_t kStatusPublic = ' ';
-inline constexpr uint8_t kStatusPrivate = '*';
-inline constexpr uint8_t kStatusPrivateFlagged = '+';
-inline constexpr uint8_t kRMarkSet = 'R';
-inline constexpr uint8_t kEMarkSet = 'E';
-inline constexpr uint8_t kMarkClear = ' ';
-inline constexpr uint8_t kFixedByteValue = 0xE1;
 inline constexpr uint8_t kTextLineEnd = 0xE3;
 
 inline constexpr uint8_t kMessageBaseMode = plat::kModeReadWriteDenyAll;

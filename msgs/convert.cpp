@@ -47,7 +47,7 @@ bool convertExport(MessageBase* base, TextReader* reader) {
             msgLogFinish(counts.highest, counts.lowest, counts.written, false);
             return false;
         }
-        msgLogWritten(number, base->message()[kMsgBlockCount]);
+        msgLogWritten(number, base->message()[msg::kBlockCount.offset]);
         counts.add(number);
     }
     counts.store(base->baseHeader);

@@ -9,24 +9,7 @@
 
 namespace {
 
-// The field lines of a record, in file order.
-enum FieldLine : int {
-    LineText1,
-    LineText2,
-    LineText3,
-    LineMessageNumber,
-    LineSecondNumber,
-    LineDate,
-    LineTime,
-    LineStatus,
-    LineFlag,
-    LineEcho,
-    LineTextTag,
-    kFieldLines
-};
-constexpr size_t kDateDash1 = 2;
-constexpr size_t kDateDash2 = 5;
-constexpr int16_t kTime2Width = 5;
+using msg::Line;
 constexpr size_t kDayTextLength = 6;
 
 // Sets a mark at index limit - 1 of line: the reader leaves it alone unless it cut the line
@@ -72,42 +55,53 @@ bool lineIs(const char* line, uint16_t length, const char (&word)[N]) {
 
 // The line's characters as a field, as copyToField would copy them (the length is below 128).
 // The line buffer is read in whole words: it is wider than any field.
-template <int16_t Width>
+template <uint16_t Width>
 void putField(uint8_t* field, const char* line, uint16_t length) {
     static_assert(Width + 7 <= kFieldLineLimit);
     copyWordsToField<Width>(field, reinterpret_cast<const uint8_t*>(line), length);
 }
 
-void storeField(uint8_t* message, FieldLine index, const char* line, uint16_t length, int32_t* messageNumber) {
+// A line copied into the field the table gives it; fields of one width share their copy.
+template <Line L>
+void copyLine(uint8_t* message, const char* line, uint16_t length) {
+    static_assert(msg::fieldLine(L).store == msg::Store::Copy);
+    constexpr msg::Field f = msg::fieldLine(L).field;
+    putField<f.width>(message + f.offset, line, length);
+}
+
+// A line stored as the number it reads as: that number.
+template <Line L>
+int32_t storeNumber(uint8_t* message, const char* line) {
+    static_assert(msg::fieldLine(L).store == msg::Store::Number);
+    constexpr uint16_t offset = msg::fieldLine(L).field.offset;
+    const int32_t number = textToLong(line);
+    toMbfSingle(message + offset, number);
+    return number;
+}
+
+void storeField(uint8_t* message, Line index, const char* line, uint16_t length, int32_t* messageNumber) {
+    uint8_t& status = message[msg::kStatus.offset];
     switch (index) {
-    case LineText1: putField<kLineTextWidth>(message + kMsgLineText1, line, length); break;
-    case LineText2: putField<kLineTextWidth>(message + kMsgLineText2, line, length); break;
-    case LineText3: putField<kLineTextWidth>(message + kMsgLineText3, line, length); break;
-    case LineMessageNumber:
-        *messageNumber = textToLong(line);
-        toMbfSingle(message + kMsgMessageNumber, *messageNumber);
+    case Line::Text1: copyLine<Line::Text1>(message, line, length); break;
+    case Line::Text2: copyLine<Line::Text2>(message, line, length); break;
+    case Line::Text3: copyLine<Line::Text3>(message, line, length); break;
+    case Line::MessageNumber: *messageNumber = storeNumber<Line::MessageNumber>(message, line); break;
+    case Line::SecondNumber:
+        message[msg::kRMark.offset] =
+            storeNumber<Line::SecondNumber>(message, line) > 0 ? msg::kRMarkSet : msg::kMarkClear;
         break;
-    case LineSecondNumber: {
-        const int32_t second = textToLong(line);
-        toMbfSingle(message + kMsgSecondNumber, second);
-        message[kMsgRMark] = second > 0 ? kRMarkSet : kMarkClear;
+    case Line::Date:
+        copyLine<Line::Date>(message, line, length);
+        message[msg::kDate.offset + kDateDash1] = '-';
+        message[msg::kDate.offset + kDateDash2] = '-';
         break;
-    }
-    case LineDate:
-        putField<kDateWidth>(message + kMsgDate, line, length);
-        message[kMsgDate + kDateDash1] = '-';
-        message[kMsgDate + kDateDash2] = '-';
+    case Line::Time: copyLine<Line::Time>(message, line, length); break;
+    case Line::Status: status = lineIs(line, length, "PUBLIC") ? msg::kStatusPublic : msg::kStatusPrivate; break;
+    case Line::Flag:
+        if (status == msg::kStatusPrivate && lineIs(line, length, "Y")) status = msg::kStatusPrivateFlagged;
         break;
-    case LineTime: putField<kTimeWidth>(message + kMsgTime, line, length); break;
-    case LineStatus: message[kMsgStatus] = lineIs(line, length, "PUBLIC") ? kStatusPublic : kStatusPrivate; break;
-    case LineFlag:
-        if (message[kMsgStatus] == kStatusPrivate && lineIs(line, length, "Y")) {
-            message[kMsgStatus] = kStatusPrivateFlagged;
-        }
-        break;
-    case LineEcho: message[kMsgEMark] = lineIs(line, length, "Y") ? kEMarkSet : kMarkClear; break;
-    case LineTextTag:
-    case kFieldLines: break;
+    case Line::Echo: message[msg::kEMark.offset] = lineIs(line, length, "Y") ? msg::kEMarkSet : msg::kMarkClear; break;
+    case Line::TextTag: break;
     }
 }
 
@@ -156,7 +150,7 @@ uint16_t readText(TextReader* reader, uint8_t* text, uint16_t* touched, int16_t*
 // The fields that are the same in every message, made once.
 struct FixedParts {
     int32_t dateNumber = 0;
-    uint8_t time2[kTime2Width] = {};
+    uint8_t time2[msg::kTime2.width] = {};
 };
 
 const FixedParts& fixedParts() {
@@ -167,7 +161,7 @@ const FixedParts& fixedParts() {
         char dayDigits[kDayTextLength + 1] = {};
         std::memcpy(dayDigits, dayText + 1, kDayTextLength);
         p.dateNumber = textToLong(dayDigits);
-        std::memcpy(p.time2, secondsToText(0) + 1, kTime2Width);
+        std::memcpy(p.time2, secondsToText(0) + 1, msg::kTime2.width);
         return p;
     }();
     return parts;
@@ -183,23 +177,26 @@ int16_t readExportRecord(TextReader* reader, MessageBase* base, int32_t* message
     int32_t number = 0;
     // Cleared once, so that a field made in whole words reads only bytes that were written.
     char line[kFieldLineLimit] = {};
-    for (int index = LineText1; index < kFieldLines; ++index) {
+    // The lines in the table's order, each stored where the table puts it: its field's place
+    // is known at compile time, so a store costs what a fixed offset costs.
+    for (int i = 0; i < static_cast<int>(msg::kFieldLines.size()); ++i) {
+        const auto index = static_cast<Line>(i);
         uint16_t length = 0;
-        const int16_t result = readFieldLine(reader, line, index + 1, &length);
+        const int16_t result = readFieldLine(reader, line, msg::lineNumber(index), &length);
         if (result != 0) {
             msgLogRecordsEnd(reader, RecordsEnd::FieldLine, result);
             if (readFailed(result, reader)) return -1;
             // The data ending before a record's first line is the normal end of the records.
-            *endedInside = index > LineText1 || result == 1;
+            *endedInside = index != Line::Text1 || result == 1;
             return 0;
         }
-        if (index == LineTextTag) {
-            if (!lineIs(line, length, "TEXT:")) {
+        if (index == Line::TextTag) {
+            if (!lineIs(line, length, msg::kTextTag)) {
                 msgLogRecordsEnd(reader, RecordsEnd::NoTextTag, 0);
                 return 0;
             }
         } else {
-            storeField(message, static_cast<FieldLine>(index), line, length, &number);
+            storeField(message, index, line, length, &number);
         }
     }
 
@@ -226,14 +223,14 @@ int16_t readExportRecord(TextReader* reader, MessageBase* base, int32_t* message
     const uint16_t dirty = base->spacesFrom > touched ? base->spacesFrom : touched;
     if (dirty > textLength) std::memset(text + textLength, ' ', dirty - textLength);
     base->spacesFrom = textLength;
-    message[kMsgBlockCount] = static_cast<uint8_t>((textLength + kBlockSize - 1) / kBlockSize + 1);
+    message[msg::kBlockCount.offset] = static_cast<uint8_t>((textLength + kBlockSize - 1) / kBlockSize + 1);
 
     const FixedParts& fixed = fixedParts();
-    toMbfSingle(message + kMsgDateNumber, fixed.dateNumber);
-    std::memcpy(message + kMsgTime2, fixed.time2, kTime2Width);
-    std::memset(message + kMsgBlankText, ' ', kBlankTextWidth);  // copyToField of an empty text
-    message[kMsgFixedByte] = kFixedByteValue;
-    std::memset(message + kMsgReserved, 0, kReservedWidth);
+    toMbfSingle(message + msg::kDateNumber.offset, fixed.dateNumber);
+    std::memcpy(message + msg::kTime2.offset, fixed.time2, msg::kTime2.width);
+    std::memset(message + msg::kBlankText.offset, ' ', msg::kBlankText.width);  // copyToField of an empty text
+    message[msg::kFixedByte.offset] = msg::kFixedByteValue;
+    std::memset(message + msg::kReserved.offset, 0, msg::kReserved.width);
 
     msgLogRecordRead(reader, textLength);
     *messageNumber = number;

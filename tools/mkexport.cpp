@@ -22,11 +22,12 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <string>
+
+#include "msgs/message_fields.h"
 
 namespace {
 
@@ -86,9 +87,6 @@ bool decodeOne(const std::string& in, size_t& i, std::string& out, std::string& 
     return false;
 }
 
-const char* const kFieldKeys[] = {"text1", "text2", "text3", "number", "second", "date",
-                                  "time",  "status", "flag", "echo",   "tag"};
-
 struct Writer {
     std::string out;
     void line(const std::string& text) { out += text + "\r\n"; }
@@ -115,10 +113,11 @@ int main(int argc, char** argv) {
         std::cerr << argv[1] << ":" << lineNo << ": " << why << "\n";
         return 1;
     };
+    // Every field line in the reader's order; a line not given is empty, the text tag as it must be.
     auto flushFields = [&]() {
-        for (const char* key : kFieldKeys) {
-            auto it = fields.find(key);
-            w.line(it != fields.end() ? it->second : (std::strcmp(key, "tag") == 0 ? "TEXT:" : ""));
+        for (const msg::FieldLine& l : msg::kFieldLines) {
+            auto it = fields.find(l.key);
+            w.line(it != fields.end() ? it->second : l.store == msg::Store::None ? msg::kTextTag : "");
         }
         fields.clear();
     };
@@ -156,7 +155,7 @@ int main(int argc, char** argv) {
         if (!decode(value, decoded, error)) return fail(error);
         if (state == State::Fields) {
             bool known = false;
-            for (const char* k : kFieldKeys) known = known || key == k;
+            for (const msg::FieldLine& l : msg::kFieldLines) known = known || key == l.key;
             if (!known) return fail("unknown field " + key);
             fields[key] = decoded;
         } else if (key == "raw") {

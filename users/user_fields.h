@@ -156,12 +156,13 @@ constexpr bool conversionFits(const UserField& f) {
     return false;
 }
 
-// The target fields follow one another without a gap or an overlap and fill the record.
+// The target fields follow one another without a gap or an overlap and fill the record, each
+// as wide as its kind.
 constexpr bool targetFieldsTileTheRecord() {
     uint16_t next = 0;
     for (const UserField& f : kUserFields) {
         if (!hasTarget(f)) continue;
-        if (f.target != next || f.width == 0) return false;
+        if (f.target != next || !widthFits(f.kind, f.width)) return false;
         next = static_cast<uint16_t>(next + f.width);
     }
     return next == tgt::kRecordSize;

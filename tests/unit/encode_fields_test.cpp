@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "encode/fields.h"
+#include "encode/mbf_value.h"
 
 namespace {
 
@@ -112,6 +113,56 @@ TEST(Mbf, WideDoubleHoldsProductsBeyond32Bits) {
     EXPECT_EQ(hex(wide, 8), "00 00 00 FE FF FF 7F A9");
     toMbfDoubleWide(wide, int64_t{-2147483647 - 1} * 1024);
     EXPECT_EQ(hex(wide, 8), "00 00 00 00 00 00 80 AA");
+}
+
+// Every value the conversions store comes back as the same number.
+TEST(Mbf, WholeNumbersComeBack) {
+    for (const int32_t value : {0, 1, -1, 2, 100, 1000, -1000, 65535, 16777216, 99999999, 2147483647, INT32_MIN}) {
+        uint8_t single[4];
+        uint8_t wide[8];
+        toMbfSingle(single, value);
+        toMbfDouble(wide, value);
+        EXPECT_EQ(mbfDoubleValue(wide), static_cast<double>(value)) << value;
+        // The single keeps 24 bits, cut toward zero: 99,999,999 is stored as 99,999,992.
+        const double expected = value == 99999999 ? 99999992.0 : value == 2147483647 ? 2147483520.0 : value;
+        EXPECT_EQ(mbfSingleValue(single), expected) << value;
+        EXPECT_TRUE(mbfWellFormed(single, 4) && mbfWellFormed(wide, 8)) << value;
+    }
+    const uint8_t half[4] = {0x00, 0x00, 0x00, 0x80};  // 2^-1
+    const uint8_t zeroWithFraction[4] = {0x01, 0x00, 0x00, 0x00};
+    const uint8_t negativeZero[4] = {0x00, 0x00, 0x80, 0x00};
+    EXPECT_EQ(mbfSingleValue(half), 0.5);
+    EXPECT_EQ(mbfSingleValue(zeroWithFraction), 0.0);
+    EXPECT_FALSE(mbfWellFormed(zeroWithFraction, 4));
+    EXPECT_FALSE(mbfWellFormed(negativeZero, 4));
+}
+
+// Whole or not and the sign, read from the bits: the fraction bits below the point decide.
+TEST(Mbf, WholeAndNegativeFromTheBits) {
+    struct Case {
+        const char* name;
+        uint8_t bytes[4];
+        bool whole;
+        bool negative;
+    } cases[] = {
+        {"zero", {0x00, 0x00, 0x00, 0x00}, true, false},
+        {"sign bit on zero", {0x00, 0x00, 0x80, 0x00}, true, false},
+        {"-1", {0x00, 0x00, 0x80, 0x81}, true, true},
+        {"0.5", {0x00, 0x00, 0x00, 0x80}, false, false},
+        {"1.5", {0x00, 0x00, 0x40, 0x81}, false, false},
+        {"-1.5", {0x00, 0x00, 0xC0, 0x81}, false, true},
+        {"2^22 + 0.5", {0x01, 0x00, 0x00, 0x97}, false, false},
+        {"2^23 + 1", {0x01, 0x00, 0x00, 0x98}, true, false},
+        {"2^40", {0x00, 0x00, 0x00, 0xA9}, true, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(mbfIsWhole(c.bytes, 4), c.whole) << c.name;
+        EXPECT_EQ(mbfIsNegative(c.bytes, 4), c.negative) << c.name;
+    }
+    uint8_t wide[8] = {0x01, 0, 0, 0, 0, 0, 0, 0xB7};  // 2^54 + 0.5: the double's last bit is a half
+    EXPECT_FALSE(mbfIsWhole(wide, 8));
+    wide[7] = 0xB8;  // 2^55 + 1
+    EXPECT_TRUE(mbfIsWhole(wide, 8));
 }
 
 }  // namespace

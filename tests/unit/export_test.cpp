@@ -85,22 +85,22 @@ TEST_F(ExportRecordTest, EveryHeaderFieldFromOneRecord) {
     int32_t number = 0;
     ASSERT_EQ(next(&number), 1);
     EXPECT_EQ(number, 1000);
-    EXPECT_EQ(field(kMsgStatus, 1), " ");
-    EXPECT_EQ(field(kMsgMessageNumber, 4), mbf(1000));
-    EXPECT_EQ(field(kMsgSecondNumber, 4), mbf(3));
-    EXPECT_EQ(field(kMsgBlockCount, 1), "\x02");
-    EXPECT_EQ(field(kMsgDate, 8), "03-14-92");
-    EXPECT_EQ(field(kMsgTime, 5), "09:15");
-    EXPECT_EQ(field(kMsgLineText1, 25), "FROM NAME                ");
-    EXPECT_EQ(field(kMsgDateNumber, 4), std::string(4, '\0'));
-    EXPECT_EQ(field(kMsgTime2, 5), "00:00");
-    EXPECT_EQ(field(kMsgRMark, 1), "R");
-    EXPECT_EQ(field(kMsgLineText2, 25), "TO NAME                  ");
-    EXPECT_EQ(field(kMsgLineText3, 25), "SUBJECT                  ");
-    EXPECT_EQ(field(kMsgBlankText, 12), std::string(12, ' '));
-    EXPECT_EQ(field(kMsgFixedByte, 1), "\xE1");
-    EXPECT_EQ(field(kMsgEMark, 1), " ");
-    EXPECT_EQ(field(kMsgReserved, 6), std::string(6, '\0'));
+    EXPECT_EQ(field(msg::kStatus.offset, 1), " ");
+    EXPECT_EQ(field(msg::kMessageNumber.offset, 4), mbf(1000));
+    EXPECT_EQ(field(msg::kSecondNumber.offset, 4), mbf(3));
+    EXPECT_EQ(field(msg::kBlockCount.offset, 1), "\x02");
+    EXPECT_EQ(field(msg::kDate.offset, 8), "03-14-92");
+    EXPECT_EQ(field(msg::kTime.offset, 5), "09:15");
+    EXPECT_EQ(field(msg::kLineText1.offset, 25), "FROM NAME                ");
+    EXPECT_EQ(field(msg::kDateNumber.offset, 4), std::string(4, '\0'));
+    EXPECT_EQ(field(msg::kTime2.offset, 5), "00:00");
+    EXPECT_EQ(field(msg::kRMark.offset, 1), "R");
+    EXPECT_EQ(field(msg::kLineText2.offset, 25), "TO NAME                  ");
+    EXPECT_EQ(field(msg::kLineText3.offset, 25), "SUBJECT                  ");
+    EXPECT_EQ(field(msg::kBlankText.offset, 12), std::string(12, ' '));
+    EXPECT_EQ(field(msg::kFixedByte.offset, 1), "\xE1");
+    EXPECT_EQ(field(msg::kEMark.offset, 1), " ");
+    EXPECT_EQ(field(msg::kReserved.offset, 6), std::string(6, '\0'));
     EXPECT_EQ(text(18), "Hello there.\xE3" "Bye.\xE3");
     EXPECT_EQ(bytes(base->text() + 18, kTextAreaSize - 18), std::string(kTextAreaSize - 18, ' '));
     EXPECT_EQ(next(&number), 0);
@@ -137,10 +137,10 @@ TEST_F(ExportRecordTest, StatusMarksAndNumbers) {
         int32_t number = 1234;
         ASSERT_EQ(next(&number), 1);
         EXPECT_EQ(number, c.wantNumber);
-        EXPECT_EQ(field(kMsgMessageNumber, 4), mbf(c.wantNumber));
-        EXPECT_EQ(base->message()[kMsgStatus], c.wantStatus);
-        EXPECT_EQ(base->message()[kMsgEMark], c.wantE);
-        EXPECT_EQ(base->message()[kMsgRMark], c.wantR);
+        EXPECT_EQ(field(msg::kMessageNumber.offset, 4), mbf(c.wantNumber));
+        EXPECT_EQ(base->message()[msg::kStatus.offset], c.wantStatus);
+        EXPECT_EQ(base->message()[msg::kEMark.offset], c.wantE);
+        EXPECT_EQ(base->message()[msg::kRMark.offset], c.wantR);
     }
 }
 
@@ -151,8 +151,8 @@ TEST_F(ExportRecordTest, DateDashesOverAShortDate) {
     load(record(f, {"x"}));
     int32_t number = 0;
     ASSERT_EQ(next(&number), 1);
-    EXPECT_EQ(field(kMsgDate, 8), "3/-  -  ");
-    EXPECT_EQ(field(kMsgTime, 5), "9    ");
+    EXPECT_EQ(field(msg::kDate.offset, 8), "3/-  -  ");
+    EXPECT_EQ(field(msg::kTime.offset, 5), "9    ");
 }
 
 TEST_F(ExportRecordTest, EndLineIsExactlyTheByteFF) {
@@ -240,8 +240,8 @@ TEST_F(ExportRecordTest, ZeroBytesEndLinesAndTheAreaBehindTheTextIsSpaces) {
                                                 : c.text;
         EXPECT_EQ(text(want.size()), want);
         EXPECT_EQ(text(kTextAreaSize).substr(want.size()), std::string(kTextAreaSize - want.size(), ' '));
-        EXPECT_EQ(field(kMsgLineText1, 25), "NA" + std::string(23, ' '));
-        EXPECT_EQ(base->message()[kMsgStatus], ' ');
+        EXPECT_EQ(field(msg::kLineText1.offset, 25), "NA" + std::string(23, ' '));
+        EXPECT_EQ(base->message()[msg::kStatus.offset], ' ');
     }
 }
 
@@ -274,7 +274,7 @@ TEST_F(ExportRecordTest, BlockCountFollowsTheTextLength) {
         SCOPED_TRACE(c.length);
         int32_t number = 0;
         ASSERT_EQ(next(&number), 1);
-        EXPECT_EQ(base->message()[kMsgBlockCount], c.blocks);
+        EXPECT_EQ(base->message()[msg::kBlockCount.offset], c.blocks);
         EXPECT_EQ(base->text()[c.length - 1], 0xE3);
         if (c.length < kTextAreaSize) {
             EXPECT_EQ(base->text()[c.length], ' ');
@@ -292,7 +292,7 @@ TEST_F(ExportRecordTest, LongTextLinesSplitIntoPiecesOf127) {
     const std::string want = std::string(127, 'a') + "\xE3" + std::string(127, 'b') + "\xE3" + "cc\xE3" +
                              std::string(127, 'd') + "\xE3" + "\xE3";
     EXPECT_EQ(text(want.size()), want);
-    EXPECT_EQ(base->message()[kMsgBlockCount], 5);
+    EXPECT_EQ(base->message()[msg::kBlockCount.offset], 5);
     ASSERT_EQ(next(&number), 1);
     EXPECT_EQ(text(5), "next\xE3");
     textSetAllocationGate(nullptr);
@@ -306,7 +306,7 @@ TEST_F(ExportRecordTest, TextBeyond254BlocksIsCutAfterTheLastWholeLine) {
     load(record(Fields{}, lines) + record(Fields{}, {"aligned"}));
     int32_t number = 0;
     ASSERT_EQ(next(&number), 1);
-    EXPECT_EQ(base->message()[kMsgBlockCount], 255);
+    EXPECT_EQ(base->message()[msg::kBlockCount.offset], 255);
     EXPECT_EQ(text(kMaxTextBytes).substr(kMaxTextBytes - 127), line126 + "\xE3");
     EXPECT_EQ(bytes(base->text() + kMaxTextBytes, kBlockSize), std::string(kBlockSize, ' '));
     ASSERT_EQ(next(&number), 1);
@@ -329,8 +329,8 @@ TEST_F(ExportRecordTest, LongFieldLinesKeep126CharactersAndStayAligned) {
         int32_t number = 0;
         ASSERT_EQ(next(&number), 1);
         EXPECT_EQ(number, 1000);
-        EXPECT_EQ(field(kMsgLineText1, 25), std::string(25, 'N'));
-        EXPECT_EQ(base->message()[kMsgEMark], ' ');
+        EXPECT_EQ(field(msg::kLineText1.offset, 25), std::string(25, 'N'));
+        EXPECT_EQ(base->message()[msg::kEMark.offset], ' ');
         EXPECT_EQ(text(5), "body\xE3");
         ASSERT_EQ(next(&number), 1);
         EXPECT_EQ(text(7), "second\xE3");

@@ -1,44 +1,21 @@
-// The inspector's readings of values: MBF reals back to numbers, the usual forms of dates and
-// times, and record bytes as JSON strings and as screen text.
+// The inspector's readings of values: the usual forms of dates and times, record bytes as JSON
+// strings and as screen text, and numbers as JSON.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "encode/fields.h"
+#include "encode/mbf_value.h"
 #include "inspect/cp437_text.h"
 #include "inspect/field_forms.h"
 #include "inspect/findings.h"
 #include "inspect/json_line.h"
-#include "inspect/mbf_value.h"
 #include "platform/fake/fake_stream.h"
 
 namespace {
 
 const uint8_t* bytes(const char* text) { return reinterpret_cast<const uint8_t*>(text); }
-
-// Every value the conversions store comes back as the same number.
-TEST(InspectMbf, WholeNumbersComeBack) {
-    for (const int32_t value : {0, 1, -1, 2, 100, 1000, -1000, 65535, 16777216, 99999999, 2147483647, INT32_MIN}) {
-        uint8_t single[4];
-        uint8_t wide[8];
-        toMbfSingle(single, value);
-        toMbfDouble(wide, value);
-        EXPECT_EQ(mbfDoubleValue(wide), static_cast<double>(value)) << value;
-        // The single keeps 24 bits, cut toward zero: 99,999,999 is stored as 99,999,992.
-        const double expected = value == 99999999 ? 99999992.0 : value == 2147483647 ? 2147483520.0 : value;
-        EXPECT_EQ(mbfSingleValue(single), expected) << value;
-        EXPECT_TRUE(mbfWellFormed(single, 4) && mbfWellFormed(wide, 8)) << value;
-    }
-    const uint8_t half[4] = {0x00, 0x00, 0x00, 0x80};         // 2^-1
-    const uint8_t zeroWithFraction[4] = {0x01, 0x00, 0x00, 0x00};
-    const uint8_t negativeZero[4] = {0x00, 0x00, 0x80, 0x00};
-    EXPECT_EQ(mbfSingleValue(half), 0.5);
-    EXPECT_EQ(mbfSingleValue(zeroWithFraction), 0.0);
-    EXPECT_FALSE(mbfWellFormed(zeroWithFraction, 4));
-    EXPECT_FALSE(mbfWellFormed(negativeZero, 4));
-}
 
 TEST(InspectForms, DatesAndTimes) {
     struct Case {

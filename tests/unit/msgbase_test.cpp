@@ -30,7 +30,7 @@ protected:
     static void fillMessage(MessageBase& base, uint8_t blocks, char mark) {
         std::memset(base.message(), mark, kBlockSize);
         std::memset(base.text(), mark, kTextAreaSize);
-        base.message()[kMsgBlockCount] = blocks;
+        base.message()[msg::kBlockCount.offset] = blocks;
     }
 
     fake::FakeFileServices files;
@@ -57,7 +57,7 @@ TEST_F(MessageBaseTest, MessagesFollowEachOtherAndTheHeaderIsWrittenBack) {
         fileSeek(base.handle, 5, plat::kSeekStart);  // wherever the file stands, the next message goes at the end
         fillMessage(base, 3, 'b');
         ASSERT_EQ(base.appendMessage(), 0);
-        toMbfSingle(base.baseHeader + kBaseMessageCount, 2);
+        toMbfSingle(base.baseHeader + msg::kMessageCount.offset, 2);
         const MessageBase::Closed closed = base.close();
         EXPECT_TRUE(closed.headerWritten);
         EXPECT_TRUE(closed.onDisk);
@@ -69,9 +69,9 @@ TEST_F(MessageBaseTest, MessagesFollowEachOtherAndTheHeaderIsWrittenBack) {
     toMbfSingle(two, 2);
     EXPECT_EQ(file.substr(8, 4), std::string(reinterpret_cast<char*>(two), 4));
     EXPECT_EQ(file.substr(128, 9), std::string(9, 'a'));
-    EXPECT_EQ(file[128 + kMsgBlockCount], '\x02');
+    EXPECT_EQ(file[128 + msg::kBlockCount.offset], '\x02');
     EXPECT_EQ(file.substr(384 + 128, 256), std::string(256, 'b'));
-    EXPECT_EQ(file[384 + kMsgBlockCount], '\x03');
+    EXPECT_EQ(file[384 + msg::kBlockCount.offset], '\x03');
 }
 
 TEST_F(MessageBaseTest, LargestMessageIs255Blocks) {
@@ -158,7 +158,7 @@ TEST_F(MessageBaseTest, ClosingTellsWhetherTheHeaderBlockWasWrittenAndFlushed) {
         ASSERT_GE(base.handle, 0);
         fillMessage(base, 2, 'm');
         ASSERT_EQ(base.appendMessage(), 0);
-        std::memset(base.baseHeader + kBaseMessageCount, 'C', 4);
+        std::memset(base.baseHeader + msg::kMessageCount.offset, 'C', 4);
         ASSERT_EQ(files.interruptGuards().size(), 1u) << "a new base is removed by an interruption from its creation";
         for (const fake::Fault& f : c.faults) files.addFault(f);
         const int flushesBefore = files.callCount(fake::FileOp::Flush);

@@ -38,7 +38,7 @@ protected:
         msgLogStart();
         int32_t number = 0;
         while (readExportRecord(&reader, base.get(), &number) == 1)
-            msgLogWritten(number, base->message()[kMsgBlockCount]);
+            msgLogWritten(number, base->message()[msg::kBlockCount.offset]);
         switchEnd();
         textClose(&reader);
         std::string lines;

@@ -1,6 +1,14 @@
-// Microsoft Binary Format reals back to numbers.
+// Microsoft Binary Format reals back to numbers, beside their making in encode/fields.cpp, and the
+// format both sides share: the last byte the exponent (0 for zero), the byte before it the sign
+// bit and the fraction's top 7 bits, the bytes below that the rest of the fraction.
 #pragma once
 #include <cstdint>
+
+namespace mbf {
+inline constexpr uint8_t kSignBit = 0x80;
+inline constexpr uint8_t kTopFractionBits = 0x7F;
+inline constexpr int kExponentBias = 129;
+}  // namespace mbf
 
 // The value of the 4-byte real at p.
 double mbfSingleValue(const uint8_t* p);

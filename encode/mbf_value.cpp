@@ -1,12 +1,12 @@
-#include "inspect/mbf_value.h"
+#include "encode/mbf_value.h"
 
 #include <cmath>
 
 namespace {
 
-constexpr int kExponentBias = 129;
-constexpr uint8_t kSignBit = 0x80;
-constexpr uint8_t kTopFractionBits = 0x7F;
+using mbf::kExponentBias;
+using mbf::kSignBit;
+using mbf::kTopFractionBits;
 
 // size bytes: the fraction in the bytes below the last, its top 7 bits beside the sign.
 double mbfValue(const uint8_t* p, int size) {
