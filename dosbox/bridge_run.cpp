@@ -9,6 +9,7 @@
 #include "dosbox/exit_codes.h"
 #include "dosbox/handback.h"
 #include "encode/ascii_case.h"
+#include "platform/host/signals.h"
 
 namespace bridge {
 
@@ -100,7 +101,7 @@ void BridgeRun::endIfSignalled() {
 void BridgeRun::endBySignal(int signalNumber) {
     clearWritten(current_, file_);
     scratch_.remove();
-    bridge::endBySignal(signalNumber);
+    host::endBySignal(signalNumber);
 }
 
 }  // namespace bridge

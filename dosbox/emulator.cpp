@@ -13,10 +13,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "platform/host/posix_process.h"
+#include "platform/host/signals.h"
 
 extern char** environ;
 
@@ -24,10 +26,7 @@ namespace bridge {
 
 namespace {
 
-constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 constexpr const char* kDosboxProgram = "dosbox";
-// DOSBox ends within milliseconds of SIGTERM; one that does not is killed after this long.
-constexpr long kStopGraceMilliseconds = 2000;
 constexpr long kMillisecondsPerSecond = 1000;
 constexpr long kNanosecondsPerMillisecond = 1000000;
 // How often the wait looks at the clock when nothing happens.
@@ -36,13 +35,23 @@ constexpr long kWaitSliceMilliseconds = 250;
 constexpr int kExecFailedStatus = 127;
 // A shell's status for a process ended by a signal: this plus the signal's number.
 constexpr int kSignalStatusBase = 128;
+
+// The bridge ends on the ending signals and, standing for the DOS program, on the break keys'.
+constexpr std::span<const int> kBridgeEnding[] = {host::kEndingSignals, host::kBreakSignals};
+
+bool isEndingSignal(int sig) {
+    for (const std::span<const int> signals : kBridgeEnding)
+        for (const int ending : signals)
+            if (sig == ending) return true;
+    return false;
+}
 // Nice values run from -20 to 19; RLIMIT_NICE counts the ceiling as 20 - nice.
 constexpr int kNiceCeilingBase = 20;
 
 sigset_t endingAndChild() {
     sigset_t set;
     sigemptyset(&set);
-    for (const int sig : kEndingSignals) sigaddset(&set, sig);
+    for (const std::span<const int> signals : kBridgeEnding) host::addSignals(set, signals);
     sigaddset(&set, SIGCHLD);
     return set;
 }
@@ -51,12 +60,6 @@ long nowMilliseconds() {
     timespec now {};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return now.tv_sec * kMillisecondsPerSecond + now.tv_nsec / kNanosecondsPerMillisecond;
-}
-
-bool isEndingSignal(int sig) {
-    for (const int ending : kEndingSignals)
-        if (sig == ending) return true;
-    return false;
 }
 
 // DOSBox sets its own priority from its configuration. Starting it without the right to raise a
@@ -117,11 +120,7 @@ std::vector<std::string> childEnvironment(const EmulatorRun& run) {
         _exit(kExecFailedStatus);
     }
     keepPriority();
-    for (const int sig : kEndingSignals) signal(sig, SIG_DFL);
-    signal(SIGPIPE, SIG_DFL);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
+    host::resetSignalsInChild();
     execvpe(kDosboxProgram, arguments.data(), environment.data());
     const int error = errno;
     (void)!write(errorPipe, &error, sizeof error);
@@ -132,7 +131,8 @@ int statusOf(int waitStatus) {
     return WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : kSignalStatusBase + WTERMSIG(waitStatus);
 }
 
-// Waits up to milliseconds for the child to end; -1 when it has not.
+// Waits up to milliseconds for the child to end; -1 when it has not (*endingSignal is set when
+// an ending signal came first).
 int waitFor(pid_t child, long milliseconds, int* endingSignal) {
     const sigset_t set = endingAndChild();
     const long deadline = nowMilliseconds() + milliseconds;
@@ -145,17 +145,16 @@ int waitFor(pid_t child, long milliseconds, int* endingSignal) {
         const timespec timeout {slice / kMillisecondsPerSecond, (slice % kMillisecondsPerSecond) * kNanosecondsPerMillisecond};
         siginfo_t info {};
         const int sig = sigtimedwait(&set, &info, &timeout);
-        if (sig > 0 && isEndingSignal(sig) && endingSignal != nullptr) {
+        if (sig > 0 && isEndingSignal(sig)) {
             *endingSignal = sig;
             return -1;
         }
     }
 }
 
+// DOSBox ends within milliseconds of SIGTERM; one that does not is killed after the grace time.
 void stop(pid_t child) {
-    kill(child, SIGTERM);
-    if (waitFor(child, kStopGraceMilliseconds, nullptr) >= 0) return;
-    kill(child, SIGKILL);
+    host::endWithGrace(child);
     int waitStatus = 0;
     while (waitpid(child, &waitStatus, 0) < 0 && errno == EINTR) {
     }
@@ -167,14 +166,14 @@ int takePendingEndingSignal() {
     sigset_t pending;
     sigemptyset(&pending);
     sigpending(&pending);
-    for (const int sig : kEndingSignals) {
-        if (!sigismember(&pending, sig)) continue;
-        sigset_t only;
-        sigemptyset(&only);
-        sigaddset(&only, sig);
-        const timespec now {0, 0};
-        siginfo_t info {};
-        if (sigtimedwait(&only, &info, &now) == sig) return sig;
+    for (const std::span<const int> signals : kBridgeEnding) {
+        for (const int sig : signals) {
+            if (!sigismember(&pending, sig)) continue;
+            const sigset_t only = host::signalSet(std::span<const int>(&sig, 1));
+            const timespec now {0, 0};
+            siginfo_t info {};
+            if (sigtimedwait(&only, &info, &now) == sig) return sig;
+        }
     }
     return 0;
 }
@@ -182,16 +181,6 @@ int takePendingEndingSignal() {
 void blockEndingSignals() {
     const sigset_t set = endingAndChild();
     sigprocmask(SIG_BLOCK, &set, nullptr);
-}
-
-void endBySignal(int signalNumber) {
-    signal(signalNumber, SIG_DFL);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, signalNumber);
-    raise(signalNumber);
-    sigprocmask(SIG_UNBLOCK, &only, nullptr);
-    _exit(kSignalStatusBase + signalNumber);
 }
 
 void followParent() {

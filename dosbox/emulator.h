@@ -8,8 +8,6 @@ namespace bridge {
 // The signals that end the bridge. They are blocked from the start and taken only while the
 // emulator runs, so none can strike between two steps of setting up or cleaning up.
 void blockEndingSignals();
-// Ends the bridge as the signal would have, after its clean-up.
-[[noreturn]] void endBySignal(int signalNumber);
 // Asks for SIGTERM when the parent (ZANTEX) goes, so the bridge never outlives it.
 void followParent();
 // An ending signal that came while none was being waited for (and takes it), or 0.

@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
+
+#include "platform/host/signals.h"
+#include "platform/host/write_all.h"
 
 namespace host {
 
@@ -28,20 +30,10 @@ std::string trimmed(const std::string& line) {
 }
 
 // Written while the child holds the terminal: with TOSTOP set a background write would stop
-// this program, unless SIGTTOU is blocked.
+// this program. When our standard error is gone, the line is still kept.
 void passOn(const char* bytes, size_t length) {
-    sigset_t ttou, previous;
-    sigemptyset(&ttou);
-    sigaddset(&ttou, SIGTTOU);
-    sigprocmask(SIG_BLOCK, &ttou, &previous);
-    while (length > 0) {
-        const ssize_t n = ::write(STDERR_FILENO, bytes, length);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;  // our standard error is gone: the line is still kept
-        bytes += n;
-        length -= static_cast<size_t>(n);
-    }
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    const TerminalStopsHeld held;
+    writeAll(STDERR_FILENO, bytes, length);
 }
 
 }  // namespace

@@ -4,12 +4,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 
 #include "platform/host/host_devices.h"
 #include "platform/host/interruption.h"
 #include "platform/host/posix_process.h"
+#include "platform/host/signals.h"
 #include "platform/host/terminal.h"
 #include "platform/host/terminal_keyboard.h"
 #include "platform/host/terminal_line_input.h"
@@ -49,11 +49,8 @@ void hostStart(Screen screen) {
     if (started) return;
     started = true;
     openClosedStandardDescriptors();
+    signalsInstall();
     interruptionInstall();
-    // A file-size limit shows as a short write, and a closed output pipe never kills a
-    // conversion half-way.
-    std::signal(SIGXFSZ, SIG_IGN);
-    std::signal(SIGPIPE, SIG_IGN);
 
     plat::Services services = devices.withoutConsole();
     if (screen == Screen::TerminalWhenInteractive && terminalStart(devices.video, services)) {

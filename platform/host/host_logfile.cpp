@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/host/terminal.h"
+#include "platform/host/write_all.h"
 
 namespace host {
 
@@ -18,17 +19,6 @@ constexpr mode_t kLogFileMode = 0644;
 std::string& deferredWarnings() {
     static std::string text;
     return text;
-}
-
-bool writeAll(int fd, const char* bytes, size_t length) {
-    while (length > 0) {
-        const ssize_t done = ::write(fd, bytes, length);
-        if (done < 0 && errno == EINTR) continue;
-        if (done <= 0) return false;
-        bytes += done;
-        length -= static_cast<size_t>(done);
-    }
-    return true;
 }
 
 void writeDeferred() {

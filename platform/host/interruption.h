@@ -2,28 +2,18 @@
 // the incomplete target this run created removed, the terminal restored, one line on standard
 // error, and the signal's own exit status. SIGKILL cannot be caught; the README says what it leaves.
 //
-// The handler does all of it itself with async-signal-safe calls only, from records that are
-// complete whenever a signal can see them (the two signals are blocked while a record changes).
+// These are the records of the tool and the files, and the clean-up steps that read them; the
+// signal module runs the steps in their order, with async-signal-safe calls only, from records
+// that are complete whenever a signal can see them (the signals are held while a record changes).
 #pragma once
-#include <signal.h>
 #include <sys/types.h>
+
+#include "platform/host/signals.h"
 
 namespace host {
 
-// Takes over SIGTERM and SIGHUP, unless they are ignored (nohup and the like stay in force).
+// Sets the clean-up steps that end the tool and remove the run's files.
 void interruptionInstall();
-
-// Holds the two signals back for its lifetime, around a change that must not be seen half-made.
-class InterruptionsHeld {
-public:
-    InterruptionsHeld();
-    ~InterruptionsHeld();
-    InterruptionsHeld(const InterruptionsHeld&) = delete;
-    InterruptionsHeld& operator=(const InterruptionsHeld&) = delete;
-
-private:
-    sigset_t previous_;
-};
 
 // The running export tool: its process id, which is also its process group's. 0: none.
 // Call with the signals held.

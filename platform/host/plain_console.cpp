@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/host/cp437.h"
+#include "platform/host/write_all.h"
 #include "platform/platform.h"
 
 namespace host {
@@ -18,16 +19,6 @@ constexpr uint8_t kMaxRow = plat::kScreenRows - 1;
 constexpr int kIdleMilliseconds = 5;
 constexpr uint16_t kKeyLeft = plat::keyOf(plat::kScanLeft, 0);
 constexpr uint16_t kKeyNone = 0x0000;
-
-void writeAll(int fd, const char* bytes, size_t length) {
-    while (length > 0) {
-        const ssize_t put = ::write(fd, bytes, length);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return;  // a closed pipe: nothing more can be shown
-        bytes += put;
-        length -= static_cast<size_t>(put);
-    }
-}
 
 }  // namespace
 
@@ -128,7 +119,7 @@ void PlainStream::drain(bool all) {
         pending_.append(line_, shown_, std::string::npos);
         shown_ = line_.size();
     }
-    writeAll(STDOUT_FILENO, pending_.data(), pending_.size());
+    writeAll(STDOUT_FILENO, pending_.data(), pending_.size());  // a closed pipe: nothing more is shown
     pending_.clear();
 }
 

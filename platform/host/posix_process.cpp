@@ -20,6 +20,7 @@
 
 #include "platform/host/error_tail.h"
 #include "platform/host/interruption.h"
+#include "platform/host/signals.h"
 
 extern char** environ;
 
@@ -30,9 +31,6 @@ namespace {
 void (*beforeChild)() = nullptr;
 void (*afterChild)() = nullptr;
 bool childQuiet = false;
-
-// Signals whose disposition this program changes; the child gets them all back at default.
-constexpr int kResetSignals[] = {SIGINT, SIGQUIT, SIGPIPE, SIGXFSZ, SIGTERM, SIGHUP, SIGTSTP};
 
 constexpr int kNoTerminal = -1;
 constexpr int kTerminalHungUp = -2;
@@ -64,15 +62,7 @@ int giveTerminalTo(pid_t child) {
 bool takeTerminalBack(int terminal) {
     if (terminal == kTerminalHungUp) return false;
     if (terminal < 0) return true;
-    // Taking the foreground back from a background group would stop this program.
-    sigset_t ttou;
-    sigemptyset(&ttou);
-    sigaddset(&ttou, SIGTTOU);
-    sigset_t previous;
-    sigprocmask(SIG_BLOCK, &ttou, &previous);
-    const bool back = tcsetpgrp(terminal, getpgrp()) == 0;
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
-    return back;
+    return takeTerminalForeground(terminal);
 }
 
 // How often the tool's end is looked for while its standard error is still open.
@@ -171,9 +161,7 @@ int PosixProcess::run(const char* commandLine) {
     if (beforeChild) beforeChild();
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (int signalNumber : kResetSignals) sigaddset(&defaults, signalNumber);
+    const sigset_t defaults = childResetSet();
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     sigset_t noMask;
     sigemptyset(&noMask);
@@ -248,20 +236,8 @@ const char* PosixProcess::environment(const char* name) { return std::getenv(nam
 
 void PosixProcess::atExit(void (*fn)()) { std::atexit(fn); }
 
-void PosixBreaks::ignoreBreaks() {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGINT, &ignore, &savedInterrupt_);
-    sigaction(SIGQUIT, &ignore, &savedQuit_);
-    saved_ = true;
-}
+void PosixBreaks::ignoreBreaks() { host::ignoreBreaks(); }
 
-void PosixBreaks::restoreBreaks() {
-    if (!saved_) return;
-    sigaction(SIGINT, &savedInterrupt_, nullptr);
-    sigaction(SIGQUIT, &savedQuit_, nullptr);
-    saved_ = false;
-}
+void PosixBreaks::restoreBreaks() { host::restoreBreaks(); }
 
 }  // namespace host

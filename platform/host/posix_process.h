@@ -1,6 +1,5 @@
 // Child processes through /bin/sh, the environment, exit hooks and the break keys.
 #pragma once
-#include <csignal>
 #include <string>
 
 #include "platform/process.h"
@@ -30,11 +29,6 @@ class PosixBreaks : public plat::BreakServices {
 public:
     void ignoreBreaks() override;
     void restoreBreaks() override;
-
-private:
-    struct sigaction savedInterrupt_ {};
-    struct sigaction savedQuit_ {};
-    bool saved_ = false;
 };
 
 // Called around a child process: hands the terminal back and flushes output.

@@ -2,23 +2,9 @@
 
 #include <unistd.h>
 
-#include <cerrno>
+#include "platform/host/write_all.h"
 
 namespace host {
-
-namespace {
-
-void writeAll(int fd, const char* bytes, size_t length) {
-    while (length > 0) {
-        const ssize_t put = ::write(fd, bytes, length);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return;
-        bytes += put;
-        length -= static_cast<size_t>(put);
-    }
-}
-
-}  // namespace
 
 void RawStream::write(const char* text, size_t length) { writeAll(fd_, text, length); }
 

@@ -1,7 +1,5 @@
 #include "platform/host/terminal.h"
 
-#include <errno.h>
-#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
@@ -17,10 +15,12 @@
 #include "platform/host/emulated_video.h"
 #include "platform/host/line_view.h"
 #include "platform/host/screen_renderer.h"
+#include "platform/host/signals.h"
 #include "platform/host/teletype_stream.h"
 #include "platform/host/terminal_keyboard.h"
 #include "platform/host/terminal_session.h"
 #include "platform/host/terminfo_caps.h"
+#include "platform/host/write_all.h"
 
 namespace host {
 
@@ -36,24 +36,8 @@ constexpr int kDefaultColumns = plat::kScreenColumns;
 constexpr int kDefaultRows = plat::kScreenRows;
 constexpr size_t kRestoreCapacity = 512;
 
-void writeAll(const char* data, size_t length) {
-    while (length > 0) {
-        const ssize_t n = write(kOutputFd, data, length);
-        if (n > 0) {
-            data += n;
-            length -= static_cast<size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else if (n < 0 && errno == EAGAIN) {
-            pollfd p{kOutputFd, POLLOUT, 0};
-            ::poll(&p, 1, 100);
-        } else {
-            return;  // the terminal is gone: nothing left to show
-        }
-    }
-}
-
-void writeAll(const std::string& text) { writeAll(text.data(), text.size()); }
+// A terminal that is gone has nothing left to show.
+void show(const std::string& text) { writeAll(kOutputFd, text.data(), text.size()); }
 
 class TerminalSpeaker : public plat::Speaker {
 public:
@@ -81,7 +65,6 @@ struct Session {
     int rows = kDefaultRows;
     int64_t lastPresentMs = -kPresentIntervalMs;
     bool exitHandlerRegistered = false;
-    struct sigaction oldWinch {};
     std::string out;
     bool bellPending = false;
 };
@@ -95,7 +78,6 @@ volatile sig_atomic_t restoreLength[2] = {0, 0};
 volatile sig_atomic_t restoreIndex = 0;
 volatile sig_atomic_t restoreModes = 0;
 volatile sig_atomic_t lentToChild = 0;  // the export tool has the terminal, in whatever modes it set
-volatile sig_atomic_t resized = 0;
 
 void setRestoreText(const std::string& text, bool modes) {
     const int next = 1 - restoreIndex;
@@ -121,43 +103,16 @@ void updateRestoreText() {
         setRestoreText(state.renderer.finishSequence(state.rows) + state.controls.keypadOff, true);
 }
 
-// Crashes that end the program with the terminal taken over: the terminal is put back, then
-// the crash goes on to whatever handled it before (a sanitizer's report, a core). SIGTERM and
-// SIGHUP have their own handler, which also cleans up the run's files.
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-constexpr int kMaxSignal = 65;
-struct sigaction previousActions[kMaxSignal];
-bool handled[kMaxSignal];
-
-void restoreModesNow() {
+// The terminal's clean-up step for an ending signal or a crash (async-signal-safe).
+void restoreForSignal(SignalReport&) {
     const int index = restoreIndex;
     if (restoreModes) {
-        size_t length = static_cast<size_t>(restoreLength[index]);
-        const char* data = restoreText[index];
-        while (length > 0) {
-            const ssize_t n = write(kOutputFd, data, length);
-            if (n <= 0 && errno != EINTR) break;
-            if (n > 0) {
-                data += n;
-                length -= static_cast<size_t>(n);
-            }
-        }
+        writeAll(kOutputFd, restoreText[index], static_cast<size_t>(restoreLength[index]));
         tcsetattr(kInputFd, TCSANOW, &state.original);
     } else if (lentToChild) {
         tcsetattr(kInputFd, TCSANOW, &state.original);
     }
 }
-
-void onCrash(int sig) {
-    restoreModesNow();
-    if (sig < kMaxSignal)
-        sigaction(sig, &previousActions[sig], nullptr);
-    else
-        signal(sig, SIG_DFL);
-    raise(sig);  // delivered when the handler returns (a fault: when the instruction runs again)
-}
-
-void onResize(int) { resized = 1; }
 
 void querySize() {
     winsize ws{};
@@ -186,20 +141,9 @@ bool utf8Locale() {
     return true;
 }
 
-void installHandler(int sig, void (*handler)(int), struct sigaction& old, bool keepIgnored, bool& installed) {
-    installed = false;
-    if (sigaction(sig, nullptr, &old) != 0) return;
-    if (keepIgnored && old.sa_handler == SIG_IGN) return;  // nohup and the like stay in force
-    struct sigaction action {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;
-    installed = sigaction(sig, &action, nullptr) == 0;
-}
-
 void enterRawMode() {
     tcsetattr(kInputFd, TCSADRAIN, &state.raw);
-    writeAll(state.controls.keypadOn);
+    show(state.controls.keypadOn);
 }
 
 // One row of the screen as host text, without its trailing blanks.
@@ -260,8 +204,7 @@ int64_t nowMs() {
 void present() {
     if (!state.active || state.suspended) return;
     state.out.clear();
-    if (resized) {
-        resized = 0;
+    if (takeResize()) {
         querySize();
         if (tooSmall() && !state.lineMode)
             enterLineMode(state.out);
@@ -281,12 +224,12 @@ void present() {
         state.out += state.controls.bellString;
     }
     if (state.out.empty()) return;
-    writeAll(state.out);
+    show(state.out);
     updateRestoreText();
 }
 
 void presentIfDue() {
-    if (state.active && !state.suspended && (resized || nowMs() - state.lastPresentMs >= kPresentIntervalMs))
+    if (state.active && !state.suspended && (resizePending() || nowMs() - state.lastPresentMs >= kPresentIntervalMs))
         present();
 }
 
@@ -317,9 +260,8 @@ bool terminalStart(EmulatedVideo& video, plat::Services& services) {
     querySize();
     state.renderer.invalidate();
     setRestoreText(releaseSequence() + state.controls.keypadOff, true);
-    for (const int sig : kCrashSignals) installHandler(sig, onCrash, previousActions[sig], true, handled[sig]);
-    bool winchHandled = false;
-    installHandler(SIGWINCH, onResize, state.oldWinch, false, winchHandled);
+    setCleanUp(CleanUpStep::RestoreTerminal, restoreForSignal);
+    watchResize();
     enterRawMode();
     state.keyboard.start(kInputFd);
     // Output is shown at most about 30 times a second, flush included: a count redrawn for every
@@ -354,14 +296,13 @@ void terminalStop() {
             state.renderer.finish(state.rows, text);
         }
         text += state.controls.keypadOff;
-        writeAll(text);
+        show(text);
         tcsetattr(kInputFd, TCSADRAIN, &state.original);
     }
     restoreModes = 0;
     lentToChild = 0;
-    for (const int sig : kCrashSignals)
-        if (handled[sig]) sigaction(sig, &previousActions[sig], nullptr);
-    sigaction(SIGWINCH, &state.oldWinch, nullptr);
+    setCleanUp(CleanUpStep::RestoreTerminal, nullptr);
+    unwatchResize();
     state.active = false;
     state.suspended = false;
 }
@@ -378,7 +319,7 @@ void terminalSuspend() {
         text += state.controls.screen.cursorAddress(row, col);
     }
     text += state.controls.keypadOff;
-    writeAll(text);
+    show(text);
     tcsetattr(kInputFd, TCSADRAIN, &state.original);
     restoreModes = 0;
     lentToChild = 1;
@@ -398,7 +339,5 @@ void terminalResume() {
 }
 
 bool terminalActive() { return state.active; }
-
-void terminalRestoreForSignal() { restoreModesNow(); }
 
 }  // namespace host

@@ -15,8 +15,5 @@ void terminalStop();
 void terminalSuspend();
 void terminalResume();
 bool terminalActive();
-// Puts the terminal's modes back from a signal handler (async-signal-safe); nothing when the
-// terminal is not taken over.
-void terminalRestoreForSignal();
 
 }  // namespace host

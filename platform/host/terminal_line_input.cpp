@@ -1,12 +1,11 @@
 #include "platform/host/terminal_line_input.h"
 
-#include <signal.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include "platform/host/key_decoder.h"
+#include "platform/host/signals.h"
 #include "platform/host/terminfo_caps.h"
+#include "platform/host/write_all.h"
 
 namespace host {
 
@@ -14,39 +13,12 @@ namespace {
 
 constexpr int kPromptFd = STDERR_FILENO;
 
-// SIGTERM and SIGHUP while the terminal's modes are changed: the modes go back first, then
-// whatever handled the signal before runs (or its default action ends the program).
-constexpr int kEndingSignals[] = {SIGTERM, SIGHUP};
-struct sigaction previousActions[2];
-bool handlerInstalled[2];
+// The modes to put back when a signal ends the program while they are changed; set before
+// the change, so that a signal can never see them half-made.
 termios restoreModes{};
 int restoreFd = -1;
-volatile sig_atomic_t modesHeld = 0;
 
-void onEndingSignal(int sig) {
-    if (modesHeld) tcsetattr(restoreFd, TCSANOW, &restoreModes);
-    modesHeld = 0;
-    for (int i = 0; i < 2; ++i)
-        if (kEndingSignals[i] == sig) sigaction(sig, &previousActions[i], nullptr);
-    raise(sig);  // delivered when this handler returns
-}
-
-void installHandlers() {
-    for (int i = 0; i < 2; ++i) {
-        handlerInstalled[i] = false;
-        if (sigaction(kEndingSignals[i], nullptr, &previousActions[i]) != 0) continue;
-        if (previousActions[i].sa_handler == SIG_IGN) continue;  // nohup and the like stay in force
-        struct sigaction action {};
-        action.sa_handler = onEndingSignal;
-        sigemptyset(&action.sa_mask);
-        handlerInstalled[i] = sigaction(kEndingSignals[i], &action, nullptr) == 0;
-    }
-}
-
-void removeHandlers() {
-    for (int i = 0; i < 2; ++i)
-        if (handlerInstalled[i]) sigaction(kEndingSignals[i], &previousActions[i], nullptr);
-}
+void restoreForSignal(SignalReport&) { tcsetattr(restoreFd, TCSANOW, &restoreModes); }
 
 }  // namespace
 
@@ -76,34 +48,24 @@ void TerminalLineKeyboard::takeTerminal() {
     keysMode.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR);
     keysMode.c_cc[VMIN] = 1;
     keysMode.c_cc[VTIME] = 0;
-    restoreModes = original_;
-    restoreFd = fd_;
-    modesHeld = 1;
-    installHandlers();
-    taken_ = tcsetattr(fd_, TCSADRAIN, &keysMode) == 0;
-    if (!taken_) {
-        modesHeld = 0;
-        removeHandlers();
+    {
+        const InterruptionsHeld held;
+        restoreModes = original_;
+        restoreFd = fd_;
     }
+    setCleanUp(CleanUpStep::RestoreTerminal, restoreForSignal);
+    taken_ = tcsetattr(fd_, TCSADRAIN, &keysMode) == 0;
+    if (!taken_) setCleanUp(CleanUpStep::RestoreTerminal, nullptr);
 }
 
 void TerminalLineKeyboard::stop() {
     if (!taken_) return;
     tcsetattr(fd_, TCSADRAIN, &original_);
-    modesHeld = 0;
-    removeHandlers();
+    setCleanUp(CleanUpStep::RestoreTerminal, nullptr);
     taken_ = false;
 }
 
-void TerminalLineKeyboard::show(const char* text, size_t length) {
-    while (length > 0) {
-        const ssize_t put = ::write(kPromptFd, text, length);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return;
-        text += put;
-        length -= static_cast<size_t>(put);
-    }
-}
+void TerminalLineKeyboard::show(const char* text, size_t length) { writeAll(kPromptFd, text, length); }
 
 bool TerminalLineKeyboard::keyWaiting() {
     stream_.flushLines();

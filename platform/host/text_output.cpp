@@ -16,6 +16,7 @@
 #include "platform/host/posix_files.h"
 #include "platform/host/posix_process.h"
 #include "platform/host/sharing_locks.h"
+#include "platform/host/write_all.h"
 #include "platform/platform.h"
 
 namespace host {
@@ -76,16 +77,7 @@ public:
         if (fd_ >= 0) ::close(fd_);
     }
     void emit(const char* bytes, size_t length) override {
-        while (length > 0 && !hasFailed()) {
-            const ssize_t put = ::write(fd_, bytes, length);
-            if (put < 0 && errno == EINTR) continue;
-            if (put <= 0) {
-                failed(std::strerror(put < 0 ? errno : ENOSPC));
-                return;
-            }
-            bytes += put;
-            length -= static_cast<size_t>(put);
-        }
+        if (!hasFailed() && !writeAll(fd_, bytes, length)) failed(std::strerror(errno));
     }
     // A file goes to stable storage, with the folder entry of a new one; a device has none
     // (EINVAL), and what it was handed has gone.

@@ -336,4 +336,48 @@ TEST_F(Interruption, HangupWhileTheToolHoldsTheTerminal) {
     EXPECT_FALSE(exists(path("BASE"))) << "the run went on after the hang-up";
 }
 
+// Plain mode with the keyboard on the terminal: the report's prompt has put the terminal in its
+// keys mode, then the export tool holds the terminal's foreground. One signal runs every step:
+// the foreground comes back, the tool ends, the export file goes, the modes are put back, and
+// the finished report stays.
+TEST_F(Interruption, ExportToolAfterAPromptWithKeysMode) {
+    makeUsers("SRC", "User|Dallas|TX||||P1\n");
+    std::filesystem::create_directories(path("WC"));
+    std::filesystem::create_directories(path("bin"));
+    testhost::writeScript(path("bin/UTIEXPRT"),
+                          "printf 'message\\r\\n' > utimsgs.txt\n"
+                          "sleep 300 &\necho $! > sleep.pid.new\nmv sleep.pid.new sleep.pid\nwait\n");
+    for (const int sig : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE("signal " + std::to_string(sig));
+        for (const char* name : {"sleep.pid", "pid", "before", "after", "AB", "OUT"}) std::filesystem::remove(path(name));
+        testhost::TmuxOptions tmuxOptions;
+        tmuxOptions.workDir = scratch.path();
+        // Started in the background to learn its process id, the keyboard still the terminal.
+        const std::string command = "stty -g > before; PATH=" + testhost::shellQuote(path("bin")) + ":$PATH " +
+                                    testhost::shellQuote(ZANTEX_BINARY) +
+                                    " '/USERS;SRC;OUT' '/MSGS;WC;1;BASE' < /dev/tty > log & echo $! > pid; wait $!; "
+                                    "code=$?; stty -g > after; echo \"exit=$code\"; read line";
+        testhost::TmuxScenario t(command, tmuxOptions);
+        ASSERT_TRUE(t.started());
+        const std::string& question = testhost::kReportQuestion;
+        ASSERT_TRUE(t.waitForText(question.substr(0, question.size() - 2))) << t.screenText();
+        t.sendText("AB");
+        t.sendKeys({"Enter"});
+        ASSERT_TRUE(waitForFile(path("sleep.pid"))) << t.screenText();
+        const pid_t sleepPid = std::atoi(readFile(path("sleep.pid")).c_str());
+        ASSERT_GT(sleepPid, 0);
+        const pid_t pid = std::atoi(readFile(path("pid")).c_str());
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(kill(pid, sig), 0);
+        ASSERT_TRUE(t.waitForText("exit=")) << t.screenText();
+        EXPECT_NE(t.screenText().find("exit=" + std::to_string(128 + sig)), std::string::npos) << t.screenText();
+        EXPECT_EQ(readFile(path("after")), readFile(path("before"))) << "modes put back";
+        EXPECT_TRUE(ended(sleepPid));
+        EXPECT_FALSE(exists(path("utimsgs.txt")));
+        EXPECT_FALSE(exists(path("BASE")));
+        EXPECT_TRUE(exists(path("AB"))) << "the finished report stays";
+        t.sendKeys({"Enter"});
+    }
+}
+
 }  // namespace

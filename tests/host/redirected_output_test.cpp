@@ -48,15 +48,17 @@ TEST(RedirectedOutput, KeysAsTypedPromptOnTheTerminalTranscriptExact) {
     EXPECT_EQ(testhost::readFile(dir / "stty-after"), testhost::readFile(dir / "stty-before")) << "modes put back";
 }
 
-// Ended by SIGTERM or SIGHUP while it waits at the prompt: the terminal gets its modes back.
+// Ended by SIGTERM or SIGHUP while it waits at the prompt, or by a crash there: the terminal
+// gets its modes back.
 TEST(RedirectedOutput, EndingSignalsPutTheTerminalModesBack) {
-    for (const char* sig : {"TERM", "HUP"}) {
+    for (const char* sig : {"TERM", "HUP", "SEGV"}) {
         testhost::ScratchDir dir;
         ASSERT_TRUE(testhost::makeSampleUsers(dir / "WC"));
         testhost::TmuxOptions options;
         options.workDir = dir.path();
+        options.environment = {"ASAN_OPTIONS=handle_segv=0"};  // the program's own handler, not a report
         // Started in the background to learn its process id, the keyboard still the terminal.
-        const std::string command = "stty -g > stty-before; " + shellQuote(ZANTEX_BINARY) +
+        const std::string command = "ulimit -c 0; stty -g > stty-before; " + shellQuote(ZANTEX_BINARY) +
                                     " '/USERS;WC;CVN' < /dev/tty > log & echo $! > pid; wait $!; "
                                     "code=$?; stty -g > stty-after; echo \"exit=$code\"; read line";
         testhost::TmuxScenario t(command, options);
