@@ -108,11 +108,8 @@ int zantexMain(int argc, char** argv) {
         printUsage();
         printHelpNotes();
         return kExitDone;
-    case ZantexRequest::Version:
-        conPrintf("%s", kBannerFirstLine);
-        return kExitDone;
-    case ZantexRequest::Conversion:
-        break;
+    case ZantexRequest::Version: conPrintf("%s", kBannerFirstLine); return kExitDone;
+    case ZantexRequest::Conversion: break;
     }
     conInit();
     sysInstallHandlers();

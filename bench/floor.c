@@ -48,14 +48,12 @@ enum {
     kLineMark = 0xE3,
 };
 
-static int fail(const char* what, const char* path)
-{
+static int fail(const char* what, const char* path) {
     fprintf(stderr, "floor: %s %s: %s\n", what, path, strerror(errno));
     return 1;
 }
 
-static ssize_t readFull(int fd, uint8_t* buffer, size_t size)
-{
+static ssize_t readFull(int fd, uint8_t* buffer, size_t size) {
     size_t got = 0;
     while (got < size) {
         ssize_t n = read(fd, buffer + got, size - got);
@@ -67,16 +65,14 @@ static ssize_t readFull(int fd, uint8_t* buffer, size_t size)
     return (ssize_t)got;
 }
 
-static int writeWhole(int fd, const uint8_t* data, size_t size)
-{
+static int writeWhole(int fd, const uint8_t* data, size_t size) {
     ssize_t n = write(fd, data, size);
     return n == (ssize_t)size ? 0 : -1;
 }
 
 /* A user is converted when its name, cut to 25 characters and to its first zero byte, is
  * not all spaces. */
-static int hasName(const uint8_t* record)
-{
+static int hasName(const uint8_t* record) {
     size_t length = record[kSourceNameOffset];
     if (length > kTargetNameWidth) length = kTargetNameWidth;
     for (size_t i = 0; i < length; ++i) {
@@ -88,8 +84,7 @@ static int hasName(const uint8_t* record)
 }
 
 /* A finished target is on the disk: its data, and the folder entry of the new file. */
-static int onDisk(int fd, const char* path)
-{
+static int onDisk(int fd, const char* path) {
     if (fdatasync(fd) != 0) return -1;
     char folder[4096];
     const char* slash = strrchr(path, '/');
@@ -108,8 +103,7 @@ static int onDisk(int fd, const char* path)
     return synced;
 }
 
-static int floorUsers(const char* sourcePath, const char* targetPath)
-{
+static int floorUsers(const char* sourcePath, const char* targetPath) {
     int in = open(sourcePath, O_RDONLY);
     if (in < 0) return fail("cannot open", sourcePath);
     int out = open(targetPath, O_WRONLY | O_CREAT | O_EXCL, 0644);
@@ -129,8 +123,7 @@ static int floorUsers(const char* sourcePath, const char* targetPath)
         held += (size_t)n;
         if (recordLength == 0) {
             if (held < kSourceLengthOffset + 2) break;
-            recordLength = (size_t)buffer[kSourceLengthOffset] |
-                           (size_t)buffer[kSourceLengthOffset + 1] << 8;
+            recordLength = (size_t)buffer[kSourceLengthOffset] | (size_t)buffer[kSourceLengthOffset + 1] << 8;
             if (recordLength < kSourceLengthOffset + 2 || recordLength > kLargestSourceRecord) {
                 fprintf(stderr, "floor: bad record length %zu\n", recordLength);
                 return 1;
@@ -159,15 +152,14 @@ static int floorUsers(const char* sourcePath, const char* targetPath)
 /* Export records, read as the converter's line reader reads them: a line ends at CR and
  * the byte after it is dropped; a line longer than the room is handed out in pieces. */
 struct MessageState {
-    int field;        /* field lines read in this record, 0 to 11 */
+    int field; /* field lines read in this record, 0 to 11 */
     size_t textLength;
     uint8_t* message; /* header block and text area, written in one piece */
     long count;
     int ended;
 };
 
-static void addTextLine(struct MessageState* st, const uint8_t* line, size_t length)
-{
+static void addTextLine(struct MessageState* st, const uint8_t* line, size_t length) {
     for (;;) {
         size_t piece = length < kTextRoom ? length : kTextRoom;
         if (st->textLength + piece + 1 <= kTextArea) {
@@ -181,8 +173,7 @@ static void addTextLine(struct MessageState* st, const uint8_t* line, size_t len
     }
 }
 
-static int endMessage(struct MessageState* st, int out)
-{
+static int endMessage(struct MessageState* st, int out) {
     if (st->textLength == 0) return 1;
     size_t text = st->textLength > kLargestText ? kLargestText : st->textLength;
     size_t blocks = (text + kBlock - 1) / kBlock + 1;
@@ -198,8 +189,7 @@ static int endMessage(struct MessageState* st, int out)
 }
 
 /* One line of the export; returns 0 to go on, 1 at the end of the records, -1 on failure. */
-static int takeLine(struct MessageState* st, const uint8_t* line, size_t length, int out)
-{
+static int takeLine(struct MessageState* st, const uint8_t* line, size_t length, int out) {
     if (st->field < kFieldLines) {
         while (length > kFieldRoom && st->field < kFieldLines) { /* long field lines shift */
             ++st->field;
@@ -208,8 +198,7 @@ static int takeLine(struct MessageState* st, const uint8_t* line, size_t length,
         }
         if (st->field < kFieldLines) {
             ++st->field;
-            if (st->field == kFieldLines && !(length == 5 && memcmp(line, "TEXT:", 5) == 0))
-                return 1;
+            if (st->field == kFieldLines && !(length == 5 && memcmp(line, "TEXT:", 5) == 0)) return 1;
         }
         return 0;
     }
@@ -218,8 +207,7 @@ static int takeLine(struct MessageState* st, const uint8_t* line, size_t length,
     return 0;
 }
 
-static int floorMessages(const char* exportPath, const char* targetPath, size_t readSize)
-{
+static int floorMessages(const char* exportPath, const char* targetPath, size_t readSize) {
     int in = open(exportPath, O_RDONLY);
     if (in < 0) return fail("cannot open", exportPath);
     int out = open(targetPath, O_WRONLY | O_CREAT | O_EXCL, 0644);
@@ -277,8 +265,7 @@ static int floorMessages(const char* exportPath, const char* targetPath, size_t 
     return close(out) == 0 ? 0 : fail("cannot close", targetPath);
 }
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc == 4 && strcmp(argv[1], "users") == 0) return floorUsers(argv[2], argv[3]);
     if ((argc == 4 || argc == 5) && strcmp(argv[1], "msgs") == 0) {
         long readSize = argc == 5 ? strtol(argv[4], NULL, 10) : kReadBlock;

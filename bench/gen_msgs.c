@@ -17,8 +17,7 @@
 
 static uint64_t rngState = 0x4D5347534245ull; /* fixed seed */
 
-static uint64_t rngNext(void)
-{
+static uint64_t rngNext(void) {
     /* splitmix64: small, fast and the same on every machine */
     uint64_t z = (rngState += 0x9E3779B97F4A7C15ull);
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
@@ -31,30 +30,58 @@ static uint32_t rngBelow(uint32_t bound) { return (uint32_t)(rngNext() % bound);
 #define PICK(table) (table[rngBelow((uint32_t)(sizeof(table) / sizeof(table[0])))])
 
 static const char* const names[] = {
-    "JOHN SMITH", "MARY JOHNSON", "ROBERT WILLIAMS", "LINDA BROWN", "MICHAEL JONES",
-    "BARBARA GARCIA", "WILLIAM MILLER", "SUSAN DAVIS", "DAVID RODRIGUEZ", "KAREN MARTINEZ",
-    "RICHARD HERNANDEZ", "NANCY LOPEZ", "JOSEPH GONZALEZ", "LISA WILSON", "THOMAS ANDERSON",
-    "Betty Thomas", "Charles Taylor", "SANDRA MOORE", "CHRISTOPHER JACKSON", "ASHLEY MARTIN",
-    "SYSOP", "CO-SYSOP", "THE WIZARD OF THE NORTHERN WASTES",
+    "JOHN SMITH",
+    "MARY JOHNSON",
+    "ROBERT WILLIAMS",
+    "LINDA BROWN",
+    "MICHAEL JONES",
+    "BARBARA GARCIA",
+    "WILLIAM MILLER",
+    "SUSAN DAVIS",
+    "DAVID RODRIGUEZ",
+    "KAREN MARTINEZ",
+    "RICHARD HERNANDEZ",
+    "NANCY LOPEZ",
+    "JOSEPH GONZALEZ",
+    "LISA WILSON",
+    "THOMAS ANDERSON",
+    "Betty Thomas",
+    "Charles Taylor",
+    "SANDRA MOORE",
+    "CHRISTOPHER JACKSON",
+    "ASHLEY MARTIN",
+    "SYSOP",
+    "CO-SYSOP",
+    "THE WIZARD OF THE NORTHERN WASTES",
 };
 static const char* const words[] = {
-    "the", "a", "and", "to", "of", "is", "in", "that", "it", "for", "you", "was", "with", "on",
-    "modem", "baud", "upload", "download", "door", "game", "files", "mail", "echo", "net",
-    "sysop", "caller", "ANSI", "ZIP", "archive", "board", "node", "chat", "local", "long",
-    "distance", "tonight", "weekend", "thanks", "anyone", "know", "how", "get", "working",
-    "14400", "v.32bis", "Hayes", "compatible", "init", "string", "BBS", "software", "DOS",
-    "config.sys", "autoexec.bat", "memory", "QEMM", "386", "486DX", "SVGA", "Sound", "Blaster",
-    "Re:", "I", "think", "we", "should", "try", "again", "later", "please", "reply",
+    "the",     "a",          "and",    "to",     "of",    "is",       "in",      "that",       "it",
+    "for",     "you",        "was",    "with",   "on",    "modem",    "baud",    "upload",     "download",
+    "door",    "game",       "files",  "mail",   "echo",  "net",      "sysop",   "caller",     "ANSI",
+    "ZIP",     "archive",    "board",  "node",   "chat",  "local",    "long",    "distance",   "tonight",
+    "weekend", "thanks",     "anyone", "know",   "how",   "get",      "working", "14400",      "v.32bis",
+    "Hayes",   "compatible", "init",   "string", "BBS",   "software", "DOS",     "config.sys", "autoexec.bat",
+    "memory",  "QEMM",       "386",    "486DX",  "SVGA",  "Sound",    "Blaster", "Re:",        "I",
+    "think",   "we",         "should", "try",    "again", "later",    "please",  "reply",
 };
 static const char* const subjects[] = {
-    "Re: modem trouble", "New files online", "Door game scores", "Help with QEMM",
-    "For sale: 14400 modem", "Meeting Saturday", "Re: Re: Re: echo policy", "Welcome!",
-    "Question about uploads", "Chat tonight?", "ANSI art contest", "Re: Hayes init string",
-    "Sysop note", "Network downtime this weekend - please read before calling",
+    "Re: modem trouble",
+    "New files online",
+    "Door game scores",
+    "Help with QEMM",
+    "For sale: 14400 modem",
+    "Meeting Saturday",
+    "Re: Re: Re: echo policy",
+    "Welcome!",
+    "Question about uploads",
+    "Chat tonight?",
+    "ANSI art contest",
+    "Re: Hayes init string",
+    "Sysop note",
+    "Network downtime this weekend - please read before calling",
 };
 
-static char* putLine(char* out, const char* text, size_t length)
-{
+static char* putLine(char* out, const char* text, size_t length) {
     memcpy(out, text, length);
     out += length;
     *out++ = '\r';
@@ -64,20 +91,19 @@ static char* putLine(char* out, const char* text, size_t length)
 
 static char* putText(char* out, const char* text) { return putLine(out, text, strlen(text)); }
 
-static char* putTextLine(char* out)
-{
+static char* putTextLine(char* out) {
     uint32_t kind = rngBelow(100);
     size_t target;
     if (kind < 15)
-        target = 0;  /* paragraph break */
+        target = 0; /* paragraph break */
     else if (kind < 20)
         target = 1 + rngBelow(20);
     else
-        target = 30 + rngBelow(50);  /* 30 to 79 characters */
+        target = 30 + rngBelow(50); /* 30 to 79 characters */
     char line[96];
     size_t used = 0;
     if (target && rngBelow(10) == 0) {
-        memcpy(line, " > ", 3);  /* a quoted line */
+        memcpy(line, " > ", 3); /* a quoted line */
         used = 3;
     }
     while (used < target) {
@@ -85,7 +111,7 @@ static char* putTextLine(char* out)
         size_t length = strlen(word);
         if (used + length + 1 > target) {
             if (used == 0) {
-                length = target;  /* a short line cut from one word */
+                length = target; /* a short line cut from one word */
             } else {
                 break;
             }
@@ -98,8 +124,7 @@ static char* putTextLine(char* out)
     return putLine(out, line, used);
 }
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 3) {
         fprintf(stderr, "usage: gen_msgs COUNT OUTPUT\n");
         return 2;
@@ -129,8 +154,7 @@ int main(int argc, char** argv)
         long reply = (rngBelow(10) < 3 && number > 1) ? 1 + (long)rngBelow((uint32_t)number - 1) : 0;
         snprintf(field, sizeof field, "%ld", reply);
         p = putText(p, field);
-        snprintf(field, sizeof field, "%02u-%02u-%02u", 1 + rngBelow(12), 1 + rngBelow(28),
-                 88 + rngBelow(8));
+        snprintf(field, sizeof field, "%02u-%02u-%02u", 1 + rngBelow(12), 1 + rngBelow(28), 88 + rngBelow(8));
         p = putText(p, field);
         snprintf(field, sizeof field, "%02u:%02u", rngBelow(24), rngBelow(60));
         p = putText(p, field);

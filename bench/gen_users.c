@@ -41,8 +41,7 @@ enum {
 
 static uint64_t rngState = 0x5A4E544558424E43ull; /* fixed seed */
 
-static uint64_t rngNext(void)
-{
+static uint64_t rngNext(void) {
     /* splitmix64: small, fast and the same on every machine */
     uint64_t z = (rngState += 0x9E3779B97F4A7C15ull);
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
@@ -53,65 +52,92 @@ static uint64_t rngNext(void)
 static uint32_t rngBelow(uint32_t bound) { return (uint32_t)(rngNext() % bound); }
 
 static const char* const firstNames[] = {
-    "JOHN", "Mary", "ROBERT", "Linda", "MICHAEL", "barbara", "WILLIAM", "Susan", "DAVID", "Karen",
-    "RICHARD", "Nancy", "JOSEPH", "Lisa", "THOMAS", "Betty", "CHARLES", "Sandra", "CHRISTOPHER",
-    "Ashley", "DANIEL", "Kimberly", "MATTHEW", "Donna", "ANTHONY", "Emily", "MARK", "Michelle",
-    "DONALD", "Carol", "STEVEN", "Amanda", "PAUL", "Melissa", "ANDREW", "Deborah", "JOSHUA",
-    "Stephanie", "KENNETH", "Rebecca", "KEVIN", "Laura", "BRIAN", "Sharon", "GEORGE", "Cynthia",
-    "EDWARD", "Kathleen", "RONALD", "Amy", "TIMOTHY", "Shirley", "JASON", "Angela", "JEFFREY",
-    "Helen", "RYAN", "Anna", "JACOB", "Brenda", "GARY", "Pamela", "NICHOLAS", "Nicole", "ERIC",
+    "JOHN",        "Mary",      "ROBERT",   "Linda",    "MICHAEL", "barbara", "WILLIAM", "Susan",   "DAVID",
+    "Karen",       "RICHARD",   "Nancy",    "JOSEPH",   "Lisa",    "THOMAS",  "Betty",   "CHARLES", "Sandra",
+    "CHRISTOPHER", "Ashley",    "DANIEL",   "Kimberly", "MATTHEW", "Donna",   "ANTHONY", "Emily",   "MARK",
+    "Michelle",    "DONALD",    "Carol",    "STEVEN",   "Amanda",  "PAUL",    "Melissa", "ANDREW",  "Deborah",
+    "JOSHUA",      "Stephanie", "KENNETH",  "Rebecca",  "KEVIN",   "Laura",   "BRIAN",   "Sharon",  "GEORGE",
+    "Cynthia",     "EDWARD",    "Kathleen", "RONALD",   "Amy",     "TIMOTHY", "Shirley", "JASON",   "Angela",
+    "JEFFREY",     "Helen",     "RYAN",     "Anna",     "JACOB",   "Brenda",  "GARY",    "Pamela",  "NICHOLAS",
+    "Nicole",      "ERIC",
 };
 static const char* const lastNames[] = {
-    "SMITH", "Johnson", "WILLIAMS", "Brown", "JONES", "Garcia", "MILLER", "Davis", "RODRIGUEZ",
-    "Martinez", "HERNANDEZ", "Lopez", "GONZALEZ", "Wilson", "ANDERSON", "Thomas", "TAYLOR",
-    "Moore", "JACKSON", "Martin", "LEE", "Perez", "THOMPSON", "White", "HARRIS", "Sanchez",
-    "CLARK", "Ramirez", "LEWIS", "Robinson", "WALKER", "Young", "ALLEN", "King", "WRIGHT",
-    "Scott", "TORRES", "Nguyen", "HILL", "Flores", "GREEN", "Adams", "NELSON", "Baker", "HALL",
-    "Rivera", "CAMPBELL", "Mitchell", "CARTER", "Roberts", "VANDERSCHOOTEN-MACALLISTER",
+    "SMITH",    "Johnson",   "WILLIAMS",
+    "Brown",    "JONES",     "Garcia",
+    "MILLER",   "Davis",     "RODRIGUEZ",
+    "Martinez", "HERNANDEZ", "Lopez",
+    "GONZALEZ", "Wilson",    "ANDERSON",
+    "Thomas",   "TAYLOR",    "Moore",
+    "JACKSON",  "Martin",    "LEE",
+    "Perez",    "THOMPSON",  "White",
+    "HARRIS",   "Sanchez",   "CLARK",
+    "Ramirez",  "LEWIS",     "Robinson",
+    "WALKER",   "Young",     "ALLEN",
+    "King",     "WRIGHT",    "Scott",
+    "TORRES",   "Nguyen",    "HILL",
+    "Flores",   "GREEN",     "Adams",
+    "NELSON",   "Baker",     "HALL",
+    "Rivera",   "CAMPBELL",  "Mitchell",
+    "CARTER",   "Roberts",   "VANDERSCHOOTEN-MACALLISTER",
 };
 static const char* const profiles[] = {
-    "NORMAL", "NORMAL", "NORMAL", "NORMAL", "VALIDATED", "VALIDATED", "NEW", "NEW", "GUEST",
-    "SYSOP", "CoSysop", "premium", "LIFETIME", "FILEONLY", "TWIT", "PRIVILEGED",
+    "NORMAL", "NORMAL", "NORMAL",  "NORMAL",  "VALIDATED", "VALIDATED", "NEW",  "NEW",
+    "GUEST",  "SYSOP",  "CoSysop", "premium", "LIFETIME",  "FILEONLY",  "TWIT", "PRIVILEGED",
 };
 static const char* const cities[] = {
-    "Dallas", "HOUSTON", "Austin", "San Antonio", "NEW YORK", "Boston", "Chicago", "Seattle",
-    "PORTLAND", "Denver", "Phoenix", "ALBUQUERQUE", "Los Angeles", "San Francisco", "Miami",
-    "Atlanta", "Minneapolis", "St. Louis", "Kansas City", "", "Rancho Santa Margarita",
-    "Truth or Consequences", "Winston-Salem",
+    "Dallas",
+    "HOUSTON",
+    "Austin",
+    "San Antonio",
+    "NEW YORK",
+    "Boston",
+    "Chicago",
+    "Seattle",
+    "PORTLAND",
+    "Denver",
+    "Phoenix",
+    "ALBUQUERQUE",
+    "Los Angeles",
+    "San Francisco",
+    "Miami",
+    "Atlanta",
+    "Minneapolis",
+    "St. Louis",
+    "Kansas City",
+    "",
+    "Rancho Santa Margarita",
+    "Truth or Consequences",
+    "Winston-Salem",
 };
 static const char* const states[] = {
     "TX", "TX", "NY", "MA", "IL", "WA", "OR", "CO", "AZ", "NM", "CA", "FL", "GA", "MN", "MO", "",
 };
 static const char* const words[] = {
-    "modem", "baud", "upload", "download", "door", "game", "files", "mail", "echo", "net",
-    "sysop", "caller", "ansi", "zip", "archive", "board", "node", "chat", "local", "long",
-    "distance", "night", "weekend", "hobby", "ham", "radio", "pascal", "basic", "fidonet",
+    "modem",    "baud",   "upload",  "download", "door",    "game",  "files",  "mail",  "echo",    "net",
+    "sysop",    "caller", "ansi",    "zip",      "archive", "board", "node",   "chat",  "local",   "long",
+    "distance", "night",  "weekend", "hobby",    "ham",     "radio", "pascal", "basic", "fidonet",
 };
 
-static void putCounted(uint8_t* record, int offset, const char* text, size_t room)
-{
+static void putCounted(uint8_t* record, int offset, const char* text, size_t room) {
     size_t length = strlen(text);
     if (length > room) length = room;
     record[offset] = (uint8_t)length;
     memcpy(record + offset + 1, text, length);
 }
 
-static void put16(uint8_t* record, int offset, uint32_t value)
-{
+static void put16(uint8_t* record, int offset, uint32_t value) {
     record[offset] = (uint8_t)(value & 0xFF);
     record[offset + 1] = (uint8_t)((value >> 8) & 0xFF);
 }
 
-static void put32(uint8_t* record, int offset, uint32_t value)
-{
+static void put32(uint8_t* record, int offset, uint32_t value) {
     put16(record, offset, value & 0xFFFF);
     put16(record, offset + 2, value >> 16);
 }
 
 #define PICK(table) (table[rngBelow((uint32_t)(sizeof(table) / sizeof(table[0])))])
 
-static void words2(char* out, size_t size, size_t maxLength)
-{
+static void words2(char* out, size_t size, size_t maxLength) {
     out[0] = '\0';
     size_t used = 0;
     while (used < maxLength) {
@@ -126,8 +152,7 @@ static void words2(char* out, size_t size, size_t maxLength)
     }
 }
 
-static void fillUser(uint8_t* record, uint32_t index)
-{
+static void fillUser(uint8_t* record, uint32_t index) {
     char text[80];
     memset(record, 0, kRecordLength);
 
@@ -143,16 +168,14 @@ static void fillUser(uint8_t* record, uint32_t index)
         putCounted(record, kUserNameOffset, "XDELETED USER", 56);
         record[kUserNameOffset + 1] = 0; /* first character a zero byte */
     } else {
-        snprintf(text, sizeof text, "%s%s %s", kind == 3 ? "  " : "", PICK(firstNames),
-                 PICK(lastNames));
+        snprintf(text, sizeof text, "%s%s %s", kind == 3 ? "  " : "", PICK(firstNames), PICK(lastNames));
         putCounted(record, kUserNameOffset, text, 56);
     }
 
-    snprintf(text, sizeof text, "%c%c%c%u", 'A' + rngBelow(26), 'a' + rngBelow(26),
-             'A' + rngBelow(26), rngBelow(100000000));
+    snprintf(text, sizeof text, "%c%c%c%u", 'A' + rngBelow(26), 'a' + rngBelow(26), 'A' + rngBelow(26),
+             rngBelow(100000000));
     putCounted(record, kPasswordOffset, text, 14);
-    snprintf(text, sizeof text, "(%03u)%03u-%04u", 200 + rngBelow(800), rngBelow(1000),
-             rngBelow(10000));
+    snprintf(text, sizeof text, "(%03u)%03u-%04u", 200 + rngBelow(800), rngBelow(1000), rngBelow(10000));
     putCounted(record, kPhone1Offset, text, 31);
     if (rngBelow(3) == 0)
         putCounted(record, kPhone2Offset, "", 15);
@@ -183,8 +206,7 @@ static void fillUser(uint8_t* record, uint32_t index)
     if (index == 0) put16(record, kRecordLengthOffset, kRecordLength);
 }
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 3) {
         fprintf(stderr, "usage: gen_users COUNT OUTPUT\n");
         return 2;
@@ -205,8 +227,7 @@ int main(int argc, char** argv)
     while (written < count) {
         unsigned long batch = count - written;
         if (batch > kRecordsPerWrite) batch = kRecordsPerWrite;
-        for (unsigned long i = 0; i < batch; ++i)
-            fillUser(block + i * kRecordLength, (uint32_t)(written + i));
+        for (unsigned long i = 0; i < batch; ++i) fillUser(block + i * kRecordLength, (uint32_t)(written + i));
         if (fwrite(block, kRecordLength, batch, out) != batch) {
             perror(argv[2]);
             fclose(out);

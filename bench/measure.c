@@ -3,12 +3,11 @@
  *   measure [-C DIR] [-c CPU] -r RESULT -- COMMAND [ARGUMENT...]
  *
  * -c runs the command (and whatever it starts) on that one CPU only: on a busy machine a run
- * that is moved from CPU to CPU varies far more from run to run. The command inherits standard input, output and error. When it has ended, RESULT gets one
- * line: wall nanoseconds, user and system CPU microseconds, peak resident set in KiB (all
- * from wait4, so children the command waited for are included) and the exit code (128 + the
- * signal number after a signal). The line is written to RESULT.part and renamed to RESULT, so
- * a watcher sees RESULT only once it is complete. The exit code of measure is 0 when it could
- * run the command.
+ * that is moved from CPU to CPU varies far more from run to run. The command inherits standard input, output and error.
+ * When it has ended, RESULT gets one line: wall nanoseconds, user and system CPU microseconds, peak resident set in KiB
+ * (all from wait4, so children the command waited for are included) and the exit code (128 + the signal number after a
+ * signal). The line is written to RESULT.part and renamed to RESULT, so a watcher sees RESULT only once it is complete.
+ * The exit code of measure is 0 when it could run the command.
  *
  * Why not wait4 straight from the Python runner: a process keeps the high-water mark of the
  * image it had before exec, so a child forked from the interpreter reports at least the
@@ -27,20 +26,15 @@
 #include <time.h>
 #include <unistd.h>
 
-static long long nowNanoseconds(void)
-{
+static long long nowNanoseconds(void) {
     struct timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
     return (long long)t.tv_sec * 1000000000LL + t.tv_nsec;
 }
 
-static long long microseconds(struct timeval t)
-{
-    return (long long)t.tv_sec * 1000000LL + t.tv_usec;
-}
+static long long microseconds(struct timeval t) { return (long long)t.tv_sec * 1000000LL + t.tv_usec; }
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const char* directory = NULL;
     const char* resultPath = NULL;
     long cpu = -1;
@@ -106,8 +100,8 @@ int main(int argc, char** argv)
     }
     long long wall = nowNanoseconds() - start;
     int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    fprintf(result, "%lld %lld %lld %ld %d\n", wall, microseconds(usage.ru_utime),
-            microseconds(usage.ru_stime), usage.ru_maxrss, code);
+    fprintf(result, "%lld %lld %lld %ld %d\n", wall, microseconds(usage.ru_utime), microseconds(usage.ru_stime),
+            usage.ru_maxrss, code);
     if (fclose(result) != 0 || rename(partPath, resultPath) != 0) {
         perror(resultPath);
         return 2;

@@ -21,9 +21,9 @@ uint32_t hostMultitaskerCall(MtCall call, uint32_t arg) {
     // This host has no DOS interrupt interfaces; every call gets the answer of a machine where
     // no host multitasker runs, so the detection finds none.
     switch (call) {
-        case MtCall::DesqviewDate: return kDesqviewNoAnswer;
-        case MtCall::ShadowBuffer: return arg;
-        default: return 0;
+    case MtCall::DesqviewDate: return kDesqviewNoAnswer;
+    case MtCall::ShadowBuffer: return arg;
+    default: return 0;
     }
 }
 
@@ -36,7 +36,8 @@ void sysDetectMultitaskerWith(MtCallHandler call) {
         cs.multitasker = MtDoubleDos;
         return;
     }
-    if ((call(MtCall::DesqviewDate, 0) & 0xFF) != kDesqviewNoAnswer || (call(MtCall::TopViewVersion, 0) & 0xFFFF) != 0) {
+    if ((call(MtCall::DesqviewDate, 0) & 0xFF) != kDesqviewNoAnswer ||
+        (call(MtCall::TopViewVersion, 0) & 0xFFFF) != 0) {
         // The DESQview family keeps a shadow screen that needs no retrace waits.
         cs.multitasker = MtDesqview;
         cs.screenBase = call(MtCall::ShadowBuffer, cs.screenBase);

@@ -94,15 +94,10 @@ int conReadLine(char* buffer, size_t room, int maxChars) {
             const int count = keyboard.readLineKeys(keys, kMaxLineKeys, &ended);
             for (int i = 0; i < count; ++i) {
                 switch (plat::lineKeyOf(keys[i].code)) {
-                    case plat::LineKey::Take:
-                        line.take(keys[i]);
-                        break;
-                    case plat::LineKey::Erase:
-                        line.erase();
-                        break;
-                    case plat::LineKey::End:
-                    case plat::LineKey::Ignore:
-                        break;
+                case plat::LineKey::Take: line.take(keys[i]); break;
+                case plat::LineKey::Erase: line.erase(); break;
+                case plat::LineKey::End:
+                case plat::LineKey::Ignore: break;
                 }
             }
         }
@@ -113,16 +108,14 @@ int conReadLine(char* buffer, size_t room, int maxChars) {
         plat::stream().flush();
         const plat::TypedKey key = keyboard.readTypedKey();
         switch (plat::lineKeyOf(key.code)) {
-            case plat::LineKey::End:
-                return line.count();
-            case plat::LineKey::Take:
-                if (line.take(key)) plat::stream().write(key.text, key.length);
-                break;
-            case plat::LineKey::Erase:
-                if (line.erase()) plat::stream().write("\b \b", 3);
-                break;
-            case plat::LineKey::Ignore:
-                break;
+        case plat::LineKey::End: return line.count();
+        case plat::LineKey::Take:
+            if (line.take(key)) plat::stream().write(key.text, key.length);
+            break;
+        case plat::LineKey::Erase:
+            if (line.erase()) plat::stream().write("\b \b", 3);
+            break;
+        case plat::LineKey::Ignore: break;
         }
     }
 }

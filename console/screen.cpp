@@ -41,10 +41,10 @@ bool isMonochromeMode(uint8_t mode) { return mode == 0 || mode == 2 || mode == k
 
 uint8_t cursorSetFor(AdapterClass adapter) {
     switch (adapter) {
-        case AdapterMda: return 0;
-        case AdapterEga:
-        case AdapterVga: return 2;
-        default: return 1;
+    case AdapterMda: return 0;
+    case AdapterEga:
+    case AdapterVga: return 2;
+    default: return 1;
     }
 }
 
@@ -84,8 +84,7 @@ uint8_t* scrMemory() { return plat::video().screenMemory(consoleState().screenBa
 
 void scrWaitRetrace() {
     plat::VideoBios& video = plat::video();
-    while (!video.inRetrace()) {
-    }
+    while (!video.inRetrace()) {}
 }
 
 void scrWriteCell(int32_t cell, uint8_t ch, uint8_t attr) {

@@ -111,10 +111,10 @@ uint8_t kbdLocksChanged() {
 uint16_t kbdBios(uint8_t service) {
     plat::KeyboardBios& keyboard = plat::keyboard();
     switch (service) {
-        case kKbdRead: return keyboard.readKey();
-        case kKbdTest: return keyboard.keyWaiting() ? 1 : 0;
-        case kKbdFlags: return kbdFlagsByte();
-        default: return 0;  // the host offers no other keyboard service
+    case kKbdRead: return keyboard.readKey();
+    case kKbdTest: return keyboard.keyWaiting() ? 1 : 0;
+    case kKbdFlags: return kbdFlagsByte();
+    default: return 0;  // the host offers no other keyboard service
     }
 }
 

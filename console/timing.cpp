@@ -21,8 +21,7 @@ uint32_t measurePasses() {
     do {
         // Start on a fresh tick.
         uint32_t low = clock.ticks() & kLowWord;
-        while ((clock.ticks() & kLowWord) == low) {
-        }
+        while ((clock.ticks() & kLowWord) == low) {}
         target = clock.ticks() + kMeasureTicks;
         // So close to midnight the counter would be reset before reaching the target: go on
         // tick by tick until it has been.

@@ -51,19 +51,14 @@ int BridgeRun::run(const BridgeSettings& settings, const std::string& hostHome, 
     const EmulatorResult result =
         runEmulator({folder_.config(), folder_.home(), folder_.log(), settings.timeoutSeconds});
     switch (result.end) {
-        case EmulatorEnd::NotFound:
-            return fail({kExitNoDosbox, "dosbox is not installed (Debian package dosbox)"}, false);
-        case EmulatorEnd::NotStarted:
-            return fail({kExitNoEmulator, "dosbox could not be started"}, true);
-        case EmulatorEnd::TimedOut:
-            return fail({kExitTimedOut, "the DOS program did not end within " +
-                                            std::to_string(settings.timeoutSeconds) +
-                                            " seconds (ZANTEX_DOS_TIMEOUT); the emulator was stopped"},
-                        true);
-        case EmulatorEnd::Signalled:
-            endBySignal(result.signalNumber);
-        case EmulatorEnd::Exited:
-            break;
+    case EmulatorEnd::NotFound: return fail({kExitNoDosbox, "dosbox is not installed (Debian package dosbox)"}, false);
+    case EmulatorEnd::NotStarted: return fail({kExitNoEmulator, "dosbox could not be started"}, true);
+    case EmulatorEnd::TimedOut:
+        return fail({kExitTimedOut, "the DOS program did not end within " + std::to_string(settings.timeoutSeconds) +
+                                        " seconds (ZANTEX_DOS_TIMEOUT); the emulator was stopped"},
+                    true);
+    case EmulatorEnd::Signalled: endBySignal(result.signalNumber);
+    case EmulatorEnd::Exited: break;
     }
     if (result.exitStatus != 0)
         return fail({kExitNoEmulator, "dosbox failed (status " + std::to_string(result.exitStatus) + ")"}, true);

@@ -98,8 +98,7 @@ std::string nameOf(const std::string& path) {
 
 bool isRunnableName(const std::string& name) {
     const std::string upper = asciiUpper(name);
-    return isDosName(name) && upper.size() > 4 &&
-           (upper.ends_with(".EXE") || upper.ends_with(".COM"));
+    return isDosName(name) && upper.size() > 4 && (upper.ends_with(".EXE") || upper.ends_with(".COM"));
 }
 
 // DOS loads a program by its first bytes, whatever its extension: "MZ" (or "ZM") marks an .EXE.
@@ -128,8 +127,8 @@ bool resolveHome(const BridgeSettings& settings, std::string* hostHome, Failure*
     }
     const char letter = asciiUpper(settings.home[0]);
     if (settings.drives.folders[letter - 'A'].empty()) {
-        *failure = {kExitNoEmulator, "WCHOME (" + settings.home + ") is on drive " + letter +
-                                         ":, which ZANTEX_DRIVES does not map"};
+        *failure = {kExitNoEmulator,
+                    "WCHOME (" + settings.home + ") is on drive " + letter + ":, which ZANTEX_DRIVES does not map"};
         return false;
     }
     // Slashes and doubled separators as ZANTEX takes them; DOS gets its own form.
@@ -148,8 +147,7 @@ bool resolveHome(const BridgeSettings& settings, std::string* hostHome, Failure*
 }
 
 bool planDrives(const BridgeSettings& settings, const std::string& hostHome, const std::string& program,
-                const std::string& currentFolder, const std::string& workFolder, DrivePlan* plan,
-                Failure* failure) {
+                const std::string& currentFolder, const std::string& workFolder, DrivePlan* plan, Failure* failure) {
     *plan = DrivePlan{};
     plan->hostHome = hostHome;
     for (int drive = 0; drive < kDriveCount; ++drive) {
@@ -157,14 +155,14 @@ bool planDrives(const BridgeSettings& settings, const std::string& hostHome, con
         if (folder.empty()) continue;
         // DOSBox mounts a missing folder without a word, so it is caught here.
         if (!isFolder(folder)) {
-            *failure = {kExitNoEmulator, std::string("drive ") + letterOf(drive) + ": of ZANTEX_DRIVES is not a folder: " + folder};
+            *failure = {kExitNoEmulator,
+                        std::string("drive ") + letterOf(drive) + ": of ZANTEX_DRIVES is not a folder: " + folder};
             return false;
         }
         plan->mounts.push_back({letterOf(drive), folder});
     }
     LetterPool pool(settings.drives);
-    if (!takeLetter(pool, &plan->workLetter, failure) || !takeLetter(pool, &plan->currentLetter, failure))
-        return false;
+    if (!takeLetter(pool, &plan->workLetter, failure) || !takeLetter(pool, &plan->currentLetter, failure)) return false;
     const std::vector<Mount> mapped = plan->mounts;
     plan->mounts.push_back({plan->workLetter, workFolder});
     plan->mounts.push_back({plan->currentLetter, currentFolder});

@@ -57,7 +57,7 @@ sigset_t endingAndChild() {
 }
 
 long nowMilliseconds() {
-    timespec now {};
+    timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return now.tv_sec * kMillisecondsPerSecond + now.tv_nsec / kNanosecondsPerMillisecond;
 }
@@ -70,7 +70,7 @@ void keepPriority() {
     const int nice = getpriority(PRIO_PROCESS, 0);
     if (errno == 0) {
         const rlim_t ceiling = static_cast<rlim_t>(kNiceCeilingBase - nice);
-        rlimit limit {};
+        rlimit limit{};
         if (getrlimit(RLIMIT_NICE, &limit) == 0) {
             limit.rlim_cur = ceiling;
             if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < ceiling) limit.rlim_cur = limit.rlim_max;
@@ -79,9 +79,9 @@ void keepPriority() {
     }
     prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0);
     prctl(PR_CAPBSET_DROP, CAP_SYS_NICE, 0, 0, 0);
-    __user_cap_header_struct header {};
+    __user_cap_header_struct header{};
     header.version = _LINUX_CAPABILITY_VERSION_3;
-    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] {};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
     if (syscall(SYS_capget, &header, data) == 0) {
         for (auto& part : data) part.inheritable = 0;
         data[CAP_TO_INDEX(CAP_SYS_NICE)].effective &= ~CAP_TO_MASK(CAP_SYS_NICE);
@@ -142,8 +142,9 @@ int waitFor(pid_t child, long milliseconds, int* endingSignal) {
         const long left = deadline - nowMilliseconds();
         if (left <= 0) return -1;
         const long slice = left < kWaitSliceMilliseconds ? left : kWaitSliceMilliseconds;
-        const timespec timeout {slice / kMillisecondsPerSecond, (slice % kMillisecondsPerSecond) * kNanosecondsPerMillisecond};
-        siginfo_t info {};
+        const timespec timeout{slice / kMillisecondsPerSecond,
+                               (slice % kMillisecondsPerSecond) * kNanosecondsPerMillisecond};
+        siginfo_t info{};
         const int sig = sigtimedwait(&set, &info, &timeout);
         if (sig > 0 && isEndingSignal(sig)) {
             *endingSignal = sig;
@@ -156,8 +157,7 @@ int waitFor(pid_t child, long milliseconds, int* endingSignal) {
 void stop(pid_t child) {
     host::endWithGrace(child);
     int waitStatus = 0;
-    while (waitpid(child, &waitStatus, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(child, &waitStatus, 0) < 0 && errno == EINTR) {}
 }
 
 }  // namespace
@@ -170,8 +170,8 @@ int takePendingEndingSignal() {
         for (const int sig : signals) {
             if (!sigismember(&pending, sig)) continue;
             const sigset_t only = host::signalSet(std::span<const int>(&sig, 1));
-            const timespec now {0, 0};
-            siginfo_t info {};
+            const timespec now{0, 0};
+            siginfo_t info{};
             if (sigtimedwait(&only, &info, &now) == sig) return sig;
         }
     }
@@ -225,8 +225,7 @@ EmulatorResult runEmulator(const EmulatorRun& run) {
     close(errorPipe[0]);
     if (got == static_cast<ssize_t>(sizeof childError)) {
         int waitStatus = 0;
-        while (waitpid(child, &waitStatus, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(child, &waitStatus, 0) < 0 && errno == EINTR) {}
         result.end = childError == ENOENT ? EmulatorEnd::NotFound : EmulatorEnd::NotStarted;
         return result;
     }

@@ -23,14 +23,14 @@ enum class EmulatorEnd {
 
 struct EmulatorResult {
     EmulatorEnd end = EmulatorEnd::NotStarted;
-    int exitStatus = -1;    // exit code, or 128 + signal when DOSBox was killed
+    int exitStatus = -1;  // exit code, or 128 + signal when DOSBox was killed
     int signalNumber = 0;
 };
 
 struct EmulatorRun {
-    std::string config;   // -conf file
-    std::string home;     // HOME for DOSBox
-    std::string log;      // its standard output and error
+    std::string config;  // -conf file
+    std::string home;    // HOME for DOSBox
+    std::string log;     // its standard output and error
     long timeoutSeconds = 0;
 };
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "dosbox/dos_names.h"
-#include "encode/ascii_case.h"
 #include "dosbox/run_files.h"
+#include "encode/ascii_case.h"
 #include "platform/host/host_directories.h"
 
 namespace bridge {

@@ -12,12 +12,12 @@
 
 #include "dosbox/bridge_run.h"
 #include "dosbox/dos_names.h"
-#include "encode/ascii_case.h"
 #include "dosbox/emulator.h"
 #include "dosbox/exit_codes.h"
 #include "dosbox/handback.h"
 #include "dosbox/settings.h"
 #include "dosbox/tool_search.h"
+#include "encode/ascii_case.h"
 #include "platform/host/host_directories.h"
 #include "platform/platform.h"
 
@@ -61,7 +61,8 @@ int main(int argc, char** argv) {
     if (settings.badDriveEntries > 0) say("ZANTEX_DRIVES: entries other than LETTER=FOLDER are ignored");
     if (settings.cyclesBad)
         say("ZANTEX_DOS_CYCLES is neither max nor a number of cycles; " + std::to_string(kDefaultCycles) + " is used");
-    if (settings.timeoutBad) say("ZANTEX_DOS_TIMEOUT is not a number of seconds; " + std::to_string(kDefaultTimeoutSeconds) + " is used");
+    if (settings.timeoutBad)
+        say("ZANTEX_DOS_TIMEOUT is not a number of seconds; " + std::to_string(kDefaultTimeoutSeconds) + " is used");
 
     host::HostDirectories directories;
     plat::Services services;

@@ -10,9 +10,9 @@ namespace bridge {
 // The private folder's layout.
 struct RunFolder {
     std::string root;
-    std::string home() const { return root + "/home"; }      // DOSBox's HOME
-    std::string links() const { return root + "/links"; }    // one link per drive, named by its letter
-    std::string dos() const { return root + "/dos"; }        // the bridge's own drive
+    std::string home() const { return root + "/home"; }    // DOSBox's HOME
+    std::string links() const { return root + "/links"; }  // one link per drive, named by its letter
+    std::string dos() const { return root + "/dos"; }      // the bridge's own drive
     std::string config() const { return root + "/dosbox.conf"; }
     std::string log() const { return root + "/dosbox.log"; }
     std::string output() const { return dos() + "/OUT.TXT"; }  // the DOS program's standard output

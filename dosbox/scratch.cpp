@@ -13,8 +13,7 @@ constexpr const char* kFallbackFolder = "/tmp";
 constexpr const char* kFolderPattern = "/utiexprt-XXXXXX";
 // The folder's path goes into DOSBox's configuration lines as it stands: only plain characters,
 // and short enough for DOSBox's command line.
-constexpr const char* kPlainPathCharacters =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789/._-";
+constexpr const char* kPlainPathCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789/._-";
 constexpr size_t kLongestTempFolder = 100;
 
 bool isPlainFolder(const char* path) {

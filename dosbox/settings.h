@@ -14,15 +14,15 @@ inline constexpr long kDefaultTimeoutSeconds = 3600;
 inline constexpr long kDefaultCycles = 1000000;
 
 struct BridgeSettings {
-    DriveMap drives;              // ZANTEX_DRIVES, parsed as ZANTEX parses it
+    DriveMap drives;  // ZANTEX_DRIVES, parsed as ZANTEX parses it
     int badDriveEntries = 0;
     bool homeSet = false;
-    std::string home;             // WCHOME: a DOS path on a mapped drive, or a host folder
-    std::string tool;             // ZANTEX_DOS_TOOL: host path of the DOS program ("" = search)
+    std::string home;  // WCHOME: a DOS path on a mapped drive, or a host folder
+    std::string tool;  // ZANTEX_DOS_TOOL: host path of the DOS program ("" = search)
     long timeoutSeconds = kDefaultTimeoutSeconds;
-    bool timeoutBad = false;      // ZANTEX_DOS_TIMEOUT set but not a whole number of seconds > 0
+    bool timeoutBad = false;  // ZANTEX_DOS_TIMEOUT set but not a whole number of seconds > 0
     std::string cycles = "fixed " + std::to_string(kDefaultCycles);  // DOSBox's cycles setting
-    bool cyclesBad = false;       // ZANTEX_DOS_CYCLES neither "max" nor a number of cycles per ms
+    bool cyclesBad = false;  // ZANTEX_DOS_CYCLES neither "max" nor a number of cycles per ms
 };
 
 BridgeSettings readSettings();

@@ -31,8 +31,8 @@ bool findDosProgram(const std::string& toolSetting, const std::string& homeFolde
         std::string found;
         const Lookup lookup = findIgnoringCase(homeFolder, name, &found);
         if (lookup == Lookup::Ambiguous) {
-            *failure = {kExitNoProgram, std::string("more than one ") + name + " (in different case) in " +
-                                            homeFolder + "; set ZANTEX_DOS_TOOL"};
+            *failure = {kExitNoProgram, std::string("more than one ") + name + " (in different case) in " + homeFolder +
+                                            "; set ZANTEX_DOS_TOOL"};
             return false;
         }
         if (lookup == Lookup::Found && isFile(homeFolder + "/" + found)) {

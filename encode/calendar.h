@@ -4,8 +4,8 @@
 
 #include "encode/fields.h"
 
-using DayNumber = uint16_t;     // days since 1 January 1900
-using SecondsOfDay = int32_t;   // seconds since midnight
+using DayNumber = uint16_t;    // days since 1 January 1900
+using SecondsOfDay = int32_t;  // seconds since midnight
 
 int16_t daysInYear(int16_t year);
 int16_t daysInMonth(int16_t month, int16_t year);

@@ -128,8 +128,8 @@ void dosPathsLoad() {
     int bad = 0;
     programMap() = parseDriveMap(setting, &bad);
     if (bad > 0) {
-        const std::string text = std::string("ZANTEX_DRIVES (") + setting +
-                                 "): entries other than LETTER=FOLDER are ignored";
+        const std::string text =
+            std::string("ZANTEX_DRIVES (") + setting + "): entries other than LETTER=FOLDER are ignored";
         plat::logFile().warn(text.c_str());
     }
 }

@@ -226,8 +226,8 @@ FileHandle fileOpenAppend(const char* path, uint8_t mode) {
     int32_t position = fileSeek(handle, 0, plat::kSeekEnd);
     uint8_t window[kAppendWindow];
     while (position > 0) {
-        const int32_t want = position < static_cast<int32_t>(kAppendWindow) ? position
-                                                                            : static_cast<int32_t>(kAppendWindow);
+        const int32_t want =
+            position < static_cast<int32_t>(kAppendWindow) ? position : static_cast<int32_t>(kAppendWindow);
         fileSeek(handle, position - want, plat::kSeekStart);
         const int16_t got = fileRead(handle, window, static_cast<uint16_t>(want));
         if (got < 1) break;

@@ -43,7 +43,8 @@ bool retryUntilSettled(const char* verb, TryOnce tryOnce, FailedPath failedPath)
 template <typename Open>
 FileHandle openRetrying(const char* path, Open open) {
     FileHandle handle = -1;
-    retryUntilSettled(kVerbOpening, [&] { return (handle = open()) != -1; }, [=] { return path; });
+    retryUntilSettled(
+        kVerbOpening, [&] { return (handle = open()) != -1; }, [=] { return path; });
     return handle;
 }
 
@@ -138,8 +139,7 @@ int16_t fileReadRetry(FileHandle handle, void* buffer, uint16_t count) {
 }
 
 int16_t fileWriteRetry(FileHandle handle, const void* buffer, uint16_t count) {
-    const bool written = transferRetrying(handle, kVerbWriting, [&] {
-        return fileWrite(handle, buffer, count) == static_cast<int32_t>(count);
-    });
+    const bool written = transferRetrying(
+        handle, kVerbWriting, [&] { return fileWrite(handle, buffer, count) == static_cast<int32_t>(count); });
     return written ? 0 : -1;
 }

@@ -13,12 +13,12 @@
 #include "fileio/file.h"
 
 // openFlags of textOpen.
-inline constexpr uint16_t kTextAccessMask = 0x03;   // 0 read, 1 write, 2 read/write
-inline constexpr uint16_t kTextAppend = 0x04;       // fileOpenAppendRetry
-inline constexpr uint16_t kTextCreate = 0x08;       // fileCreateRetry, attributes 0
+inline constexpr uint16_t kTextAccessMask = 0x03;  // 0 read, 1 write, 2 read/write
+inline constexpr uint16_t kTextAppend = 0x04;      // fileOpenAppendRetry
+inline constexpr uint16_t kTextCreate = 0x08;      // fileCreateRetry, attributes 0
 inline constexpr uint16_t kTextShareMask = plat::kSharingMask << plat::kSharingShift;
 inline constexpr uint16_t kTextModeMask = kTextShareMask | kTextAccessMask;
-inline constexpr uint16_t kTextDuplicate = 0x100;   // fileDup of the handle the record holds
+inline constexpr uint16_t kTextDuplicate = 0x100;  // fileDup of the handle the record holds
 
 // flags of TextReader.
 inline constexpr uint8_t kTextEndOfData = 0x80;
@@ -36,12 +36,12 @@ struct TextReader {
     FileHandle handle = 0;
     uint8_t* buffer = nullptr;
     uint16_t bufferSize = 0;
-    uint16_t position = 0;   // next byte not handed out; may stand one past fillCount
+    uint16_t position = 0;  // next byte not handed out; may stand one past fillCount
     uint16_t fillCount = 0;
-    uint8_t flags = 0;       // access bits of openFlags, kTextEndOfData, kTextFailureHeld
-    uint32_t fillOffset = 0; // file offset of buffer[0] (for the conversion log)
-    uint16_t fillRead = 0;   // bytes the last fill read, a Ctrl-Z and what follows it included
-    bool fillHasZero = false; // a zero byte among the fill's valid bytes
+    uint8_t flags = 0;         // access bits of openFlags, kTextEndOfData, kTextFailureHeld
+    uint32_t fillOffset = 0;   // file offset of buffer[0] (for the conversion log)
+    uint16_t fillRead = 0;     // bytes the last fill read, a Ctrl-Z and what follows it included
+    bool fillHasZero = false;  // a zero byte among the fill's valid bytes
 };
 
 // Opens name for reader; 0 when ready, -1 when not (handle -1, or code 41 when no buffer).
@@ -138,7 +138,7 @@ int16_t textClose(TextReader* reader);
 // so the table grows to whatever handle number comes (FileHandle stops at 32767).
 class ReaderBufferTable {
 public:
-    uint8_t* get(FileHandle handle) const;  // nullptr when none
+    uint8_t* get(FileHandle handle) const;         // nullptr when none
     bool set(FileHandle handle, uint8_t* buffer);  // false when the table cannot grow
     void clear(FileHandle handle);
 

@@ -29,8 +29,8 @@ public:
     uint32_t peek(const uint8_t** bytes);
 
     uint64_t offset() const { return offset_; }  // bytes handed out so far
-    int64_t size() const { return size_; }      // the length at opening, -1 when unknown
-    bool failed() const { return failed_; }     // a read failed (not the end of the file)
+    int64_t size() const { return size_; }       // the length at opening, -1 when unknown
+    bool failed() const { return failed_; }      // a read failed (not the end of the file)
     uint16_t errorCode() const { return errorCode_; }
     // Why the open or a read failed, in the host's words.
     const std::string& reason() const { return reason_; }

@@ -89,8 +89,10 @@ std::string shownText(const uint8_t* bytes, size_t length) {
     const Utf8Table& t = table();
     std::string text;
     for (size_t i = 0; i < length; ++i) {
-        if (standsForItself(bytes[i])) text += static_cast<char>(bytes[i]);
-        else text += t.shown[bytes[i]];
+        if (standsForItself(bytes[i]))
+            text += static_cast<char>(bytes[i]);
+        else
+            text += t.shown[bytes[i]];
     }
     return text;
 }

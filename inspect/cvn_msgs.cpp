@@ -167,7 +167,8 @@ void checkBaseHeader(Findings& findings, const uint8_t* header) {
     for (size_t i = msg::kBaseFill; i < kBlockSize; ++i) {
         if (header[i] == ' ') continue;
         if (i < msg::kBaseLockEnd)
-            findings.error({"header"}, i, "byte %zu is 0x%02X, not a space: the base reads as locked", i, unsigned{header[i]});
+            findings.error({"header"}, i, "byte %zu is 0x%02X, not a space: the base reads as locked", i,
+                           unsigned{header[i]});
         else
             findings.note({"header"}, i, "byte %zu of the fill is 0x%02X, not a space", i, unsigned{header[i]});
         break;
@@ -344,11 +345,12 @@ void lookAtCvnMsgs(ByteReader& file, Look& look) {
         else
             checkTextEnd(findings, where, offset + kBlockSize + textBytes - tailBytes, text + textBytes - tailBytes,
                          tailBytes);
-        if (look.mode == Mode::Check && blockCount > 1) noteControl(findings, where, offset + kBlockSize, text, textBytes);
+        if (look.mode == Mode::Check && blockCount > 1)
+            noteControl(findings, where, offset + kBlockSize, text, textBytes);
         previous = number;
     }
     if (walked) checkHeaderCounts(findings, header, counts);
     if (look.mode == Mode::List)
-        look.out.format("%llu message%s in %llu blocks of 128 bytes\n", counts.messages, counts.messages == 1 ? "" : "s",
-                        counts.blocks);
+        look.out.format("%llu message%s in %llu blocks of 128 bytes\n", counts.messages,
+                        counts.messages == 1 ? "" : "s", counts.blocks);
 }

@@ -118,8 +118,7 @@ void lookAtCvnUsers(ByteReader& file, Look& look) {
         if (got == 0) break;
         const Where where{"record", static_cast<long long>(n)};
         if (got < tgt::kRecordSize) {
-            look.findings.error(where, offset, "the file ends %u bytes into a record (not a multiple of 400)",
-                                got);
+            look.findings.error(where, offset, "the file ends %u bytes into a record (not a multiple of 400)", got);
             break;
         }
         switch (look.mode) {
@@ -135,8 +134,7 @@ void lookAtCvnUsers(ByteReader& file, Look& look) {
         // Errors are found in every mode alike; notes only show in a check.
         checkRecord(look.mode, look.findings, where, offset, record);
     }
-    if (n == 0 && file.offset() == 0)
-        look.findings.error({"file"}, 0, "the file is 0 bytes long: no sysop record");
+    if (n == 0 && file.offset() == 0) look.findings.error({"file"}, 0, "the file is 0 bytes long: no sysop record");
     if (look.mode == Mode::List)
         look.out.format("%llu record%s of 400 bytes: the sysop record and %llu user%s\n",
                         static_cast<unsigned long long>(n), n == 1 ? "" : "s",

@@ -80,8 +80,7 @@ void Findings::add(const char* grade, const Where& where, uint64_t offset, const
     putLine(line);
 }
 
-void Findings::addFormatted(const char* grade, const Where& where, uint64_t offset, const char* format,
-                            va_list args) {
+void Findings::addFormatted(const char* grade, const Where& where, uint64_t offset, const char* format, va_list args) {
     char text[512];
     std::vsnprintf(text, sizeof text, format, args);
     add(grade, where, offset, text);

@@ -184,7 +184,8 @@ int inspectMain(int argc, char** argv, plat::ConsoleStream& outStream, plat::Con
             const bool summary = std::strcmp(a, "--summary") == 0;
             if (!json && !summary && std::strcmp(a, "--check") != 0) return refuse(err, "unknown option ", a);
             const Mode mode = json ? Mode::Json : Mode::Check;
-            if (modeGiven && mode != request.mode) return refuse(err, "--json cannot be given with --check or --summary", "");
+            if (modeGiven && mode != request.mode)
+                return refuse(err, "--json cannot be given with --check or --summary", "");
             request.mode = mode;
             request.summaryOnly = request.summaryOnly || summary;
             modeGiven = true;

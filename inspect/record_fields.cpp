@@ -60,7 +60,8 @@ void putJsonFields(JsonLine& json, const uint8_t* record, std::span<const FieldS
         case K::MbfDouble: json.number(f.name, mbfDoubleValue(p)); break;
         case K::MbfSingles:
             json.beginList(f.name);
-            for (uint16_t i = 0; i < f.width; i = static_cast<uint16_t>(i + kSingle)) json.itemNumber(mbfSingleValue(p + i));
+            for (uint16_t i = 0; i < f.width; i = static_cast<uint16_t>(i + kSingle))
+                json.itemNumber(mbfSingleValue(p + i));
             json.endList();
             break;
         case K::Bytes: json.bytes(f.name, p, f.width); break;
@@ -92,7 +93,8 @@ void noteOddFields(Findings& findings, const Where& where, uint64_t recordOffset
                 findings.note(where, offset, "%s lacks the dashes of its 3rd and 6th characters", f.name);
             break;
         case K::YesNo:
-            if (p[0] != 'N' && p[0] != 'Y') findings.note(where, offset, "%s is 0x%02X, not N or Y", f.name, unsigned{p[0]});
+            if (p[0] != 'N' && p[0] != 'Y')
+                findings.note(where, offset, "%s is 0x%02X, not N or Y", f.name, unsigned{p[0]});
             break;
         case K::MbfSingle:
         case K::MbfDouble:

@@ -139,15 +139,15 @@ void putFieldDifference(Writer& w, std::span<const FieldSpec> fields, const uint
 
 // The counts after the first difference; nouns for the records and the items they hold.
 struct Tally {
-    const char* item;      // "user", "message"
-    const char* items;     // "users", "messages"
-    const char* place;     // "record", "message"
+    const char* item;                 // "user", "message"
+    const char* items;                // "users", "messages"
+    const char* place;                // "record", "message"
     unsigned long long expected = 0;  // items the conversion writes
     unsigned long long found = 0;     // whole items in the target
     unsigned long long compared = 0;  // items on both sides
     unsigned long long differing = 0;
-    unsigned long long same = 0;      // compared items that are the source's (by name or number)
-    unsigned long long cutAt = 0;     // the item the target ends inside (0: none)
+    unsigned long long same = 0;   // compared items that are the source's (by name or number)
+    unsigned long long cutAt = 0;  // the item the target ends inside (0: none)
     uint32_t cutBytes = 0;
 };
 
@@ -258,8 +258,7 @@ int verifyUsers(VerifyFile source, VerifyFile target, Writer& out, Writer& err) 
         if (have && got == tgt::kRecordSize) {
             ++tally.compared;
             const size_t at = firstDifferingByte(want, found, tgt::kRecordSize);
-            if (index > 0 && std::memcmp(want + tgt::kUserName, found + tgt::kUserName, kNameWidth) == 0)
-                ++tally.same;
+            if (index > 0 && std::memcmp(want + tgt::kUserName, found + tgt::kUserName, kNameWidth) == 0) ++tally.same;
             if (at == tgt::kRecordSize) continue;
             if (index == 0) {
                 sysopDiffers = true;
@@ -314,8 +313,9 @@ int verifyUsers(VerifyFile source, VerifyFile target, Writer& out, Writer& err) 
     if (tally.found > 0) --tally.found;
     if (tally.compared > 0) --tally.compared;
     if (sysopPassword)
-        out.put("the sysop record holds another password: the target was converted with another "
-                "ZANTEX_SYSOP_PASSWORD\n");
+        out.put(
+            "the sysop record holds another password: the target was converted with another "
+            "ZANTEX_SYSOP_PASSWORD\n");
     else if (sysopDiffers)
         out.put("the sysop record is not the one the conversion writes\n");
     putTally(out, tally);
@@ -520,8 +520,8 @@ int verifyExport(VerifyFile source, VerifyFile target, Writer& out, Writer& err)
     counts.store(header);
     std::string first;
     if (headerBytes < kBlockSize) {
-        first = "first difference: header: expected the header block, found " + std::to_string(headerBytes) +
-                " bytes\n";
+        first =
+            "first difference: header: expected the header block, found " + std::to_string(headerBytes) + " bytes\n";
     } else if (const size_t at = firstDifferingByte(header, foundHeader, kBlockSize); at < kBlockSize) {
         TextSink sink;
         {

@@ -83,15 +83,15 @@ bool hasDigit(const char* text) {
 // shows them before the rest, and a check reports them as errors. Upper-casing is not among
 // them: every text of the target is upper case, so it is no news about a record.
 enum class Change : uint8_t {
-    TextCut,    // the text outgrew the message: lines left out
-    ZeroByte,   // a zero byte ends a line: what follows it is left out
-    Unclosed,   // the data ends inside the text, before the end line
-    Split,      // a text line longer than 127 characters becomes several
-    LineEnd,    // 0xE3 in a text line: the base reads it as a line end
-    FieldCut,   // To, From, Subject, date or time longer than its field
-    LongLine,   // another field line longer than 126 characters
-    Stored,     // a number or the date stored otherwise than the line says
-    Control,    // a control character in a text line: kept as it is, an oddity only
+    TextCut,   // the text outgrew the message: lines left out
+    ZeroByte,  // a zero byte ends a line: what follows it is left out
+    Unclosed,  // the data ends inside the text, before the end line
+    Split,     // a text line longer than 127 characters becomes several
+    LineEnd,   // 0xE3 in a text line: the base reads it as a line end
+    FieldCut,  // To, From, Subject, date or time longer than its field
+    LongLine,  // another field line longer than 126 characters
+    Stored,    // a number or the date stored otherwise than the line says
+    Control,   // a control character in a text line: kept as it is, an oddity only
     kKinds
 };
 constexpr size_t kChangeKinds = static_cast<size_t>(Change::kKinds);
@@ -157,9 +157,9 @@ void putListLine(Writer& out, const std::string& first, const std::string& inden
 // A line as it stands in the file, up to its carriage return: the reader drops the line feed
 // that opens a line and the byte after the carriage return, and a Ctrl-Z ends the data.
 struct RawLine {
-    size_t length = 0;    // characters, zero bytes included
-    bool ended = false;   // its carriage return was read
-    bool zero = false;    // it holds a zero byte
+    size_t length = 0;   // characters, zero bytes included
+    bool ended = false;  // its carriage return was read
+    bool zero = false;   // it holds a zero byte
 };
 RawLine rawLine(const std::string& consumed) {
     const size_t begin = !consumed.empty() && consumed[0] == '\n' ? 1 : 0;
@@ -264,7 +264,7 @@ public:
             if (c < ' ' && !controlSeen_) {
                 controlSeen_ = true;
                 addAt(Change::Control, at, textAt_, "text line %lu holds a control character (0x%02X)", textLines_,
-                    unsigned{c});
+                      unsigned{c});
             }
         }
         lineCharacters_ += raw.length;
@@ -273,7 +273,7 @@ public:
         if (!raw.ended) return;
         if (linePieces_ > 1)
             addAt(Change::Split, lineStart_, lineTextAt_, "split: text line %lu, %zu characters, into %u lines",
-                textLines_, lineCharacters_, linePieces_);
+                  textLines_, lineCharacters_, linePieces_);
         if (lineEnds_ > 0)
             addAt(Change::LineEnd, lineStart_, lineTextAt_, "line end: text line %lu is broken at %u byte%s 0xE3",
                   textLines_, lineEnds_, lineEnds_ == 1 ? "" : "s");
@@ -289,7 +289,7 @@ public:
         });
         tally_.leftOut += leftOut;
         addAt(Change::TextCut, offset_, 0, "cut: the text to %u bytes, %lu bytes of lines left out", unsigned{kept},
-            static_cast<unsigned long>(leftOut));
+              static_cast<unsigned long>(leftOut));
     }
     void textEnded(int16_t readResult) override { textEnded_ = readResult; }
     void recordsEnd(const TextReader* reader, RecordsEnd why, int16_t readResult) override {
@@ -436,8 +436,9 @@ private:
             }
         }
         if (held == 0) return;
-        putListLine(look_.out, std::string(kEventIndent) + "and " + grouped(held) + " more in this record: " +
-                                   tallyText(rest), kContinuedIndent);
+        putListLine(look_.out,
+                    std::string(kEventIndent) + "and " + grouped(held) + " more in this record: " + tallyText(rest),
+                    kContinuedIndent);
     }
 
     void openJson() {

@@ -8,12 +8,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "encode/ascii_case.h"
 #include "encode/calendar.h"
 #include "inspect/cp437_text.h"
 #include "inspect/json_line.h"
 #include "inspect/kinds.h"
 #include "inspect/listing.h"
-#include "encode/ascii_case.h"
 #include "users/counted_text.h"
 #include "users/field_cuts.h"
 #include "users/map_user.h"
@@ -78,7 +78,8 @@ void noteRecord(Findings& findings, const Where& where, uint64_t offset, const u
     }
     const auto seconds = static_cast<int32_t>(readDword(record, src::kTime1));
     if (seconds < 0 || seconds >= kSecondsPerDay)
-        findings.note(where, offset + src::kTime1, "time1 is %ld seconds, not a time of day", static_cast<long>(seconds));
+        findings.note(where, offset + src::kTime1, "time1 is %ld seconds, not a time of day",
+                      static_cast<long>(seconds));
 }
 
 // What the conversion does to a record, by kind; those that lose data first, as errors.
@@ -252,14 +253,13 @@ void listRecord(Look& look, Preview& preview, const Where& where, uint64_t offse
     putShown(out, record + src::kUserName + 1, textLength(record, recordLength, src::kUserName, kAnyLength),
              kNameColumn - beyond);
     out.put(' ');
-    putShown(out, record + src::kProfileName + 1,
-             textLength(record, recordLength, src::kProfileName, kProfileColumn), kProfileColumn);
+    putShown(out, record + src::kProfileName + 1, textLength(record, recordLength, src::kProfileName, kProfileColumn),
+             kProfileColumn);
     if (!converted) {
         out.format(" skipped: %s\n", skipReasonText(skipReason(record, recordLength)));
     } else {
         // The sysop record is target record 0, so the users start at 1.
-        out.format(" target record %lu, level %u\n", preview.converted,
-                   unsigned{preview.target[tgt::kSecurityLevel]});
+        out.format(" target record %lu, level %u\n", preview.converted, unsigned{preview.target[tgt::kSecurityLevel]});
     }
     reportChanges(look, preview, where);
 }
@@ -307,10 +307,10 @@ void lookAtWcUsers(ByteReader& file, Look& look) {
         return;
     }
     if (recordLength < src::kFullRecord)
-        findings.note({"file"}, src::kRecordLengthField, "records of %u bytes lack the fields from byte %u on (read as 0)",
-                      unsigned{recordLength}, unsigned{recordLength});
-    if (look.mode == Mode::List)
-        look.out.format("%8s %-25s %-11s %s\n", "Record", "Name", "Profile", "Converted as");
+        findings.note({"file"}, src::kRecordLengthField,
+                      "records of %u bytes lack the fields from byte %u on (read as 0)", unsigned{recordLength},
+                      unsigned{recordLength});
+    if (look.mode == Mode::List) look.out.format("%8s %-25s %-11s %s\n", "Record", "Name", "Profile", "Converted as");
 
     Preview preview;
     uint64_t n = 0;

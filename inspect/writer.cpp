@@ -11,7 +11,8 @@ void Writer::putNumber(long long value, int width) {
     int n = 0;
     const bool negative = value < 0;
     // Built from the magnitude as unsigned, so the most negative value has its digits too.
-    unsigned long long magnitude = negative ? 0ull - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+    unsigned long long magnitude =
+        negative ? 0ull - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
     do {
         digits[n++] = static_cast<char>('0' + magnitude % 10);
         magnitude /= 10;

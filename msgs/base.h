@@ -6,8 +6,8 @@
 #include "fileio/file.h"
 #include "msgs/message_fields.h"
 
-inline constexpr uint16_t kMaxBlockCount = 255;                        // one byte, header included
-inline constexpr uint16_t kTextAreaSize = kMaxBlockCount * kBlockSize;  // 32640
+inline constexpr uint16_t kMaxBlockCount = 255;                               // one byte, header included
+inline constexpr uint16_t kTextAreaSize = kMaxBlockCount * kBlockSize;        // 32640
 inline constexpr uint16_t kMaxTextBytes = (kMaxBlockCount - 1) * kBlockSize;  // 32512
 
 inline constexpr uint8_t kTextLineEnd = 0xE3;

@@ -14,5 +14,4 @@ inline constexpr uint8_t kEndLineByte = 0xFF;
 // record, or a record without text); -1 when a read of the file was given up on (the record
 // being read is no message). *endedInside, when given, tells whether the data ended inside
 // this record: a message ready without its end line, or records that end part-way through one.
-int16_t readExportRecord(TextReader* reader, MessageBase* base, int32_t* messageNumber,
-                         bool* endedInside = nullptr);
+int16_t readExportRecord(TextReader* reader, MessageBase* base, int32_t* messageNumber, bool* endedInside = nullptr);

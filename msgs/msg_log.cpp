@@ -7,10 +7,10 @@
 namespace {
 
 struct MsgLogState {
-    uint32_t record = 1;         // number of the record being read, from 1
-    uint32_t endOffset = 0;      // behind the last whole record
-    uint16_t textBytes = 0;      // of the record read last
-    int16_t textEnded = 0;       // how its text lines ended
+    uint32_t record = 1;     // number of the record being read, from 1
+    uint32_t endOffset = 0;  // behind the last whole record
+    uint16_t textBytes = 0;  // of the record read last
+    int16_t textEnded = 0;   // how its text lines ended
     uint32_t splits = 0;
     uint32_t fieldCuts = 0;
     uint32_t textCuts = 0;
@@ -63,16 +63,15 @@ void msgLogLineSplit(uint32_t kept) {
     if (msglog_detail::watcher != nullptr) msglog_detail::watcher->lineSplit(kept);
     if (!convlogOn()) return;
     ++state().splits;
-    convlogEvent("record %lu: long text line split after %lu characters", current(),
-                 static_cast<unsigned long>(kept));
+    convlogEvent("record %lu: long text line split after %lu characters", current(), static_cast<unsigned long>(kept));
 }
 
 void msgLogTextCut(uint16_t kept, uint32_t leftOut) {
     if (msglog_detail::watcher != nullptr) msglog_detail::watcher->textCut(kept, leftOut);
     if (!convlogOn()) return;
     ++state().textCuts;
-    convlogEvent("record %lu: text cut to fit, %u bytes kept, %lu bytes of lines left out", current(),
-                 unsigned{kept}, static_cast<unsigned long>(leftOut));
+    convlogEvent("record %lu: text cut to fit, %u bytes kept, %lu bytes of lines left out", current(), unsigned{kept},
+                 static_cast<unsigned long>(leftOut));
 }
 
 void msgLogTextEnded(int16_t readResult) {
@@ -99,9 +98,7 @@ void msgLogRecordsEnd(const TextReader* reader, RecordsEnd why, int16_t readResu
     switch (why) {
     case RecordsEnd::FieldLine: reason = readEnd(reader, readResult); break;
     case RecordsEnd::NoTextTag: reason = "no \"TEXT:\" line"; break;
-    case RecordsEnd::NoText:
-        reason = s.textEnded == 0 ? "a record without text" : readEnd(reader, s.textEnded);
-        break;
+    case RecordsEnd::NoText: reason = s.textEnded == 0 ? "a record without text" : readEnd(reader, s.textEnded); break;
     case RecordsEnd::ReadFailed: reason = readEnd(reader, readResult); break;
     }
     convlogEvent("records ended at byte %lu of the export file, at record %lu: %s (reading stopped at byte %lu)",

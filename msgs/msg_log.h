@@ -8,10 +8,10 @@
 #include "fileio/textreader.h"
 
 enum class RecordsEnd : uint8_t {
-    FieldLine,  // a field line could not be read (readResult says why)
-    NoTextTag,  // line 11 is not "TEXT:"
-    NoText,     // no text line before the end line or the end of the data
-    ReadFailed, // a read of the record's text lines was given up on
+    FieldLine,   // a field line could not be read (readResult says why)
+    NoTextTag,   // line 11 is not "TEXT:"
+    NoText,      // no text line before the end line or the end of the data
+    ReadFailed,  // a read of the record's text lines was given up on
 };
 
 // Someone who wants to see, record by record, what the reading of the export records meets:

@@ -6,7 +6,7 @@ bool isBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 struct Reading {
-    bool digits = false;   // a digit came
+    bool digits = false;  // a digit came
     bool negative = false;
     uint32_t low = 0;      // the value modulo 2^32
     bool huge = false;     // the magnitude passed 2^31

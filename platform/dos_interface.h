@@ -64,8 +64,7 @@ inline constexpr ExtendedError kErrAccessDenied{kCodeAccessDenied, kClassAuthori
                                                 kActionAskUser};
 inline constexpr ExtendedError kErrSharingViolation{kCodeSharingViolation, kClassLocked, kLocusBlockDevice,
                                                     kActionWaitRetry};
-inline constexpr ExtendedError kErrLockViolation{kCodeLockViolation, kClassLocked, kLocusBlockDevice,
-                                                 kActionWaitRetry};
+inline constexpr ExtendedError kErrLockViolation{kCodeLockViolation, kClassLocked, kLocusBlockDevice, kActionWaitRetry};
 // What DOS reports after a critical-error handler answered fail; the retry policy then puts the
 // device error in place of code and action.
 inline constexpr ExtendedError kErrCriticalFail{kCodeCriticalFail, kClassUnknown, kLocusBlockDevice,

@@ -13,8 +13,8 @@ inline constexpr int kScreenBytes = kScreenColumns * kScreenRows * 2;
 inline constexpr uint16_t kCursorShapeOff = 0x2000;
 
 // The adapter the host emulates and the fakes answer as by default: VGA colour, 80x25 text mode 3.
-inline constexpr uint8_t kDisplayVgaColor = 0x08;    // display combination code
-inline constexpr uint16_t kEgaColor256K = 0x0003;    // BX of the EGA information call
+inline constexpr uint8_t kDisplayVgaColor = 0x08;  // display combination code
+inline constexpr uint16_t kEgaColor256K = 0x0003;  // BX of the EGA information call
 inline constexpr uint16_t kEquipment80x25Color = 0x0020;
 inline constexpr uint8_t kTextMode3 = 3;
 inline constexpr uint8_t kRowsLessOne = kScreenRows - 1;

@@ -23,7 +23,7 @@ constexpr size_t kStampRoom = 32;
 // The program's log: the running switch's header is its run's.
 struct LogState {
     std::string path;
-    std::string pending;      // lines not yet appended
+    std::string pending;  // lines not yet appended
     bool warned = false;
 };
 
@@ -78,8 +78,8 @@ void stamp(std::string& out) {
         clock.timeOfDay(hours, minutes, seconds, hundredths);
     }
     char text[kStampRoom];
-    std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u ", unsigned{year}, unsigned{month},
-                  unsigned{day}, unsigned{hours}, unsigned{minutes}, unsigned{seconds});
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u ", unsigned{year}, unsigned{month}, unsigned{day},
+                  unsigned{hours}, unsigned{minutes}, unsigned{seconds});
     out += text;
 }
 

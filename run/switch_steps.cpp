@@ -20,7 +20,8 @@ bool folderIsThere(const char* host) {
 
 bool isThere(const SwitchPath& path, SwitchSource kind) {
     if (!path.clear) return false;
-    return kind == SwitchSource::File ? fileProbe(path.host.c_str()) != kProbeNoMatch : folderIsThere(path.host.c_str());
+    return kind == SwitchSource::File ? fileProbe(path.host.c_str()) != kProbeNoMatch
+                                      : folderIsThere(path.host.c_str());
 }
 
 void refuseMissing(const SwitchPath& path) {

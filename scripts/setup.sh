@@ -9,7 +9,7 @@ set -euo pipefail
 task=${1:-test}
 demo_packages=(g++ cmake ninja-build libncurses-dev)
 package_packages=(file dpkg-dev lintian mmdebstrap groff man-db)
-test_packages=(libgtest-dev libgmock-dev tmux clang libclang-rt-14-dev valgrind python3 dosbox nasm jq)
+test_packages=(libgtest-dev libgmock-dev tmux clang clang-format libclang-rt-14-dev valgrind python3 dosbox nasm jq)
 case "$task" in
   demo) packages=("${demo_packages[@]}") ;;
   package) packages=("${demo_packages[@]}" "${package_packages[@]}") ;;

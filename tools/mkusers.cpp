@@ -37,9 +37,8 @@ namespace {
 // The table's columns, by the source field each one fills; the fields' places and encodings come
 // from the user field table.
 constexpr const char* kColumns[] = {
-    "userName", "city",    "state",   "password", "phone1",  "phone2",   "profileName",
-    "date1",    "time1",   "date2",   "date3",    "number1", "number2",  "number3",
-    "byte2",    "kbCount1", "kbCount2", "kbCount3", "text1",  "text2",
+    "userName", "city",    "state",   "password", "phone1", "phone2",   "profileName", "date1",    "time1", "date2",
+    "date3",    "number1", "number2", "number3",  "byte2",  "kbCount1", "kbCount2",    "kbCount3", "text1", "text2",
 };
 constexpr size_t kColumnCount = std::size(kColumns);
 
@@ -79,10 +78,16 @@ std::vector<std::string> splitColumns(const std::string& line) {
 std::string unescape(const std::string& text, int line) {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\\') { out += text[i]; continue; }
+        if (text[i] != '\\') {
+            out += text[i];
+            continue;
+        }
         if (i + 1 >= text.size()) fail("dangling backslash", line);
         const char next = text[++i];
-        if (next == '\\' || next == '|') { out += next; continue; }
+        if (next == '\\' || next == '|') {
+            out += next;
+            continue;
+        }
         if (next == 'x') {
             const std::string hex = text.substr(i + 1, 2);
             if (hex.size() != 2 || !std::isxdigit(static_cast<unsigned char>(hex[0])) ||
@@ -154,8 +159,9 @@ std::vector<uint8_t> buildRecord(const std::vector<std::string>& columns, size_t
             const std::string text = unescape(column, line);
             const size_t room = roomOf(field, firstRecord);
             if (text.size() > room)
-                fail(std::string(field.sourceName) + " is " + std::to_string(text.size()) + " characters long; its place holds " +
-                         std::to_string(room) + (firstRecord && field.source < src::kRecordLengthField ? " in the first record" : ""),
+                fail(std::string(field.sourceName) + " is " + std::to_string(text.size()) +
+                         " characters long; its place holds " + std::to_string(room) +
+                         (firstRecord && field.source < src::kRecordLengthField ? " in the first record" : ""),
                      line);
             put(record, offset, static_cast<long long>(text.size()), 1);
             for (size_t i = 0; i < text.size(); ++i) put(record, offset + 1 + i, static_cast<uint8_t>(text[i]), 1);
@@ -198,10 +204,14 @@ int main(int argc, char** argv) {
             if (i + 1 >= argc) fail(arg + " needs a value");
             return number(argv[++i], 0);
         };
-        if (arg == "--record-length") recordLength = static_cast<size_t>(value());
-        else if (arg == "--length-field") lengthField = value();
-        else if (arg == "--tail") tail = static_cast<size_t>(value());
-        else files.push_back(arg);
+        if (arg == "--record-length")
+            recordLength = static_cast<size_t>(value());
+        else if (arg == "--length-field")
+            lengthField = value();
+        else if (arg == "--tail")
+            tail = static_cast<size_t>(value());
+        else
+            files.push_back(arg);
     }
     if (files.size() != 2) fail("usage: mkusers [--record-length N] [--length-field N] [--tail N] TABLE OUTPUT");
     if (recordLength == 0) fail("record length must be at least 1");
@@ -222,11 +232,14 @@ int main(int argc, char** argv) {
         }
         records.push_back(buildRecord(splitColumns(text), recordLength, records.empty(), line));
     }
-    if (!records.empty()) put(records[0], src::kRecordLengthField, lengthField >= 0 ? lengthField : static_cast<long long>(recordLength), 2);
+    if (!records.empty())
+        put(records[0], src::kRecordLengthField, lengthField >= 0 ? lengthField : static_cast<long long>(recordLength),
+            2);
 
     std::ofstream out(files[1], std::ios::binary | std::ios::trunc);
     if (!out) fail("cannot write " + files[1]);
-    for (const auto& record : records) out.write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size()));
+    for (const auto& record : records)
+        out.write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size()));
     const std::vector<uint8_t> partial(tail, 0);
     out.write(reinterpret_cast<const char*>(partial.data()), static_cast<std::streamsize>(partial.size()));
     return out ? 0 : 1;

@@ -8,8 +8,7 @@ void makeCounted(CountedString* dest, const char* text, uint8_t maxLength) {
     std::memcpy(dest + 1, text, length);
 }
 
-void boundedText(CountedString* dest, const uint8_t* record, uint16_t recordLength,
-                 uint16_t offset, uint16_t room) {
+void boundedText(CountedString* dest, const uint8_t* record, uint16_t recordLength, uint16_t offset, uint16_t room) {
     if (offset < recordLength && record[offset] >= kLengthUnusable) {
         dest[0] = record[offset];
         return;

@@ -27,5 +27,4 @@ inline uint16_t textLength(const uint8_t* record, uint16_t recordLength, uint16_
 // The counted text at offset copied to dest (kCountedCapacity bytes) with the length of
 // textLength. A length byte of 128 or more is kept as it is, so copyToField leaves the field
 // blank for it just as for the text in place.
-void boundedText(CountedString* dest, const uint8_t* record, uint16_t recordLength,
-                 uint16_t offset, uint16_t room);
+void boundedText(CountedString* dest, const uint8_t* record, uint16_t recordLength, uint16_t offset, uint16_t room);

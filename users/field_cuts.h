@@ -20,8 +20,7 @@ struct FieldCut {
 constexpr bool mayBeCut(const UserField& f) {
     return f.conversion == Conversion::Text || f.conversion == Conversion::ComposedCity;
 }
-inline constexpr int kMaxFieldCuts =
-    static_cast<int>(std::count_if(kUserFields.begin(), kUserFields.end(), mayBeCut));
+inline constexpr int kMaxFieldCuts = static_cast<int>(std::count_if(kUserFields.begin(), kUserFields.end(), mayBeCut));
 
 // The cuts of the record (recordLength bytes; the buffer zero behind them, as the source file
 // keeps it), in a fixed order; returns how many were stored in cuts.

@@ -62,8 +62,7 @@ void writeLevelReport(ProfileList& profiles) {
             char name[kProfileNameSize + 1] = {};
             std::memcpy(name, node->name, kProfileNameSize);
             char line[96];
-            std::snprintf(line, sizeof line, "                              %-10.10s  -    %3d\n", name,
-                          node->level);
+            std::snprintf(line, sizeof line, "                              %-10.10s  -    %3d\n", name, node->level);
             put(output, line);
         }
         profiles.first = node->next;

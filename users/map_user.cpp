@@ -24,9 +24,7 @@ constexpr uint16_t kClockTextLength = 8;
 
 // Source buffers are at least kFullRecord bytes and zero behind the record, so every number
 // outside a short record reads as 0.
-int32_t signedDword(const uint8_t* source, uint16_t offset) {
-    return static_cast<int32_t>(readDword(source, offset));
-}
+int32_t signedDword(const uint8_t* source, uint16_t offset) { return static_cast<int32_t>(readDword(source, offset)); }
 
 // Every source text lies far enough inside the kFullRecord bytes of the buffer for its field
 // to be made in whole pieces.
@@ -63,9 +61,7 @@ bool nameIsBlank(const uint8_t* target) {
 
 // Byte counts from kilobytes, formed in 64 bits: a product beyond 32 bits would wrap to a
 // wrong or negative count, while the MBF double holds the exact value.
-void putByteCount(uint8_t* field, int32_t kilobytes) {
-    toMbfDoubleWide(field, int64_t{kilobytes} * 1024);
-}
+void putByteCount(uint8_t* field, int32_t kilobytes) { toMbfDoubleWide(field, int64_t{kilobytes} * 1024); }
 
 // The rows that set a field of every converted user, the user name first.
 constexpr bool converts(const UserField& f) {
@@ -134,13 +130,14 @@ void composeCity(CountedString* dest, const uint8_t* source, uint16_t recordLeng
     constexpr auto kWidth = static_cast<uint16_t>(tgt::kCityWidth);
     static_assert(src::kCityRoom <= kSpanRead && src::kState + 1 + kSpanRead <= src::kFullRecord);
     static_assert(1 + src::kCityRoom + kSeparatorLength + kSpanRead <= kCountedCapacity);
-    const uint16_t city = untilZero(source + src::kCity + 1, textLength(source, recordLength, src::kCity, src::kCityRoom));
+    const uint16_t city =
+        untilZero(source + src::kCity + 1, textLength(source, recordLength, src::kCity, src::kCityRoom));
     std::memcpy(dest + 1, source + src::kCity + 1, kSpanRead);
     std::memcpy(dest + 1 + city, kCitySeparator, kSeparatorLength);
     auto length = static_cast<uint16_t>(city + kSeparatorLength);
     if (length < kWidth) {
-        const uint16_t room = std::min(textLength(source, recordLength, src::kState, kAnyLength),
-                                       static_cast<uint16_t>(kWidth - length));
+        const uint16_t room =
+            std::min(textLength(source, recordLength, src::kState, kAnyLength), static_cast<uint16_t>(kWidth - length));
         std::memcpy(dest + 1 + length, source + src::kState + 1, kSpanRead);
         length = static_cast<uint16_t>(length + untilZero(source + src::kState + 1, room));
     }

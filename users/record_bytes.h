@@ -12,6 +12,6 @@ inline uint16_t readWord(const uint8_t* record, uint16_t offset) {
 }
 
 inline uint32_t readDword(const uint8_t* record, uint16_t offset) {
-    return uint32_t{record[offset]} | (uint32_t{record[offset + 1]} << 8) |
-           (uint32_t{record[offset + 2]} << 16) | (uint32_t{record[offset + 3]} << 24);
+    return uint32_t{record[offset]} | (uint32_t{record[offset + 1]} << 8) | (uint32_t{record[offset + 2]} << 16) |
+           (uint32_t{record[offset + 3]} << 24);
 }

@@ -6,9 +6,7 @@
 // length: the file ends before offset 14, or the length is too small to hold the length field
 // itself (0 included, which would make every read succeed without end), or the length is larger
 // than the buffer. None of these is a user file that could be converted.
-bool usableRecordLength(uint16_t length) {
-    return length >= kLengthFieldEnd && length <= kSourceBufferSize;
-}
+bool usableRecordLength(uint16_t length) { return length >= kLengthFieldEnd && length <= kSourceBufferSize; }
 
 SourceUserFile::SourceUserFile(const char* path) {
     if (fileProbe(path) == kProbeNoMatch)

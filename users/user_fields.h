@@ -47,10 +47,10 @@ struct FirstValue {
 inline constexpr FirstValue kSysopPasswordSetting = {};
 
 struct UserField {
-    const char* name;        // the target field's name (the inspector's JSON key); nullptr for a source-only row
-    uint16_t target;         // target offset
-    uint16_t width;          // target width in bytes
-    FieldKind kind;          // target encoding
+    const char* name;  // the target field's name (the inspector's JSON key); nullptr for a source-only row
+    uint16_t target;   // target offset
+    uint16_t width;    // target width in bytes
+    FieldKind kind;    // target encoding
     Conversion conversion;
     const char* sourceName;  // the source field's name (its JSON key); nullptr when no source field feeds it
     uint16_t source;         // source offset
@@ -170,7 +170,8 @@ constexpr bool targetFieldsTileTheRecord() {
 
 constexpr uint16_t sourceEnd() {
     uint16_t end = 0;
-    for (const UserField& f : kUserFields) end = std::max(end, static_cast<uint16_t>(f.source + sourceSize(f.sourceKind)));
+    for (const UserField& f : kUserFields)
+        end = std::max(end, static_cast<uint16_t>(f.source + sourceSize(f.sourceKind)));
     return end;
 }
 

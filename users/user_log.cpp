@@ -63,8 +63,7 @@ void UserLog::logConverted(uint32_t n, const uint8_t* target) {
 void UserLog::appendFailed(uint32_t n, const uint8_t* target) {
     if (!convlogOn()) return;
     ++read_;
-    convlogEvent("record %lu \"%s\" could not be appended", static_cast<unsigned long>(n),
-                 nameText(target).c_str());
+    convlogEvent("record %lu \"%s\" could not be appended", static_cast<unsigned long>(n), nameText(target).c_str());
 }
 
 void UserLog::stopped(uint32_t n) {
@@ -83,8 +82,8 @@ void UserLog::stopped(uint32_t n) {
         convlogEvent("reading stopped at record %lu: offset %llu out of reach", number,
                      static_cast<unsigned long long>(offset));
     } else {
-        convlogEvent("reading stopped at record %lu: read failure (%s, code %u)", number,
-                     fileErrorTextFor(failedCode), unsigned{failedCode});
+        convlogEvent("reading stopped at record %lu: read failure (%s, code %u)", number, fileErrorTextFor(failedCode),
+                     unsigned{failedCode});
     }
 }
 
@@ -94,8 +93,7 @@ void UserLog::finish(const ProfileList& profiles) {
     for (const ProfileNode* node = profiles.first; node != nullptr; node = node->next) {
         size_t length = 0;
         while (length < kProfileNameSize && node->name[length] != 0) ++length;
-        convlogEvent("level %u: profile \"%s\"", unsigned{node->level},
-                     convlogRecordText(node->name, length).c_str());
+        convlogEvent("level %u: profile \"%s\"", unsigned{node->level}, convlogRecordText(node->name, length).c_str());
         ++listed;
     }
     convlogEvent("summary: %lu records read, %lu users converted, %lu skipped, %u profiles",

@@ -69,7 +69,8 @@ std::string checkUsersOnAFullDisk(const uint8_t* data, size_t size) {
 
     Verdict v;
     const size_t kept = std::min<size_t>(roomy.target.size(), room);
-    v.require(full.target == roomy.target.substr(0, kept), "the full disk kept other bytes than the start of the target");
+    v.require(full.target == roomy.target.substr(0, kept),
+              "the full disk kept other bytes than the start of the target");
     if (roomy.target.size() <= room) {
         v.require(full.console == roomy.console, "the run with room enough said something else");
     } else if (room < 400) {
@@ -99,8 +100,10 @@ std::string checkMessagesOnAFullDisk(const uint8_t* data, size_t size) {
     if (roomy.target.size() == kEmptyBaseHeader.size()) {
         // No message to fail: the header block, with its counts, goes as far as the room lets it,
         // and the run says that it did not go whole.
-        v.require(full.target == roomy.target.substr(0, static_cast<size_t>(room)), "a short header block holds other bytes");
-        v.require(full.console == roomy.console + kHeaderFailed, "a short header block was not reported: " + full.console);
+        v.require(full.target == roomy.target.substr(0, static_cast<size_t>(room)),
+                  "a short header block holds other bytes");
+        v.require(full.console == roomy.console + kHeaderFailed,
+                  "a short header block was not reported: " + full.console);
         return v.text();
     }
     // No counts are stored after a failed message: the header block stays as it was created.

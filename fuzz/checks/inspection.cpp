@@ -49,7 +49,8 @@ unsigned long findingsOfLine(const std::string& line) {
     const size_t grade = line.find(": and ");
     if (grade != std::string::npos && grade <= 5 && line.find(" more of the same as ") != std::string::npos) {
         unsigned long n = 0;
-        for (size_t i = grade + 6; i < line.size() && (std::isdigit(static_cast<unsigned char>(line[i])) || line[i] == ','); ++i)
+        for (size_t i = grade + 6;
+             i < line.size() && (std::isdigit(static_cast<unsigned char>(line[i])) || line[i] == ','); ++i)
             if (line[i] != ',') n = n * 10 + static_cast<unsigned long>(line[i] - '0');
         return n;
     }

@@ -75,13 +75,20 @@ struct Parser {
         space();
         if (++depth > 64) return false;
         bool ok = false;
-        if (at('{')) ok = object();
-        else if (at('[')) ok = array();
-        else if (at('"')) ok = string();
-        else if (at('t')) ok = literal("true");
-        else if (at('f')) ok = literal("false");
-        else if (at('n')) ok = literal("null");
-        else ok = number();
+        if (at('{'))
+            ok = object();
+        else if (at('['))
+            ok = array();
+        else if (at('"'))
+            ok = string();
+        else if (at('t'))
+            ok = literal("true");
+        else if (at('f'))
+            ok = literal("false");
+        else if (at('n'))
+            ok = literal("null");
+        else
+            ok = number();
         --depth;
         space();
         return ok;

@@ -109,7 +109,8 @@ std::string checkMessageConversion(const uint8_t* data, size_t size) {
     v.require(run.fakeConsole->process.commands == std::vector<std::string>{"UTIEXPRT 7 0 utimsgs.txt"},
               "the tool was not run once with its command line");
     v.require(!run.files.exists(kExport), "the export file was left behind");
-    v.require(run.files.removed() == std::vector<std::string>{kExport}, "something else than the export file was removed");
+    v.require(run.files.removed() == std::vector<std::string>{kExport},
+              "something else than the export file was removed");
     v.require(run.files.created() == std::vector<std::string>{kTarget}, "something else than the base was created");
     v.require(run.files.openHandleCount() == 0, "a file handle was left open");
     v.require(handleNameTable().openCount() == 0, "a handle name was left in the table");

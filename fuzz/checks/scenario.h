@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/fake_console.h"
 #include "platform/fake/fake_directories.h"
 #include "platform/fake/fake_files.h"
 #include "platform/platform.h"
+#include "tests/support/fake_console.h"
 
 namespace fuzzcheck {
 

@@ -43,7 +43,7 @@ struct Span {
 };
 
 // The fixed-width text fields of a target record.
-constexpr Span kTextFields[] = {{0, 25}, {25, 24}, {49, 12}, {61, 13}, {74, 13}, {87, 6},
+constexpr Span kTextFields[] = {{0, 25}, {25, 24}, {49, 12},  {61, 13},  {74, 13}, {87, 6},
                                 {93, 5}, {101, 6}, {123, 30}, {153, 30}, {185, 6}};
 constexpr Span kDateFields[] = {{87, 6}, {101, 6}, {185, 6}};
 // Everything a converted user takes over from the first record unchanged.
@@ -131,9 +131,9 @@ std::string checkUserConversion(const uint8_t* data, size_t size) {
     }
 
     v.require(target.size() % kRecord == 0, "the target is not a whole number of records");
-    v.require(target.size() == kRecord * (names.size() + 1),
-              "target holds " + std::to_string(target.size() / kRecord) + " records, expected " +
-                  std::to_string(names.size() + 1));
+    v.require(target.size() == kRecord * (names.size() + 1), "target holds " + std::to_string(target.size() / kRecord) +
+                                                                 " records, expected " +
+                                                                 std::to_string(names.size() + 1));
     if (v.failed()) return v.text();
 
     uint8_t sysop[tgt::kRecordSize];
@@ -148,11 +148,14 @@ std::string checkUserConversion(const uint8_t* data, size_t size) {
     for (size_t k = 0; k < names.size() && !v.failed(); ++k) {
         const uint8_t* record = target.data() + kRecord * (k + 1);
         const std::string which = "record " + std::to_string(k + 1) + ": ";
-        v.require(std::string(reinterpret_cast<const char*>(record), kNameWidth) == names[k], which + "wrong user name");
+        v.require(std::string(reinterpret_cast<const char*>(record), kNameWidth) == names[k],
+                  which + "wrong user name");
         for (const Span& f : kTextFields)
             v.require(!hasLowerCase(record + f.offset, f.width), which + "lower case in a text field");
-        for (const Span& f : kDateFields) v.require(isDigits(record + f.offset, f.width), which + "a date is not digits");
-        v.require(isDigits(record + 93, 2) && record[95] == ':' && isDigits(record + 96, 2), which + "time is not HH:MM");
+        for (const Span& f : kDateFields)
+            v.require(isDigits(record + f.offset, f.width), which + "a date is not digits");
+        v.require(isDigits(record + 93, 2) && record[95] == ':' && isDigits(record + 96, 2),
+                  which + "time is not HH:MM");
         for (const Span& f : kKeptFields)
             v.require(std::memcmp(record + f.offset, sysop + f.offset, f.width) == 0, which + "a kept field changed");
         const int level = record[tgt::kSecurityLevel];

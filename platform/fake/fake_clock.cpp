@@ -24,7 +24,9 @@ void FakeClock::setTime(uint8_t hours, uint8_t minutes, uint8_t seconds, uint8_t
     now_ = ((uint32_t{hours} * 60 + minutes) * 60 + seconds) * 100 + hundredths;
 }
 
-void FakeClock::advance(uint32_t hundredths) { now_ = static_cast<uint32_t>((uint64_t{now_} + hundredths) % kHundredthsPerDay); }
+void FakeClock::advance(uint32_t hundredths) {
+    now_ = static_cast<uint32_t>((uint64_t{now_} + hundredths) % kHundredthsPerDay);
+}
 
 void FakeClock::tick() {
     ++tickCount;

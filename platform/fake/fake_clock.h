@@ -19,7 +19,11 @@ public:
 
     // Time of day, in hundredths of a second since midnight; wraps at midnight (the date stays).
     void setTime(uint8_t hours, uint8_t minutes, uint8_t seconds, uint8_t hundredths = 0);
-    void setDate(uint16_t y, uint8_t m, uint8_t d) { year = y; month = m; day = d; }
+    void setDate(uint16_t y, uint8_t m, uint8_t d) {
+        year = y;
+        month = m;
+        day = d;
+    }
     uint32_t now() const { return now_; }
     void advance(uint32_t hundredths);
 
@@ -55,9 +59,9 @@ private:
 };
 
 struct ToneEvent {
-    bool on;            // toneOn (true) or toneOff (false)
-    uint16_t frequency; // toneOn only
-    uint64_t atPass;    // the clock's delayPasses at the moment (0 without a clock)
+    bool on;             // toneOn (true) or toneOff (false)
+    uint16_t frequency;  // toneOn only
+    uint64_t atPass;     // the clock's delayPasses at the moment (0 without a clock)
 };
 
 class FakeSpeaker : public plat::Speaker {

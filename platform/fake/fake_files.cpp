@@ -189,9 +189,7 @@ FakeFileServices::Injected FakeFileServices::inject(FileOp op, const std::string
         const Fault& f = hit->fault;
         if (!f.reason.empty()) reason_ = f.reason;
         switch (f.kind) {
-        case FaultKind::Error:
-            fail(f.error);
-            return Injected::Failed;
+        case FaultKind::Error: fail(f.error); return Injected::Failed;
         case FaultKind::Short:
             if (op != FileOp::Read && op != FileOp::Write) return Injected::None;
             count = std::min(count, f.fitBytes);
@@ -325,7 +323,9 @@ int32_t FakeFileServices::read(int handle, void* buffer, uint32_t count) {
 int32_t FakeFileServices::write(int handle, const void* buffer, uint32_t count) {
     OpenFile* f = openFile(handle);
     std::string p = f ? f->path : std::string();
-    auto done = [&](int64_t result) { return static_cast<int32_t>(record(FileOp::Write, p, handle, count, 0, result)); };
+    auto done = [&](int64_t result) {
+        return static_cast<int32_t>(record(FileOp::Write, p, handle, count, 0, result));
+    };
     uint32_t allowed = count;
     if (inject(FileOp::Write, p, handle, allowed) == Injected::Failed) return done(-1);
     if (!f) return done(fail(plat::kErrBadHandle));

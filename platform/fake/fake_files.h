@@ -39,8 +39,8 @@ enum class FaultKind : uint8_t {
 // midnight, FakeClock::now()) has reached that value.
 struct Fault {
     FileOp op = FileOp::Any;
-    std::string path;   // "" any; for handle calls, the path the handle was opened with
-    int handle = -1;    // -1 any
+    std::string path;  // "" any; for handle calls, the path the handle was opened with
+    int handle = -1;   // -1 any
     int skip = 0;
     int times = 1;
     uint32_t untilTime = 0;  // 0: not bound to the clock
@@ -62,10 +62,10 @@ Fault shortTransfer(FileOp op, uint32_t fitBytes, int times = 1);
 // One call as the system made it.
 struct FileCall {
     FileOp op;
-    std::string path;     // open/create/probe/dir/remove, or the path behind the handle
-    int handle = -1;      // read/write/seek/close/dup
-    uint32_t count = 0;   // read/write byte count
-    uint8_t mode = 0;     // open mode, create attributes
+    std::string path;    // open/create/probe/dir/remove, or the path behind the handle
+    int handle = -1;     // read/write/seek/close/dup
+    uint32_t count = 0;  // read/write byte count
+    uint8_t mode = 0;    // open mode, create attributes
     int64_t result = 0;
 };
 
@@ -108,9 +108,9 @@ public:
     const std::vector<std::string>& converted() const { return converted_; }
     bool isOpen(int handle) const;
     int openHandleCount() const;
-    uint8_t modeOf(int handle) const;       // the mode a handle was opened with (0 when not open)
-    std::string pathOf(int handle) const;   // "" when not open
-    int64_t positionOf(int handle) const;   // -1 when not open
+    uint8_t modeOf(int handle) const;      // the mode a handle was opened with (0 when not open)
+    std::string pathOf(int handle) const;  // "" when not open
+    int64_t positionOf(int handle) const;  // -1 when not open
     plat::CriticalErrorHandler criticalHandler() const { return critical_; }
 
     // plat::FileServices

@@ -12,9 +12,9 @@ namespace fake {
 class FakeClock;
 
 struct ScriptedKey {
-    uint16_t key;          // scan code high byte, character low byte
-    uint32_t releaseAt;    // fake-clock hundredths since midnight from which the key is waiting
-    std::string text;      // the character as the host typed it; empty: the character byte itself
+    uint16_t key;        // scan code high byte, character low byte
+    uint32_t releaseAt;  // fake-clock hundredths since midnight from which the key is waiting
+    std::string text;    // the character as the host typed it; empty: the character byte itself
 };
 
 using plat::keyOf;

@@ -20,11 +20,11 @@ public:
     void atExit(void (*fn)()) override { exitFunctions.push_back(fn); }
 
     std::map<std::string, std::string> env;
-    std::vector<std::string> commands;      // every run() command line
-    std::vector<std::string> assignments;   // every setEnvironment() text
-    std::deque<int> runResults;             // answers of run(), in order; none left: 0
-    std::string errorLine;                  // what lastErrorLine() answers
-    std::set<std::string> commandsOnPath;   // names findsCommand() finds
+    std::vector<std::string> commands;     // every run() command line
+    std::vector<std::string> assignments;  // every setEnvironment() text
+    std::deque<int> runResults;            // answers of run(), in order; none left: 0
+    std::string errorLine;                 // what lastErrorLine() answers
+    std::set<std::string> commandsOnPath;  // names findsCommand() finds
     // Called inside run(), e.g. to leave the file a child would write; may be empty.
     void (*onRun)(const char* commandLine) = nullptr;
     int setEnvironmentResult = 0;

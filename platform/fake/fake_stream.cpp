@@ -22,7 +22,9 @@ uint8_t FakeStream::column() { return video != nullptr ? video->cursorCol : col_
 uint8_t FakeStream::row() { return video != nullptr ? video->cursorRow : row_; }
 
 // Clamped to the screen, like the host's stream.
-void FakeStream::moveCursor(uint8_t col, uint8_t row) { place(col > kLastCol ? kLastCol : col, row > kLastRow ? kLastRow : row); }
+void FakeStream::moveCursor(uint8_t col, uint8_t row) {
+    place(col > kLastCol ? kLastCol : col, row > kLastRow ? kLastRow : row);
+}
 
 void FakeStream::scrollUp() {
     if (video == nullptr) return;

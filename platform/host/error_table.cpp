@@ -15,8 +15,7 @@ struct ErrnoRow {
 };
 
 // The host's own answers, beside the ones it shares with the fakes.
-constexpr ExtendedError kErrTooManyOpenFiles{kCodeTooManyOpenFiles, kClassOutOfResource, kLocusUnknown,
-                                             kActionAskUser};
+constexpr ExtendedError kErrTooManyOpenFiles{kCodeTooManyOpenFiles, kClassOutOfResource, kLocusUnknown, kActionAskUser};
 constexpr ExtendedError kErrDiskFull{kCodeShortWrite, kClassOutOfResource, kLocusBlockDevice, kActionAskUser};
 // Unlike DOS's answer for a handle it does not know (kErrBadHandle): asked, not aborted.
 constexpr ExtendedError kErrHandleUnknown{kCodeBadHandle, kClassApplication, kLocusUnknown, kActionAskUser};

@@ -99,13 +99,11 @@ void ErrorTail::pump(int timeoutMs) {
     if (!reading()) return;
     pollfd p{fds_[0], POLLIN, 0};
     if (::poll(&p, 1, timeoutMs) <= 0) return;
-    while (reading() && readSome()) {
-    }
+    while (reading() && readSome()) {}
 }
 
 void ErrorTail::drain() {
-    for (int i = 0; i < kDrainChunks && reading() && readSome(); ++i) {
-    }
+    for (int i = 0; i < kDrainChunks && reading() && readSome(); ++i) {}
     closeReadEnd();
 }
 

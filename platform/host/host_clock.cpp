@@ -13,7 +13,7 @@ constexpr uint64_t kNanosPerSecond = 1000000000ull;
 constexpr uint64_t kSecondsPerDay = 86400;
 
 struct tm localNow(long* nanoseconds = nullptr) {
-    timespec now {};
+    timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     struct tm local {};
     localtime_r(&now.tv_sec, &local);
@@ -22,7 +22,7 @@ struct tm localNow(long* nanoseconds = nullptr) {
 }
 
 uint64_t monotonicNanos() {
-    timespec now {};
+    timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<uint64_t>(now.tv_sec) * kNanosPerSecond + static_cast<uint64_t>(now.tv_nsec);
 }
@@ -55,8 +55,7 @@ uint32_t HostClock::ticks() {
 
 void HostClock::delayPass() {
     const uint64_t end = monotonicNanos() + kPassNanoseconds;
-    while (monotonicNanos() < end) {
-    }
+    while (monotonicNanos() < end) {}
 }
 
 uint32_t HostClock::fixedPassesPerFourTicks() {

@@ -41,9 +41,7 @@ bool HostLogFile::append(const char* path, const char* bytes, size_t length) {
 
 // The program's own name in front, as on every other line it writes there (zantex or
 // zantex-inspect, both of which read the drive map).
-void HostLogFile::warn(const char* text) {
-    notice((std::string(program_invocation_short_name) + ": " + text).c_str());
-}
+void HostLogFile::warn(const char* text) { notice((std::string(program_invocation_short_name) + ": " + text).c_str()); }
 
 void HostLogFile::notice(const char* text) {
     const std::string line = std::string(text) + "\n";

@@ -6,7 +6,6 @@ namespace host {
 
 namespace {
 
-
 // PC scan codes of the US keyboard for ASCII 20h..7Eh (shifted characters share their key's code).
 constexpr uint8_t kAsciiScan[0x5F] = {
     0x39, 0x02, 0x28, 0x04, 0x05, 0x06, 0x08, 0x28,  //   ! " # $ % & '
@@ -23,7 +22,6 @@ constexpr uint8_t kAsciiScan[0x5F] = {
     0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x29,        // x y z { | } ~
 };
 
-
 bool isCsiParameter(uint8_t b) { return b >= 0x30 && b <= 0x3F; }
 bool isCsiIntermediate(uint8_t b) { return b >= 0x20 && b <= 0x2F; }
 bool isCsiFinal(uint8_t b) { return b >= 0x40 && b <= 0x7E; }
@@ -36,21 +34,15 @@ uint16_t keyForAscii(uint8_t byte) {
     case '\n':  // Ctrl-J or a newline from a paste: taken as Enter, never as a character
         return kKeyEnter;
     case '\b':
-    case plat::kCharDelete:
-        return kKeyBackspace;
-    case '\t':
-        return kKeyTab;
-    case plat::kCharEscape:
-        return kKeyEscape;
-    case 0x00:
-        return plat::keyOf(0x03, 0);  // Ctrl-@ comes from the 2 key and has no character
-    default:
-        break;
+    case plat::kCharDelete: return kKeyBackspace;
+    case '\t': return kKeyTab;
+    case plat::kCharEscape: return kKeyEscape;
+    case 0x00: return plat::keyOf(0x03, 0);  // Ctrl-@ comes from the 2 key and has no character
+    default: break;
     }
     if (plat::isPrintableAscii(byte)) return plat::keyOf(kAsciiScan[byte - plat::kCharFirstPrintable], byte);
     // Ctrl plus the key of byte+40h.
-    if (byte < plat::kCharFirstPrintable)
-        return plat::keyOf(kAsciiScan[byte + 0x40 - plat::kCharFirstPrintable], byte);
+    if (byte < plat::kCharFirstPrintable) return plat::keyOf(kAsciiScan[byte + 0x40 - plat::kCharFirstPrintable], byte);
     return byte;
 }
 

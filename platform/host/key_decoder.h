@@ -23,7 +23,7 @@ inline constexpr uint16_t kKeyPageUp = 0x4900;
 inline constexpr uint16_t kKeyPageDown = 0x5100;
 inline constexpr uint16_t kKeyInsert = 0x5200;
 inline constexpr uint16_t kKeyDelete = 0x5300;
-inline constexpr uint16_t kKeyF1 = 0x3B00;   // F1..F10 follow one scan code apart
+inline constexpr uint16_t kKeyF1 = 0x3B00;  // F1..F10 follow one scan code apart
 inline constexpr uint16_t kKeyF11 = 0x8500;
 inline constexpr uint16_t kKeyF12 = 0x8600;
 // A complete sequence the decoder has no PC key for: a key with no character and no scan code.

@@ -38,11 +38,11 @@ private:
     void showLine(std::string& out);
 
     bool showing_ = false;
-    std::vector<std::string> line_;   // one entry per character (UTF-8, or one byte that is not)
+    std::vector<std::string> line_;  // one entry per character (UTF-8, or one byte that is not)
     size_t column_ = 0;
     std::vector<std::string> shown_;  // the line as the terminal shows it
     size_t shownColumn_ = 0;
-    std::string out_;                 // complete lines not yet taken
+    std::string out_;  // complete lines not yet taken
     std::string clearToEnd_;
 };
 

@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <ctime>
 #include <cstring>
+#include <ctime>
 
 #include "platform/host/cp437.h"
 #include "platform/host/write_all.h"
@@ -24,16 +24,12 @@ constexpr uint16_t kKeyNone = 0x0000;
 
 uint16_t keyForByte(uint8_t byte) {
     switch (byte) {
-        case '\r':
-        case '\n':
-            return plat::kKeyEnter;
-        case plat::kCharBackspace:
-        case plat::kCharDelete:
-            return plat::kKeyBackspace;
-        case plat::kCharEscape:
-            return plat::kKeyEscape;
-        default:
-            return byte;
+    case '\r':
+    case '\n': return plat::kKeyEnter;
+    case plat::kCharBackspace:
+    case plat::kCharDelete: return plat::kKeyBackspace;
+    case plat::kCharEscape: return plat::kKeyEscape;
+    default: return byte;
     }
 }
 
@@ -76,19 +72,13 @@ void PlainStream::write(const char* text, size_t length) {
     }
     for (; i < length; ++i) {
         switch (text[i]) {
-            case '\n':
-                finishLine();
-                break;
-            case '\r':
-                column_ = 0;
-                break;
-            case '\b':
-                if (column_ > 0) --column_;
-                break;
-            case '\a':
-                break;
-            default:
-                putByte(text[i]);
+        case '\n': finishLine(); break;
+        case '\r': column_ = 0; break;
+        case '\b':
+            if (column_ > 0) --column_;
+            break;
+        case '\a': break;
+        default: putByte(text[i]);
         }
     }
 }
@@ -194,8 +184,7 @@ plat::TypedKey PlainKeyboard::nextCharacter(uint8_t first) {
     const size_t length = utf8LengthOf(first);
     if (length == 0) return key;  // ASCII, or a byte that is not UTF-8: it stands for itself
     // The first byte is taken already; the rest of the character follows from next_ on.
-    while (input_.size() - next_ < length - 1 && fill(true)) {
-    }
+    while (input_.size() - next_ < length - 1 && fill(true)) {}
     char bytes[4] = {static_cast<char>(first)};
     const size_t have = input_.size() - next_ < length - 1 ? input_.size() - next_ : length - 1;
     for (size_t i = 0; i < have; ++i) bytes[i + 1] = input_[next_ + i];

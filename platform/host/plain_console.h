@@ -30,7 +30,7 @@ private:
     void putByte(char byte);
     void drain(bool all);
 
-    std::string line_;     // the current line as it stands on the screen
+    std::string line_;  // the current line as it stands on the screen
     size_t column_ = 0;
     uint8_t row_ = 0;
     size_t shown_ = 0;     // bytes of line_ already sent (before a wait for input)

@@ -112,8 +112,7 @@ bool PosixFiles::askCritical(int errnoValue, FileOp op, const char* path) {
         fail(errnoValue, path);
         return false;
     }
-    if (critical_ != nullptr && critical_(device.deviceError, device.flags) == plat::CriticalAnswer::Retry)
-        return true;
+    if (critical_ != nullptr && critical_(device.deviceError, device.flags) == plat::CriticalAnswer::Retry) return true;
     noteReason(std::strerror(errnoValue));
     failOnDevice();
     return false;
@@ -144,7 +143,7 @@ int PosixFiles::open(const char* path, uint8_t mode) {
                         (access != plat::kAccessWrite && !S_ISREG(info.st_mode)))) {
             ::close(fd);
             fail(EACCES);
-            noteReason(S_ISDIR(info.st_mode)     ? std::strerror(EISDIR)
+            noteReason(S_ISDIR(info.st_mode)   ? std::strerror(EISDIR)
                        : S_ISREG(info.st_mode) ? kReasonReadOnly
                                                : kReasonNotRegular);
             return -1;
@@ -162,8 +161,9 @@ int PosixFiles::open(const char* path, uint8_t mode) {
         // length can be kept here. (A writer that ignores the locks is not seen, as it would
         // not have been able to open the file under DOS.) Denying reads alone still lets
         // others write. The length is taken once the locks are in force.
-        if (shutOut && (flags & O_CLOEXEC) && (sharing == plat::kSharingDenyAll || sharing == plat::kSharingDenyWrite) &&
-            S_ISREG(info.st_mode) && fstat(fd, &info) == 0) {
+        if (shutOut && (flags & O_CLOEXEC) &&
+            (sharing == plat::kSharingDenyAll || sharing == plat::kSharingDenyWrite) && S_ISREG(info.st_mode) &&
+            fstat(fd, &info) == 0) {
             hold(fd, static_cast<int64_t>(info.st_size));
         } else if (access == plat::kAccessRead && (flags & O_CLOEXEC) && S_ISREG(info.st_mode)) {
             // A file others may write (the export file is opened so) is read ahead only while
@@ -393,10 +393,12 @@ int32_t PosixFiles::readDirect(int handle, void* buffer, uint32_t count) {
 }
 
 int32_t PosixFiles::write(int handle, const void* buffer, uint32_t count) {
-    if (HeldFile* file = heldAsBefore(handle); file != nullptr && count != 0 && file->kernelPosition == file->position) {
+    if (HeldFile* file = heldAsBefore(handle);
+        file != nullptr && count != 0 && file->kernelPosition == file->position) {
         file->windowLength = 0;  // what is written is read from the file again
         const ssize_t put = ::write(handle, buffer, count);
-        if (put != static_cast<ssize_t>(count)) return afterHeldWrite(handle, *file, count, writeRest(handle, buffer, count, put));
+        if (put != static_cast<ssize_t>(count))
+            return afterHeldWrite(handle, *file, count, writeRest(handle, buffer, count, put));
         file->position = file->kernelPosition = file->position + put;
         if (file->position > file->size) file->size = file->position;
         return static_cast<int32_t>(count);
@@ -481,7 +483,9 @@ int64_t PosixFiles::seek(int handle, int64_t offset, int whence) {
     // A held file's position is known here: a move within it needs no system call.
     if (HeldFile* file = heldAsBefore(handle);
         file != nullptr && (whence == plat::kSeekStart || whence == plat::kSeekCurrent || whence == plat::kSeekEnd)) {
-        const int64_t base = whence == plat::kSeekStart ? 0 : whence == plat::kSeekCurrent ? file->position : file->size;
+        const int64_t base = whence == plat::kSeekStart     ? 0
+                             : whence == plat::kSeekCurrent ? file->position
+                                                            : file->size;
         const int64_t target = base + offset;
         if (target >= 0 && target <= kLargestHeldPosition) {
             file->position = target;
@@ -501,7 +505,9 @@ int64_t PosixFiles::seekGeneral(int handle, int64_t offset, int whence) {
         return -1;
     }
     if (HeldFile* file = held(handle)) {
-        const int64_t base = whence == plat::kSeekStart ? 0 : whence == plat::kSeekCurrent ? file->position : file->size;
+        const int64_t base = whence == plat::kSeekStart     ? 0
+                             : whence == plat::kSeekCurrent ? file->position
+                                                            : file->size;
         const int64_t target = base + offset;
         if (target < 0) {  // what lseek answers for a position before the start
             fail(EINVAL);

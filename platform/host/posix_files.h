@@ -53,8 +53,8 @@ private:
         int64_t windowStart = 0;
         uint32_t windowLength = 0;
         std::vector<uint8_t> window;
-        bool leased = false;          // shut to writers by a read lease, not by the sharing locks
-        int leaseBreaksSeen = 0;      // the count of lease breaks when the lease was taken
+        bool leased = false;      // shut to writers by a read lease, not by the sharing locks
+        int leaseBreaksSeen = 0;  // the count of lease breaks when the lease was taken
     };
     HeldFile* held(int handle);
     HeldFile* heldAsBefore(int handle) const;
@@ -91,7 +91,7 @@ private:
         dev_t device;
         ino_t inode;
     };
-    std::vector<Guarded> guarded_;  // handles of files an interruption removes
+    std::vector<Guarded> guarded_;                // handles of files an interruption removes
     std::map<int, std::string> unsyncedFolders_;  // handle of a file createNew made: its folder
 };
 

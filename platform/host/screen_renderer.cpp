@@ -88,9 +88,7 @@ void ScreenRenderer::putCell(const uint8_t* cell, std::string& out) {
 void ScreenRenderer::setLook(CursorLook look, std::string& out) {
     if (look_ == static_cast<int>(look)) return;
     switch (look) {
-    case CursorLook::Hidden:
-        out += caps_.civis;
-        break;
+    case CursorLook::Hidden: out += caps_.civis; break;
     case CursorLook::Underline:
         out += caps_.cnorm;
         if (!caps_.cursorUnderline.empty()) {
@@ -111,8 +109,8 @@ void ScreenRenderer::setLook(CursorLook look, std::string& out) {
     look_ = static_cast<int>(look);
 }
 
-void ScreenRenderer::render(const uint8_t* cells, uint8_t col, uint8_t row, uint16_t shape, int termCols,
-                            int termRows, std::string& out) {
+void ScreenRenderer::render(const uint8_t* cells, uint8_t col, uint8_t row, uint16_t shape, int termCols, int termRows,
+                            std::string& out) {
     const int rows = termRows < kRows ? termRows : kRows;
     const int cols = termCols < kColumns ? termCols : kColumns;
     if (rows <= 0 || cols <= 0) return;

@@ -59,7 +59,7 @@ private:
     const TermCaps& caps_;
     uint8_t shown_[plat::kScreenBytes] = {};
     bool valid_ = false;
-    int lastAttr_ = -1;  // -1: not known (after a clear or at start)
+    int lastAttr_ = -1;            // -1: not known (after a clear or at start)
     int atRow_ = -1, atCol_ = -1;  // where the terminal's cursor is, -1 when not known
     int look_ = -1;
     bool shapeControlUsed_ = false;

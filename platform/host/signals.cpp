@@ -44,8 +44,7 @@ volatile sig_atomic_t resized = 0;
 
 void sleepFor(long milliseconds) {
     timespec moment{0, milliseconds * kNanosecondsPerMs};
-    while (nanosleep(&moment, &moment) != 0 && errno == EINTR) {
-    }
+    while (nanosleep(&moment, &moment) != 0 && errno == EINTR) {}
 }
 
 void signalOne(pid_t pid, int sig) {
@@ -278,11 +277,9 @@ void endWithGrace(pid_t target, Handed handed) {
         // Every one that ended is reaped here; the children of one that ended come to this
         // program in turn, and are signalled in the next round.
         if (handedOver) {
-            while (waitpid(-1, nullptr, WNOHANG) > 0) {
-            }
+            while (waitpid(-1, nullptr, WNOHANG) > 0) {}
         } else if (target != 0) {
-            while (waitpid(target, nullptr, WNOHANG) > 0) {
-            }
+            while (waitpid(target, nullptr, WNOHANG) > 0) {}
         }
         if (waited >= kEndGraceMs) sig = SIGKILL;
         bool any = false;

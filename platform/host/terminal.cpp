@@ -216,8 +216,8 @@ void present() {
     if (state.lineMode)
         state.lines.take(state.out);
     else
-        state.renderer.render(video.cells(), video.cursorCol(), video.cursorRow(), video.cursorShape(),
-                              state.columns, state.rows, state.out);
+        state.renderer.render(video.cells(), video.cursorCol(), video.cursorRow(), video.cursorShape(), state.columns,
+                              state.rows, state.out);
     state.lastPresentMs = nowMs();
     if (state.bellPending) {
         state.bellPending = false;

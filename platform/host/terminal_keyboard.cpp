@@ -18,8 +18,7 @@ constexpr int kIdleMs = 5;
 
 void sleepMs(int ms) {
     timespec ts{0, ms * 1000000L};
-    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
-    }
+    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {}
 }
 }  // namespace
 

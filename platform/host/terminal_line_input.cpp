@@ -111,8 +111,7 @@ int TerminalLineKeyboard::readLineKeys(plat::TypedKey* keys, int capacity, bool*
                 show("\b \b", 3);
                 --echoed_;
             }
-        } else if (action == plat::LineKey::Take && key.length > 0 &&
-                   (limit_ <= 0 || echoed_ < limit_)) {
+        } else if (action == plat::LineKey::Take && key.length > 0 && (limit_ <= 0 || echoed_ < limit_)) {
             show(key.text, key.length);
             ++echoed_;
         }

@@ -41,8 +41,8 @@ private:
     bool taken_ = false;
     bool outputShown_ = false;
     termios original_{};
-    int echoed_ = 0;  // characters shown on the terminal for the line being typed
-    int limit_ = 0;   // characters the line takes; 0: no limit
+    int echoed_ = 0;            // characters shown on the terminal for the line being typed
+    int limit_ = 0;             // characters the line takes; 0: no limit
     bool lineStarted_ = false;  // the prompt is shown and the line's keys are being read
 };
 

@@ -111,10 +111,9 @@ void terminfoAddKeys(KeyDecoder& decoder) {
         uint16_t key;
     };
     static constexpr NamedKey kKeys[] = {
-        {"kcub1", kKeyLeft},  {"kcuf1", kKeyRight},   {"kcuu1", kKeyUp},       {"kcud1", kKeyDown},
-        {"kich1", kKeyInsert}, {"kdch1", kKeyDelete}, {"khome", kKeyHome},     {"kend", kKeyEnd},
-        {"kpp", kKeyPageUp},  {"knp", kKeyPageDown},  {"kbs", kKeyBackspace},  {"kent", kKeyEnter},
-        {"kf11", kKeyF11},    {"kf12", kKeyF12},
+        {"kcub1", kKeyLeft},    {"kcuf1", kKeyRight}, {"kcuu1", kKeyUp}, {"kcud1", kKeyDown}, {"kich1", kKeyInsert},
+        {"kdch1", kKeyDelete},  {"khome", kKeyHome},  {"kend", kKeyEnd}, {"kpp", kKeyPageUp}, {"knp", kKeyPageDown},
+        {"kbs", kKeyBackspace}, {"kent", kKeyEnter},  {"kf11", kKeyF11}, {"kf12", kKeyF12},
     };
     for (const NamedKey& k : kKeys) decoder.addSequence(stringCap(k.name), k.key);
     for (int i = 1; i <= 10; ++i) {
@@ -125,19 +124,20 @@ void terminfoAddKeys(KeyDecoder& decoder) {
     // (kLFT, kri...), the extended names with the xterm modifier digit (kRIT5, kUP3...), and the
     // function keys past F12 (kf13-kf24 with Shift, kf25-kf36 with Ctrl, kf49-kf60 with Alt).
     static constexpr NamedKey kShifted[] = {
-        {"kLFT", kKeyLeft}, {"kRIT", kKeyRight}, {"kri", kKeyUp},      {"kind", kKeyDown}, {"kHOM", kKeyHome},
+        {"kLFT", kKeyLeft}, {"kRIT", kKeyRight},  {"kri", kKeyUp},        {"kind", kKeyDown},  {"kHOM", kKeyHome},
         {"kEND", kKeyEnd},  {"kPRV", kKeyPageUp}, {"kNXT", kKeyPageDown}, {"kIC", kKeyInsert}, {"kDC", kKeyDelete},
     };
     for (const NamedKey& k : kShifted) decoder.addSequence(stringCap(k.name), modifiedKey(k.key, KeyModifier::Shift));
     static constexpr NamedKey kExtendedBases[] = {
-        {"kUP", kKeyUp},    {"kDN", kKeyDown},   {"kLFT", kKeyLeft},   {"kRIT", kKeyRight},    {"kHOM", kKeyHome},
-        {"kEND", kKeyEnd},  {"kPRV", kKeyPageUp}, {"kNXT", kKeyPageDown}, {"kIC", kKeyInsert}, {"kDC", kKeyDelete},
+        {"kUP", kKeyUp},   {"kDN", kKeyDown},    {"kLFT", kKeyLeft},     {"kRIT", kKeyRight}, {"kHOM", kKeyHome},
+        {"kEND", kKeyEnd}, {"kPRV", kKeyPageUp}, {"kNXT", kKeyPageDown}, {"kIC", kKeyInsert}, {"kDC", kKeyDelete},
     };
     struct Modifier {
         char digit;
         KeyModifier modifier;
     };
-    static constexpr Modifier kDigits[] = {{'2', KeyModifier::Shift}, {'3', KeyModifier::Alt}, {'5', KeyModifier::Ctrl}};
+    static constexpr Modifier kDigits[] = {
+        {'2', KeyModifier::Shift}, {'3', KeyModifier::Alt}, {'5', KeyModifier::Ctrl}};
     for (const NamedKey& k : kExtendedBases)
         for (const Modifier& m : kDigits) {
             const std::string name = std::string(k.name) + m.digit;
@@ -148,7 +148,8 @@ void terminfoAddKeys(KeyDecoder& decoder) {
         int first;
         KeyModifier modifier;
     };
-    static constexpr FunctionBlock kBlocks[] = {{13, KeyModifier::Shift}, {25, KeyModifier::Ctrl}, {49, KeyModifier::Alt}};
+    static constexpr FunctionBlock kBlocks[] = {
+        {13, KeyModifier::Shift}, {25, KeyModifier::Ctrl}, {49, KeyModifier::Alt}};
     for (const FunctionBlock& b : kBlocks)
         for (int i = 0; i < kFunctionKeys; ++i) {
             const uint16_t plain = i < 10 ? static_cast<uint16_t>(kKeyF1 + (i << 8)) : (i == 10 ? kKeyF11 : kKeyF12);

@@ -10,8 +10,8 @@ class KeyDecoder;
 
 struct TermControls {
     TermCaps screen;
-    std::string keypadOn, keypadOff;  // smkx, rmkx
-    std::string bellString;           // bel, else flash
+    std::string keypadOn, keypadOff;     // smkx, rmkx
+    std::string bellString;              // bel, else flash
     int descColumns = 0, descLines = 0;  // from the description, for when the size cannot be asked
 };
 

@@ -29,12 +29,10 @@ struct DeviceName {
 };
 
 constexpr DeviceName kDevices[] = {
-    {"NUL", ReportDevice::Null},          {"CON", ReportDevice::Console},
-    {"PRN", ReportDevice::Printer},       {"LPT1", ReportDevice::Printer},
-    {"LPT2", ReportDevice::Printer},      {"LPT3", ReportDevice::Printer},
-    {"AUX", ReportDevice::Unavailable},   {"COM1", ReportDevice::Unavailable},
-    {"COM2", ReportDevice::Unavailable},  {"COM3", ReportDevice::Unavailable},
-    {"COM4", ReportDevice::Unavailable},
+    {"NUL", ReportDevice::Null},         {"CON", ReportDevice::Console},      {"PRN", ReportDevice::Printer},
+    {"LPT1", ReportDevice::Printer},     {"LPT2", ReportDevice::Printer},     {"LPT3", ReportDevice::Printer},
+    {"AUX", ReportDevice::Unavailable},  {"COM1", ReportDevice::Unavailable}, {"COM2", ReportDevice::Unavailable},
+    {"COM3", ReportDevice::Unavailable}, {"COM4", ReportDevice::Unavailable},
 };
 
 // Writes "\n" as CR LF, as a DOS text file does. The first failure stops the writing and is
@@ -204,22 +202,19 @@ plat::TextOutput* HostTextOutput::open(const char* name, plat::OutputTrouble& tr
     trouble = plat::OutputTrouble{};
     if (name == nullptr || name[0] == '\0') return nullptr;
     switch (reportDeviceFor(name)) {
-        case ReportDevice::Null:
-            return new NullOutput;
-        case ReportDevice::Console:
-            return new ConsoleOutput;
-        case ReportDevice::Unavailable: trouble.reason = kReasonNoSerial; return nullptr;
-        case ReportDevice::Printer: {
-            if (!spoolerPresent()) {
-                trouble.reason = kReasonNoSpooler;
-                return nullptr;
-            }
-            FILE* pipe = popen("lpr", "we");
-            if (pipe == nullptr) trouble.reason = std::strerror(errno);
-            return pipe ? new SpoolerOutput(pipe) : nullptr;
+    case ReportDevice::Null: return new NullOutput;
+    case ReportDevice::Console: return new ConsoleOutput;
+    case ReportDevice::Unavailable: trouble.reason = kReasonNoSerial; return nullptr;
+    case ReportDevice::Printer: {
+        if (!spoolerPresent()) {
+            trouble.reason = kReasonNoSpooler;
+            return nullptr;
         }
-        case ReportDevice::File:
-            break;
+        FILE* pipe = popen("lpr", "we");
+        if (pipe == nullptr) trouble.reason = std::strerror(errno);
+        return pipe ? new SpoolerOutput(pipe) : nullptr;
+    }
+    case ReportDevice::File: break;
     }
     // DOS takes * and ? as wildcards, never as a name it can open.
     if (std::strpbrk(name, "*?") != nullptr) {

@@ -40,8 +40,8 @@ const char kTool[] =
     "cp \"$EXPORT_FIXTURE\" utimsgs.txt\n";
 
 std::string fields(const std::string& line1, int number) {
-    const std::string lines[] = {line1, "Sysop", "Subject", std::to_string(number), "0", "01-02-93",
-                                 "10:00", "PUBLIC", "N", "N", "TEXT:"};
+    const std::string lines[] = {line1, "Sysop", "Subject", std::to_string(number), "0", "01-02-93", "10:00", "PUBLIC",
+                                 "N",   "N",     "TEXT:"};
     std::string out;
     for (const std::string& l : lines) out += l + "\r\n";
     return out;
@@ -100,8 +100,8 @@ protected:
 };
 
 TEST_F(Conveniences, DosPathsConvertTheSameBytesAsHostPaths) {
-    const RunResult dos = run({"/USERS;c:\\WC30\\users.DAT;C:\\cvn\\NewUsers", "/MSGS;c:\\wc30;1;C:\\Cvn\\Msgs"},
-                              {drives()});
+    const RunResult dos =
+        run({"/USERS;c:\\WC30\\users.DAT;C:\\cvn\\NewUsers", "/MSGS;c:\\wc30;1;C:\\Cvn\\Msgs"}, {drives()});
     EXPECT_EQ(readFile(path("wchome.seen")), "c:\\wc30");  // the tool is a DOS program
     const RunResult host = run({"/USERS;c/Wc30/Users.dat;c/CVN/users2", "/MSGS;c/Wc30;1;c/CVN/msgs2"}, {});
     EXPECT_EQ(readFile(path("wchome.seen")), "c/Wc30");
@@ -126,7 +126,8 @@ TEST_F(Conveniences, MissingAmbiguousAndUnmappedPaths) {
         {"/USERS;C:\\NOPE\\USERS.DAT;C:\\CVN\\U1", "(C:\\NOPE\\USERS.DAT) doesn't exist, conversion aborted...\n"},
         {"/USERS;C:\\DUP\\X;C:\\CVN\\U1", "(C:\\DUP\\X) doesn't exist, conversion aborted...\n"},
         {"/USERS;C:\\WC30\\USERS.DAT;C:\\dup\\U1", "(C:\\dup\\U1) doesn't exist, conversion aborted...\n"},
-        {"/USERS;C:\\WC30\\USERS.DAT;c:\\wc30\\USERS.dat", "(c:\\wc30\\USERS.dat) already exists, conversion aborted...\n"},
+        {"/USERS;C:\\WC30\\USERS.DAT;c:\\wc30\\USERS.dat",
+         "(c:\\wc30\\USERS.dat) already exists, conversion aborted...\n"},
         {"/MSGS;C:\\NOHOME;1;C:\\CVN\\M1", "(C:\\NOHOME) doesn't exist, conversion aborted...\n"},
         {"/MSGS;C:\\DUP;1;C:\\CVN\\M1", "(C:\\DUP) doesn't exist, conversion aborted...\n"},
         {"/MSGS;C:\\WC30;1;C:\\DUP", "(C:\\DUP) doesn't exist, conversion aborted...\n"},
@@ -226,7 +227,8 @@ TEST_F(Conveniences, LogAccountsForEveryRecord) {
 TEST_F(Conveniences, UnwritableLogLeavesTheConversionAlone) {
     const std::vector<std::string> args = {"/USERS;c/Wc30/Users.dat;u1", "/MSGS;c/Wc30;1;m1"};
     const RunResult plain = run(args, {});
-    for (const std::string file : {"u1", "m1"}) ASSERT_EQ(::rename(path(file).c_str(), path(file + ".plain").c_str()), 0);
+    for (const std::string file : {"u1", "m1"})
+        ASSERT_EQ(::rename(path(file).c_str(), path(file + ".plain").c_str()), 0);
     // A folder where the log file should be: it cannot be opened, by root either.
     const RunResult logged = run(args, {"ZANTEX_LOG=" + path("c")});
     EXPECT_EQ(logged.out, plain.out);

@@ -61,7 +61,8 @@ protected:
             description += "message\ntext1: Sender " + std::to_string(i) + "\ntext2: All\ntext3: Subject " +
                            std::to_string(i) + "\nnumber: " + std::to_string(i) +
                            "\nsecond: 0\ndate: 01-02-93\ntime: 10:00\nstatus: PUBLIC\nflag: N\necho: N\ntext\n";
-            for (int line = 0; line < 4; ++line) description += "Line " + std::to_string(line) + " of message " + std::to_string(i) + "\n";
+            for (int line = 0; line < 4; ++line)
+                description += "Line " + std::to_string(line) + " of message " + std::to_string(i) + "\n";
             description += ".end\n";
         }
         makeConference(home, 1, description);
@@ -87,19 +88,27 @@ TEST_F(DeviceErrors, TransferFailsWholeAndThePositionStays) {
         std::string steps;
         std::vector<std::string> expected;
     } cases[] = {
-        {"40", "ZANTEX_FAULT_READ_FROM=3000", "read:2048 read:2048 heal:sick read:2048",
+        {"40",
+         "ZANTEX_FAULT_READ_FROM=3000",
+         "read:2048 read:2048 heal:sick read:2048",
          {"open -> 0 code=0 device=0 pos=0", "read -> 2048 code=0 device=0 pos=2048 data=" + data.substr(0, 2048),
           "read -> -1 code=83 device=11 pos=2048", "heal -> 0 code=83 device=11 pos=2048",
           "read -> 2048 code=0 device=11 pos=4096 data=" + data.substr(2048, 2048)}},
-        {"12", "ZANTEX_FAULT_READ_FROM=3000", "read:2048 read:2048 heal:sick read:2048",
+        {"12",
+         "ZANTEX_FAULT_READ_FROM=3000",
+         "read:2048 read:2048 heal:sick read:2048",
          {"open -> 0 code=0 device=0 pos=0", "read -> 2048 code=0 device=0 pos=2048 data=" + data.substr(0, 2048),
           "read -> -1 code=83 device=11 pos=2048", "heal -> 0 code=83 device=11 pos=2048",
           "read -> 2048 code=0 device=11 pos=4096 data=" + data.substr(2048, 2048)}},
-        {"12", "ZANTEX_FAULT_WRITE_FROM=3000", "seek:2000 write:2048 heal:sick write:2048",
+        {"12",
+         "ZANTEX_FAULT_WRITE_FROM=3000",
+         "seek:2000 write:2048 heal:sick write:2048",
          {"open -> 0 code=0 device=0 pos=0", "seek -> 2000 code=0 device=0 pos=2000",
           "write -> -1 code=83 device=10 pos=2000", "heal -> 0 code=83 device=10 pos=2000",
           "write -> 2048 code=0 device=10 pos=4048"}},
-        {"42", "ZANTEX_FAULT_WRITE_FROM=3000", "seek:2000 write:2048 heal:sick write:2048",
+        {"42",
+         "ZANTEX_FAULT_WRITE_FROM=3000",
+         "seek:2000 write:2048 heal:sick write:2048",
          {"open -> 0 code=0 device=0 pos=0", "seek -> 2000 code=0 device=0 pos=2000",
           "write -> -1 code=83 device=10 pos=2000", "heal -> 0 code=83 device=10 pos=2000",
           "write -> 2048 code=0 device=10 pos=4048"}},
@@ -123,8 +132,8 @@ TEST_F(DeviceErrors, TransferFailsWholeAndThePositionStays) {
 TEST_F(DeviceErrors, OpenFailsAsAGeneralFailure) {
     writeFile(path("data.bin"), "some data");
     for (const char* mode : {"40", "12"}) {
-        const auto lines = steps(faultEnvironment("data.bin", {"ZANTEX_FAULT_OPEN=1"}),
-                                 std::string("open:") + mode + ":data.bin");
+        const auto lines =
+            steps(faultEnvironment("data.bin", {"ZANTEX_FAULT_OPEN=1"}), std::string("open:") + mode + ":data.bin");
         EXPECT_EQ(lines, std::vector<std::string>{"open -> -1 code=83 device=12 pos=-1"}) << mode;
     }
 }
@@ -141,7 +150,8 @@ TEST_F(DeviceErrors, ExportReadFailuresGoThroughTheRetryPolicy) {
     ASSERT_GT(std::filesystem::file_size(path("WC/export/conf1.txt")), 6000u);
 
     const RunResult recovered =
-        run({"/MSGS;WC;1;BASE"}, "", faultEnvironment("utimsgs.txt", {"ZANTEX_FAULT_READ_FROM=3000", "ZANTEX_FAULT_TIMES=3"}));
+        run({"/MSGS;WC;1;BASE"}, "",
+            faultEnvironment("utimsgs.txt", {"ZANTEX_FAULT_READ_FROM=3000", "ZANTEX_FAULT_TIMES=3"}));
     EXPECT_EQ(recovered.exitCode, 0);
     EXPECT_EQ(recovered.out, clean.out);
     EXPECT_EQ(readFile(path("BASE")), reference);
@@ -174,8 +184,9 @@ TEST_P(ExportReadGivenUp, EndsAsAFailedAppend) {
     const RunResult r = run({"/MSGS;WC;1;GIVEN"}, GetParam().input,
                             faultEnvironment("utimsgs.txt", {"ZANTEX_FAULT_READ_FROM=3000", "ZANTEX_STRICT_EXIT=1"}));
     EXPECT_EQ(r.exitCode, 2);
-    const std::string window = "(30:2) Error Reading File - Read fault\nutimsgs.txt\n"
-                               "Automatic retry in 10 seconds.  Press ESC to cancel.\n";
+    const std::string window =
+        "(30:2) Error Reading File - Read fault\nutimsgs.txt\n"
+        "Automatic retry in 10 seconds.  Press ESC to cancel.\n";
     size_t windows = 0;
     for (size_t at = r.err.find(window); at != std::string::npos; at = r.err.find(window, at + 1)) ++windows;
     EXPECT_EQ(windows, GetParam().windows) << r.err;
@@ -248,12 +259,20 @@ TEST_F(DeviceErrors, FailedTargetWriteGivesTheHostReason) {
     } cases[] = {
         {"base, device error", "/MSGS;WC;1;BASE", faultEnvironment("BASE", {"ZANTEX_FAULT_WRITE_FROM=1000"}), -1,
          "\n\nUnable to write message...\n", "zantex: cannot write BASE: Input/output error\n"},
-        {"base, disk full", "/MSGS;WC;1;" + small + "/BASE", {}, fullLimit, "\n\nUnable to write message...\n",
+        {"base, disk full",
+         "/MSGS;WC;1;" + small + "/BASE",
+         {},
+         fullLimit,
+         "\n\nUnable to write message...\n",
          "zantex: cannot write " + small + "/BASE: " + full},
         {"user file, device error", "/USERS;SRC;OUT", faultEnvironment("OUT", {"ZANTEX_FAULT_WRITE_FROM=1000"}), -1,
          "\nUnable to add record to (OUT), aborting...\n", "zantex: cannot write OUT: Input/output error\n"},
-        {"user file, disk full", "/USERS;SRC;" + small + "/OUT", {}, fullLimit,
-         "\nUnable to add record to (" + small + "/OUT), aborting...\n", "zantex: cannot write " + small + "/OUT: " + full},
+        {"user file, disk full",
+         "/USERS;SRC;" + small + "/OUT",
+         {},
+         fullLimit,
+         "\nUnable to add record to (" + small + "/OUT), aborting...\n",
+         "zantex: cannot write " + small + "/OUT: " + full},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -275,7 +294,8 @@ TEST_F(DeviceErrors, SourceReadFailureIsSaidNotTakenForTheEnd) {
     for (int i = 0; i < 200; ++i) table += "User" + std::to_string(i) + "|Dallas|TX||||GOLD\n";
     makeUsers("SRC", table);
     const std::string source = readFile(path("SRC"));
-    const size_t recordLength = static_cast<size_t>(static_cast<uint8_t>(source[12]) | static_cast<uint8_t>(source[13]) << 8);
+    const size_t recordLength =
+        static_cast<size_t>(static_cast<uint8_t>(source[12]) | static_cast<uint8_t>(source[13]) << 8);
     ASSERT_EQ(source.size(), 200 * recordLength);
     const size_t faultAt = 120 * recordLength + 100;
 

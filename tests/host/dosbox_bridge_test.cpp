@@ -98,8 +98,7 @@ int niceOf(int pid) {
     const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
     std::istringstream fields(stat.substr(stat.rfind(')') + 2));
     std::string field;
-    for (int index = 3; index <= 19 && fields >> field; ++index) {
-    }
+    for (int index = 3; index <= 19 && fields >> field; ++index) {}
     return std::stoi(field);
 }
 
@@ -147,14 +146,15 @@ protected:
         return o;
     }
 
-    RunResult bridge(const std::vector<std::string>& environment, const std::vector<std::string>& arguments = {
-                                                                       std::to_string(kConference), "0", "utimsgs.txt"}) {
+    RunResult bridge(const std::vector<std::string>& environment,
+                     const std::vector<std::string>& arguments = {std::to_string(kConference), "0", "utimsgs.txt"}) {
         return testhost::runProgram(ZANTEX_BRIDGE, arguments, options(environment));
     }
 
     // The run left no process, no temporary folder and no file of its own behind.
     void expectNothingLeft() {
-        EXPECT_TRUE(pollFor([this] { return processesMarked(marker).empty(); })) << "a process of the run is still there";
+        EXPECT_TRUE(pollFor([this] { return processesMarked(marker).empty(); }))
+            << "a process of the run is still there";
         EXPECT_EQ(namesIn(tmp()), std::vector<std::string>{});
     }
 
@@ -194,17 +194,18 @@ Reference referenceRun(const std::string& exportBytes) {
     RunOptions o;
     o.workDir = scratch.path();
     o.pathPrepend = {testhost::kToolsFolder};
-    const RunResult result = testhost::runZantex({"/MSGS;" + scratch / "home" + ";" + std::to_string(kConference) + ";base.msg"}, o);
+    const RunResult result =
+        testhost::runZantex({"/MSGS;" + scratch / "home" + ";" + std::to_string(kConference) + ";base.msg"}, o);
     return {result.out, readFile(scratch / "base.msg")};
 }
 
 struct MsgsCase {
     const char* name;
-    bool mapDriveC;           // ZANTEX_DRIVES maps C: to the folder c
-    const char* homeFolder;   // where the Wildcat! home lies, below the scratch folder
-    bool homeAsDosPath;       // WCPATH given as C:\... rather than as the host folder
+    bool mapDriveC;          // ZANTEX_DRIVES maps C: to the folder c
+    const char* homeFolder;  // where the Wildcat! home lies, below the scratch folder
+    bool homeAsDosPath;      // WCPATH given as C:\... rather than as the host folder
     bool lowerCase;
-    const char* dosHome;      // WCHOME as the DOS program must see it
+    const char* dosHome;          // WCHOME as the DOS program must see it
     const char* typed = nullptr;  // the DOS path as typed, where it is not dosHome
 };
 
@@ -230,8 +231,8 @@ TEST_P(MsgsThroughDosbox, BaseEqualsTheOneFromTheShellStandIn) {
     if (c.mapDriveC) environment.push_back("ZANTEX_DRIVES=C=" + dir / "c");
     const std::string wcpath = !c.homeAsDosPath ? dir / c.homeFolder : c.typed != nullptr ? c.typed : c.dosHome;
 
-    const RunResult result = testhost::runZantex(
-        {"/MSGS;" + wcpath + ";" + std::to_string(kConference) + ";base.msg"}, options(environment));
+    const RunResult result = testhost::runZantex({"/MSGS;" + wcpath + ";" + std::to_string(kConference) + ";base.msg"},
+                                                 options(environment));
 
     const Reference reference = referenceRun(exportBytes);
     ASSERT_FALSE(reference.base.empty());
@@ -291,8 +292,8 @@ INSTANTIATE_TEST_SUITE_P(Levels, DosExitCode, ::testing::ValuesIn(kExitCases),
 
 TEST_F(DosboxRun, ZantexLogsTheToolsExitCode) {
     makeHome(dir / "c/WC30", {false, true, "7"}, sampleExport());
-    const RunResult result = testhost::runZantex({"/MSGS;C:\\WC30;3;base.msg"},
-        options({"ZANTEX_DRIVES=C=" + dir / "c", "ZANTEX_LOG=" + dir / "zantex.log"}));
+    const RunResult result = testhost::runZantex(
+        {"/MSGS;C:\\WC30;3;base.msg"}, options({"ZANTEX_DRIVES=C=" + dir / "c", "ZANTEX_LOG=" + dir / "zantex.log"}));
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(readFile(work() + "/base.msg"), referenceRun(sampleExport()).base);
     EXPECT_NE(readFile(dir / "zantex.log").find("\"UTIEXPRT 3 0 utimsgs.txt\", exit status 7"), std::string::npos)
@@ -312,8 +313,8 @@ TEST_F(DosboxRun, StaleExportFileIsNeverTakenForTheToolsOwn) {
 
 TEST_F(DosboxRun, MissingToolIsNamedAndZantexReportsNoExport) {
     makeHome(dir / "c/WC30", {false, false, ""}, sampleExport());
-    const RunResult result = testhost::runZantex({"/MSGS;C:\\WC30;3;base.msg"},
-        options({"ZANTEX_DRIVES=C=" + dir / "c", "ZANTEX_LOG=" + dir / "zantex.log"}));
+    const RunResult result = testhost::runZantex(
+        {"/MSGS;C:\\WC30;3;base.msg"}, options({"ZANTEX_DRIVES=C=" + dir / "c", "ZANTEX_LOG=" + dir / "zantex.log"}));
     EXPECT_NE(result.out.find("Unable to initialize file...\n"), std::string::npos) << result.out;
     EXPECT_NE(result.err.find("UTIEXPRT: no UTIEXPRT.EXE or UTIEXPRT.COM in " + dir / "c/WC30"), std::string::npos)
         << result.err;
@@ -333,7 +334,7 @@ struct ToolCase {
     const char* name;
     const char* toolPath;  // ZANTEX_DOS_TOOL below the scratch folder ("" for none)
     int exitCode;
-    const char* message;   // on standard error
+    const char* message;  // on standard error
 };
 
 constexpr ToolCase kToolCases[] = {
@@ -369,7 +370,8 @@ INSTANTIATE_TEST_SUITE_P(Programs, DosTool, ::testing::ValuesIn(kToolCases),
 
 TEST_F(DosboxRun, HungToolIsEndedByTheTimeout) {
     makeHome(dir / "c/WC30", {false, true, "H"}, sampleExport());
-    const RunResult result = testhost::runZantex({"/MSGS;C:\\WC30;3;base.msg"},
+    const RunResult result = testhost::runZantex(
+        {"/MSGS;C:\\WC30;3;base.msg"},
         options({"ZANTEX_DRIVES=C=" + dir / "c", "ZANTEX_DOS_TIMEOUT=2", "ZANTEX_LOG=" + dir / "zantex.log"}));
     EXPECT_EQ(result.exitCode, 0);
     // The half-done export is not handed over.
@@ -386,8 +388,10 @@ TEST_F(DosboxRun, HungToolIsEndedByTheTimeout) {
 std::function<void(pid_t)> signalOnceExporting(const std::string& folder, int signalNumber, bool* exporting) {
     return [folder, signalNumber, exporting](pid_t child) {
         *exporting = pollFor([&folder] { return exists(folder + "/UTIMSGS.TXT"); });
-        if (signalNumber < 0) kill(-child, -signalNumber);
-        else kill(child, signalNumber);
+        if (signalNumber < 0)
+            kill(-child, -signalNumber);
+        else
+            kill(child, signalNumber);
     };
 }
 
@@ -467,7 +471,8 @@ TEST_F(DosboxRun, FullScreenRunThroughTheBridge) {
     tmux.workDir = work();
     tmux.environment = {"ZANTEX_DRIVES=C=" + dir / "c", "TMPDIR=" + tmp(), marker};
     testhost::TmuxScenario t("PATH=" + testhost::shellQuote(bridgeFolder()) + ":$PATH " +
-                                 testhost::shellQuote(ZANTEX_BINARY) + " '/MSGS;C:\\WC30;3;base.msg'; echo \"exit $?\"; read line",
+                                 testhost::shellQuote(ZANTEX_BINARY) +
+                                 " '/MSGS;C:\\WC30;3;base.msg'; echo \"exit $?\"; read line",
                              tmux);
     ASSERT_TRUE(t.started());
     ASSERT_TRUE(t.waitForText("exit 0", 30000));
@@ -590,8 +595,8 @@ constexpr SetupCase kSetupCases[] = {
      "UTIEXPRT: dosbox is not installed (Debian package dosbox)"},
     {"DosboxFailsToStart", "echo 'Exit to error: boom'; exit 1", "C=@/c", "C:\\WC30", "utimsgs.txt", kNoEmulator,
      "Exit to error: boom"},
-    {"ConfigurationNotLoaded", "echo 'CONFIG:Loading primary settings from config file /root/.dosbox/x.conf'",
-     "C=@/c", "C:\\WC30", "utimsgs.txt", kNoEmulator, "UTIEXPRT: dosbox did not load its configuration"},
+    {"ConfigurationNotLoaded", "echo 'CONFIG:Loading primary settings from config file /root/.dosbox/x.conf'", "C=@/c",
+     "C:\\WC30", "utimsgs.txt", kNoEmulator, "UTIEXPRT: dosbox did not load its configuration"},
     {"MappedFolderMissing", "", "C=@/c;D=@/missing", "C:\\WC30", "utimsgs.txt", kNoEmulator,
      "UTIEXPRT: drive D: of ZANTEX_DRIVES is not a folder: "},
     {"HomeOnAnUnmappedDrive", "", "C=@/c", "E:\\WC30", "utimsgs.txt", kNoEmulator,
@@ -625,8 +630,7 @@ TEST_P(BridgeSetup, FailsWithItsStatusAndOneLine) {
     o.pathPrepend.clear();
     // Whatever fails, a stale export never passes for this run's.
     writeFile(work() + "/UTIMSGS.TXT", "stale\r\n");
-    const RunResult result =
-        testhost::runProgram(ZANTEX_BRIDGE, {std::to_string(kConference), "0", c.file}, o);
+    const RunResult result = testhost::runProgram(ZANTEX_BRIDGE, {std::to_string(kConference), "0", c.file}, o);
     EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
     EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
     // The reason is the last line (DOSBox's own messages before it): the one ZANTEX keeps.

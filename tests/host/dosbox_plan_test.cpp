@@ -24,9 +24,9 @@ TEST(DosNames, OnlyWhatDosShowsAsItIs) {
         const char* name;
         bool dos;
     } cases[] = {
-        {"UTIMSGS.TXT", true}, {"utimsgs.txt", true}, {"WC30", true}, {"A~1", true}, {"$#&'()-@.^_~", true},
-        {"LONGNAME9.TXT", false}, {"NAME.TEXT", false}, {"A.B.C", false}, {".TXT", false}, {"NAME.", false},
-        {"WC 30", false}, {"100%.TXT", false}, {"A+B", false}, {"", false}, {"caf\xC3\xA9", false},
+        {"UTIMSGS.TXT", true},    {"utimsgs.txt", true}, {"WC30", true},   {"A~1", true},   {"$#&'()-@.^_~", true},
+        {"LONGNAME9.TXT", false}, {"NAME.TEXT", false},  {"A.B.C", false}, {".TXT", false}, {"NAME.", false},
+        {"WC 30", false},         {"100%.TXT", false},   {"A+B", false},   {"", false},     {"caf\xC3\xA9", false},
     };
     for (const Case& c : cases) EXPECT_EQ(bridge::isDosName(c.name), c.dos) << c.name;
 }
@@ -78,6 +78,8 @@ std::string expand(std::string text, const std::string& root) {
     return text;
 }
 
+// One case a row.
+// clang-format off
 const PlanCase kPlanCases[] = {
     {"DosHomeOnAMappedDrive", {"c/WC30/UTIEXPRT.EXE", "work"}, "C=@/c", "C:\\WC30", "", "work", "C:\\WC30",
      "C:\\WC30\\UTIEXPRT.EXE", "CYX", "YX", false},
@@ -111,6 +113,7 @@ const PlanCase kPlanCases[] = {
     {"ToolWithoutAProgramExtensionIsCopiedByItsKind", {"c/WC30", "tools/EXPORT.BIN", "work"}, "C=@/c", "C:\\WC30",
      "@/tools/EXPORT.BIN", "work", "C:\\WC30", "Y:\\UTIEXPRT.COM", "CYX", "YX", true},
 };
+// clang-format on
 
 void PrintTo(const PlanCase& c, std::ostream* out) { *out << c.name; }
 
@@ -192,15 +195,20 @@ TEST_F(DrivePlanning, ProgramIsSearchedWithoutRegardToCaseAndNeverGuessed) {
         const char* folder;
         const char* found;  // "" when none is taken
     } cases[] = {
-        {"one", "utiexprt.exe"}, {"two", "Utiexprt.Com"}, {"three", ""}, {"four", ""},
+        {"one", "utiexprt.exe"},
+        {"two", "Utiexprt.Com"},
+        {"three", ""},
+        {"four", ""},
     };
     for (const auto& c : cases) {
         std::string program;
         bridge::Failure failure;
         const bool found = bridge::findDosProgram("", dir / c.folder, &program, &failure);
         EXPECT_EQ(found, *c.found != '\0') << c.folder;
-        if (found) EXPECT_EQ(program, dir / c.folder + "/" + c.found);
-        else EXPECT_EQ(failure.exitCode, 126) << c.folder;
+        if (found)
+            EXPECT_EQ(program, dir / c.folder + "/" + c.found);
+        else
+            EXPECT_EQ(failure.exitCode, 126) << c.folder;
     }
 }
 

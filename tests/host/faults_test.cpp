@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <iterator>
 #include <filesystem>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -164,7 +164,8 @@ TEST_F(Faults, MessageBaseMeetsASizeLimit) {
         const std::string second = headerFits ? "/MSGS;EMPTY;1;NEXT" : "/MSGS;WC;1;SRC";
         const testhost::RunResult r = run({"/MSGS;WC;1;BASE", second}, "", c.limit, {"WC/export/conf1.txt", "SRC"});
         EXPECT_EQ(r.out, kBanner + c.out +
-                             (headerFits ? "Processing . . . 1\nFinished!\n\n" : "(SRC) already exists, conversion aborted...\n"));
+                             (headerFits ? "Processing . . . 1\nFinished!\n\n"
+                                         : "(SRC) already exists, conversion aborted...\n"));
         EXPECT_EQ(readFile(path("BASE")), c.base);
         if (headerFits) {
             EXPECT_EQ(readFile(path("NEXT")).size(), 128u);
@@ -203,7 +204,8 @@ TEST_F(Faults, ExistingTargetsAreNeverOpenedForWriting) {
         run({"/USERS;SRC;OLDUSERS", "/MSGS;WC;1;OLDMSGS", "/USERS;SRC;ADIR", "/MSGS;WC;1;ADIR"}, "", -1, {"SRC"});
     EXPECT_EQ(r.out, kBanner + "(OLDUSERS) already exists, conversion aborted...\n" +
                          "(OLDMSGS) already exists, conversion aborted...\n" +
-                         "(ADIR) already exists, conversion aborted...\n" + "(ADIR) already exists, conversion aborted...\n");
+                         "(ADIR) already exists, conversion aborted...\n" +
+                         "(ADIR) already exists, conversion aborted...\n");
     char events[4096];
     const ssize_t got = read(watch, events, sizeof events);
     EXPECT_LE(got, 0) << "an existing target was written to";
@@ -265,8 +267,8 @@ TEST_F(Faults, ManySwitchesInOneRunLeakNothing) {
             expected += usersOut + msgsOut;
         }
         // Room for what this process already holds open (the program inherits it) and a dozen more.
-        const auto held = static_cast<rlim_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
-                                                            std::filesystem::directory_iterator{}));
+        const auto held = static_cast<rlim_t>(
+            std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator{}));
         rlimit few{held + 12, saved.rlim_max};
         EXPECT_EQ(setrlimit(RLIMIT_NOFILE, &few), 0);
         const testhost::RunResult r = run(args, input, -1, {"SRC"});
@@ -302,13 +304,14 @@ TEST_F(Faults, TerminateAndHangupMidConversionInFullScreen) {
     const std::string full = reference("/USERS;SRC;OUT", "REF-REP\n", "OUT");
     for (const int sig : {SIGTERM, SIGHUP}) {
         SCOPED_TRACE("signal " + std::to_string(sig));
-        for (const char* name : {"FIRST", "OUT", "FIRST-REP", "pid", "before", "after"}) std::filesystem::remove(path(name));
+        for (const char* name : {"FIRST", "OUT", "FIRST-REP", "pid", "before", "after"})
+            std::filesystem::remove(path(name));
         testhost::TmuxOptions options;
         options.workDir = scratch.path();
         // The shell keeps the program's pid and execs it; afterwards it tells the exit status and
         // whether the terminal's modes are those from before, then waits.
-        const std::string program = "echo $$ > pid; exec " + testhost::shellQuote(ZANTEX_BINARY) +
-                                    " '/USERS;SRC;FIRST' '/USERS;SRC;OUT'";
+        const std::string program =
+            "echo $$ > pid; exec " + testhost::shellQuote(ZANTEX_BINARY) + " '/USERS;SRC;FIRST' '/USERS;SRC;OUT'";
         testhost::TmuxScenario t(testhost::checkingTerminalModes(program), options);
         ASSERT_TRUE(t.started());
         ASSERT_TRUE(t.waitForText(testhost::shown(testhost::kReportQuestion)));
@@ -336,8 +339,8 @@ TEST_F(Faults, TerminateAndHangupMidConversionInFullScreen) {
 
         EXPECT_EQ(readFile(path("FIRST")), full);
         EXPECT_EQ(readFile(path("OUT")), full);
-        EXPECT_EQ(readFile(path("FIRST-REP")), kReportTitle + reportLine("GOLD", 1) + reportLine("SILVER", 2) +
-                                                   reportLine("TIN", 3) + "\f");
+        EXPECT_EQ(readFile(path("FIRST-REP")),
+                  kReportTitle + reportLine("GOLD", 1) + reportLine("SILVER", 2) + reportLine("TIN", 3) + "\f");
         EXPECT_FALSE(exists(path("REP")));
         t.sendKeys({"Enter"});
     }

@@ -41,7 +41,9 @@ TEST_F(FileLayer, OpenAppendTrimsTheEndMark) {
         std::string expected;
     } cases[] = {
         {"abc\x1A", "abc"},
-        {"abc\x1A" "def", "abc"},
+        {"abc\x1A"
+         "def",
+         "abc"},
         {std::string(10, 'x') + "\x1A" + std::string(289, 'y'), std::string(10, 'x') + "\x1A" + std::string(289, 'y')},
         {std::string(512, '\x1A'), ""},
         {"no mark here", "no mark here"},
@@ -168,9 +170,9 @@ TEST_F(FileLayer, WildcardNamesAreSearchedNeverMade) {
         const char* pattern;
         bool found;
     } probes[] = {
-        {"*", true},          {"*.*", true},       {"*.TXT", true},  {"CONF?.TXT", true}, {"conf1.t?t", true},
-        {"US?RS", true},      {"USERS??", true},   {"S*", true},     {"*.DAT", false},    {"CONF??.TXT", true},
-        {"CONF?", false},     {"U?ERX", false},    {"X*", false},    {"su?/*", false},
+        {"*", true},      {"*.*", true},     {"*.TXT", true}, {"CONF?.TXT", true}, {"conf1.t?t", true},
+        {"US?RS", true},  {"USERS??", true}, {"S*", true},    {"*.DAT", false},    {"CONF??.TXT", true},
+        {"CONF?", false}, {"U?ERX", false},  {"X*", false},   {"su?/*", false},
     };
     for (const Probe& p : probes)
         EXPECT_EQ(fileProbe((dir / p.pattern).c_str()) != kProbeNoMatch, p.found) << p.pattern;
@@ -249,8 +251,8 @@ TEST(ErrorTable, ActionTwoOnlyForPassingConditions) {
     struct Case {
         int errnoValue;
         uint16_t code;
-    } codes[] = {{ENOENT, 2}, {ENOTDIR, 3}, {EMFILE, 4}, {EACCES, 5}, {EPERM, 5}, {EISDIR, 5},
-                 {EBADF, 6},  {ENOMEM, 8},  {EEXIST, 80}};
+    } codes[] = {{ENOENT, 2}, {ENOTDIR, 3}, {EMFILE, 4}, {EACCES, 5}, {EPERM, 5},
+                 {EISDIR, 5}, {EBADF, 6},   {ENOMEM, 8}, {EEXIST, 80}};
     for (const auto& c : codes) EXPECT_EQ(host::extendedErrorFor(c.errnoValue).code, c.code) << c.errnoValue;
 }
 
@@ -260,10 +262,15 @@ TEST(ErrorTable, DeviceErrors) {
         int errnoValue;
         FileOp op;
         uint8_t device;
-    } cases[] = {{EIO, FileOp::Read, 11}, {EIO, FileOp::Write, 10}, {EROFS, FileOp::Open, 0},
-                 {ENXIO, FileOp::Open, 2}, {ENODEV, FileOp::Read, 2}, {ENOMEDIUM, FileOp::Write, 2},
+    } cases[] = {{EIO, FileOp::Read, 11},
+                 {EIO, FileOp::Write, 10},
+                 {EROFS, FileOp::Open, 0},
+                 {ENXIO, FileOp::Open, 2},
+                 {ENODEV, FileOp::Read, 2},
+                 {ENOMEDIUM, FileOp::Write, 2},
                  // An open moves no data: general failure, not a read or write fault.
-                 {EIO, FileOp::Open, 12}, {EIO, FileOp::Create, 12}};
+                 {EIO, FileOp::Open, 12},
+                 {EIO, FileOp::Create, 12}};
     for (const auto& c : cases) {
         const auto device = host::deviceErrorFor(c.errnoValue, c.op);
         EXPECT_TRUE(device.isDevice);

@@ -18,11 +18,14 @@ TEST(Mkusers, TextLongerThanItsPlaceIsRefusedByName) {
     const Case cases[] = {
         // Bytes 12 and 13 of the first record hold the record length: 7 characters of name fit.
         {"Ann Lee|Dallas|TX\n", ""},
-        {"Annabel Lee|Dallas|TX\n", "mkusers: line 1: userName is 11 characters long; its place holds 7 in the first record\n"},
+        {"Annabel Lee|Dallas|TX\n",
+         "mkusers: line 1: userName is 11 characters long; its place holds 7 in the first record\n"},
         {"Ann\n" + name56 + "|" + std::string(30, 'C') + "|TX|" + std::string(14, 'P') + "\n", ""},
         {"Ann\n" + name56 + "N\n", "mkusers: line 2: userName is 57 characters long; its place holds 56\n"},
-        {"Ann\nBob|" + std::string(31, 'C') + "\n", "mkusers: line 2: city is 31 characters long; its place holds 30\n"},
-        {"Ann\nBob|||" + std::string(15, 'P') + "\n", "mkusers: line 2: password is 15 characters long; its place holds 14\n"},
+        {"Ann\nBob|" + std::string(31, 'C') + "\n",
+         "mkusers: line 2: city is 31 characters long; its place holds 30\n"},
+        {"Ann\nBob|||" + std::string(15, 'P') + "\n",
+         "mkusers: line 2: password is 15 characters long; its place holds 14\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.table);

@@ -20,8 +20,8 @@ using testhost::readFile;
 using testhost::ScratchDir;
 using testhost::writeFile;
 
-constexpr uint8_t kHeldMode = 0x92;   // read/write, deny all, not inherited
-constexpr uint8_t kPlainMode = 0xC2;  // read/write, deny none, not inherited
+constexpr uint8_t kHeldMode = 0x92;        // read/write, deny all, not inherited
+constexpr uint8_t kPlainMode = 0xC2;       // read/write, deny none, not inherited
 constexpr uint8_t kSharedReadMode = 0xC0;  // read, deny none, not inherited: others may write
 
 // Another program writes bytes at offset: its open waits while a lease is held.
@@ -34,8 +34,7 @@ void writeFromAnotherProcess(const std::string& path, off_t offset, const std::s
         _exit(ok ? 0 : 1);
     }
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 

@@ -152,7 +152,8 @@ TEST_F(HostBoundary, WildcardTargetsAreSearchedNeverMade) {
     for (const Case& c : cases) {
         const RunResult r = run({std::string("/USERS;SRC;") + c.target, std::string("/MSGS;WC;1;") + c.target}, "");
         EXPECT_EQ(r.exitCode, 0) << c.target;
-        const std::string msgsOut = c.out.find("exists") != std::string::npos ? c.out : "Unable to initialize file...\n";
+        const std::string msgsOut =
+            c.out.find("exists") != std::string::npos ? c.out : "Unable to initialize file...\n";
         EXPECT_EQ(r.out, kBanner + c.out + msgsOut) << c.target;
         for (const auto& entry : std::filesystem::directory_iterator(scratch.path())) {
             const std::string name = entry.path().filename().string();

@@ -24,12 +24,21 @@ using testhost::writeFile;
 
 // name|city|state|password|phone1|phone2|profile|date1|time1|date2|date3|number1|number2|number3|byte2|kb1|kb2|kb3|text1|text2
 const char* const kUserTable =
-    "Ann Lee|Dallas|TX|secret|(214)555-0101|(214)555-0102|NORMAL|1992-01-01|08:15:00|1993-06-30|1993-07-01|12|3|4|23|1500|250|40|Board sysop|Since 1988\n"
-    "A Name Longer Than Twenty-Five|Llanfairpwllgwyngyllgogerychwy|UK|averylongpass1|(044)555-0130|(044)555-0131|SYSOP|1993-02-28|23:59:59|1993-03-01|1993-03-02|1|0|0|10|0|0|0|short|\n"
+    "Ann "
+    "Lee|Dallas|TX|secret|(214)555-0101|(214)555-0102|NORMAL|1992-01-01|08:15:00|1993-06-30|1993-07-01|12|3|4|23|1500|"
+    "250|40|Board sysop|Since 1988\n"
+    "A Name Longer Than "
+    "Twenty-Five|Llanfairpwllgwyngyllgogerychwy|UK|averylongpass1|(044)555-0130|(044)555-0131|SYSOP|1993-02-28|23:59:"
+    "59|1993-03-01|1993-03-02|1|0|0|10|0|0|0|short|\n"
     "|Houston|TX|nopass|(713)555-0120|(713)555-0121|NORMAL|1992-04-01|10:00:00|1993-01-01|1993-01-01|0|0|0|23|0|0|0||\n"
-    "\\x00Zed|Austin|TX|zed|(512)555-0110|(512)555-0111|GUEST|1992-03-15|19:45:30|1993-06-29|1993-06-29|5|0|1|23|120|10|0||\n"
-    "Dave Kim|Seattle|WA|kimchi|(206)555-0140|(206)555-0141|normal|1991-12-31|00:00:00|1993-05-05|1993-05-06|40|2|2|23|2048|512|64||\n"
-    "Erin Walsh|Portland|OR|rosebud|(503)555-0150|(503)555-0151|GUEST|1992-02-29|12:34:56|1993-06-01|1993-06-02|7|1|0|23|300|30|3|Night owl|\n";
+    "\\x00Zed|Austin|TX|zed|(512)555-0110|(512)555-0111|GUEST|1992-03-15|19:45:30|1993-06-29|1993-06-29|5|0|1|23|120|"
+    "10|0||\n"
+    "Dave "
+    "Kim|Seattle|WA|kimchi|(206)555-0140|(206)555-0141|normal|1991-12-31|00:00:00|1993-05-05|1993-05-06|40|2|2|23|2048|"
+    "512|64||\n"
+    "Erin "
+    "Walsh|Portland|OR|rosebud|(503)555-0150|(503)555-0151|GUEST|1992-02-29|12:34:56|1993-06-01|1993-06-02|7|1|0|23|"
+    "300|30|3|Night owl|\n";
 
 const char* const kExportDescription =
     "message\n"
@@ -74,7 +83,7 @@ std::string fieldText(const std::string& file, size_t offset, size_t width) {
 
 struct VerifyCase {
     const char* name;
-    std::string target;    // the target's bytes
+    std::string target;  // the target's bytes
     int exitCode;
     std::string expected;  // standard output
 };
@@ -105,8 +114,8 @@ protected:
     }
     std::string convertExport(const std::string& exportName) {
         std::filesystem::create_directories(path("wc/export"));
-        tool("mkexport",
-             testhost::shellQuote(path(exportName + ".desc")) + " " + testhost::shellQuote(path("wc/export/conf1.txt")));
+        tool("mkexport", testhost::shellQuote(path(exportName + ".desc")) + " " +
+                             testhost::shellQuote(path("wc/export/conf1.txt")));
         testhost::RunOptions options;
         options.environment = {"ZANTEX_LOG=" + path("msgs.log")};
         const testhost::RunResult run = testhost::runZantex({"/MSGS;wc;1;CMSGS"}, inScratch(options));
@@ -172,10 +181,12 @@ TEST_F(Inspect, UserPreviewShowsZeroBytesAndMergedProfiles) {
               (std::vector<std::string>{
                   "  Record Name                      Profile     Converted as",
                   "       0 Ann                       GueSt       target record 1, level 1",
-                  "error: record 0, byte " + std::to_string(cityZero) + ": zero byte ends city at character 4: 4 characters lost",
+                  "error: record 0, byte " + std::to_string(cityZero) +
+                      ": zero byte ends city at character 4: 4 characters lost",
                   "         stored: date2 of day 36705 as 000000 (a year ending in 00)",
                   "       1 Bob                       GuES        target record 2, level 1",
-                  "error: record 1, byte " + std::to_string(stateZero) + ": zero byte ends state at character 2: 2 characters lost",
+                  "error: record 1, byte " + std::to_string(stateZero) +
+                      ": zero byte ends state at character 2: 2 characters lost",
                   "         profile: \"GuES\" gets level 1 of \"GueSt\"",
                   "2 records of " + std::to_string(length) + " bytes: 2 to convert, 0 skipped, 1 profile",
                   "  level   1: GueSt",
@@ -188,7 +199,8 @@ TEST_F(Inspect, UserPreviewShowsZeroBytesAndMergedProfiles) {
     EXPECT_EQ(check.exitCode, 1);
     EXPECT_EQ(linesOf(check.out).back(), "2 errors, 2 notes") << check.out;
     EXPECT_NE(check.out.find("note: record 1, byte " + std::to_string(length + 124) + ": profile: \"GuES\""),
-              std::string::npos) << check.out;
+              std::string::npos)
+        << check.out;
 
     // Names that differ only after the 11 characters profiles are matched by are told apart.
     makeUsers("LONG",
@@ -238,9 +250,12 @@ TEST_F(Inspect, UserPreviewAgreesWithARealConversion) {
     const std::regex logCut(R"(record (\d+) field )");
     for (const std::string& line : linesOf(log)) {
         std::smatch m;
-        if (std::regex_search(line, m, converted)) fromLog[m[1]] = m[2].str() + "/" + m[3].str();
-        else if (std::regex_search(line, m, skipped)) fromLog[m[1]] = "skipped " + m[2].str();
-        else if (std::regex_search(line, m, logCut)) ++cutsLog[m[1]];
+        if (std::regex_search(line, m, converted))
+            fromLog[m[1]] = m[2].str() + "/" + m[3].str();
+        else if (std::regex_search(line, m, skipped))
+            fromLog[m[1]] = "skipped " + m[2].str();
+        else if (std::regex_search(line, m, logCut))
+            ++cutsLog[m[1]];
     }
     ASSERT_EQ(fromPreview.size(), 6u) << preview;
     EXPECT_EQ(fromPreview, fromLog) << preview << log;
@@ -264,9 +279,9 @@ TEST_F(Inspect, ConvertedUsersAsJsonMatchTheTargetBytes) {
         const char* name;
         size_t offset, width;
     };
-    const TextField texts[] = {{"userName", 0, 25}, {"city", 25, 24}, {"password", 49, 12}, {"phone1", 61, 13},
-                               {"phone2", 74, 13},  {"date1", 87, 6}, {"time1", 93, 5},     {"date2", 101, 6},
-                               {"text1", 123, 30},  {"text2", 153, 30}, {"date3", 185, 6},  {"yesNo1", 98, 1}};
+    const TextField texts[] = {{"userName", 0, 25}, {"city", 25, 24},   {"password", 49, 12}, {"phone1", 61, 13},
+                               {"phone2", 74, 13},  {"date1", 87, 6},   {"time1", 93, 5},     {"date2", 101, 6},
+                               {"text1", 123, 30},  {"text2", 153, 30}, {"date3", 185, 6},    {"yesNo1", 98, 1}};
     for (const TextField& f : texts) {
         std::string expected;
         for (size_t r = 0; r < 5; ++r) {
@@ -297,14 +312,16 @@ TEST_F(Inspect, ExportListingWithTheConversionsDecisions) {
               "         cut: To, 130 characters, to 25\n"
               "       3           9   Sysop            All              Café news          2\n"
               "3 messages to write; reading stops at byte " +
-                  std::to_string(readFile(path("EXPORT")).size()) + "\n"
-              "in all: 1 split line, 2 fields cut to their width\n");
+                  std::to_string(readFile(path("EXPORT")).size()) +
+                  "\n"
+                  "in all: 1 split line, 2 fields cut to their width\n");
 }
 
 // However many lines a record splits, its preview shows twenty and counts the rest.
 TEST_F(Inspect, ExportPreviewOfAManyTimesSplitRecordStaysShort) {
-    std::string description = "message\ntext1: All\ntext2: Ann\ntext3: Long\nnumber: 1\nsecond: 0\n"
-                              "date: 01-01-93\ntime: 10:00\nstatus: PUBLIC\nflag: N\necho: N\ntext\n";
+    std::string description =
+        "message\ntext1: All\ntext2: Ann\ntext3: Long\nnumber: 1\nsecond: 0\n"
+        "date: 01-01-93\ntime: 10:00\nstatus: PUBLIC\nflag: N\necho: N\ntext\n";
     for (int i = 0; i < 30; ++i) description += "\\{200}x\n";
     makeExport("EXPORT", description + ".end\n");
     const std::vector<std::string> lines = linesOf(inspect({"wcexport", "EXPORT"}).out);
@@ -318,13 +335,15 @@ TEST_F(Inspect, ExportPreviewOfAManyTimesSplitRecordStaysShort) {
 // A record whose text outgrows the message, with zero bytes, a long line, a byte 0xE3 and fields
 // the conversion changes, then a record that ends the records: the data losing changes first.
 TEST_F(Inspect, ExportPreviewShowsWhatTheConversionDropsFirst) {
-    std::string description = "message\ntext1: Jo\\x00hn\ntext2: Ann\ntext3: A subject longer than twenty-five\n"
-                              "number: 16777217\nsecond: 0\ndate: 03/14/92\ntime: 09:15\nstatus: PUBLIC\nflag: N\n"
-                              "echo: N\ntext\nab\\x00cdef\n\\{200}x\na\\xE3b\n";
+    std::string description =
+        "message\ntext1: Jo\\x00hn\ntext2: Ann\ntext3: A subject longer than twenty-five\n"
+        "number: 16777217\nsecond: 0\ndate: 03/14/92\ntime: 09:15\nstatus: PUBLIC\nflag: N\n"
+        "echo: N\ntext\nab\\x00cdef\n\\{200}x\na\\xE3b\n";
     const int bigLines = 300;
     for (int i = 0; i < bigLines; ++i) description += "\\{120}y\n";
-    description += ".end\nmessage\ntext1: All\ntext2: Ann\ntext3: Next\nnumber: 2\nsecond: 0\ndate: 03-15-92\n"
-                   "time: 10:00\nstatus: PUBLIC\nflag: N\necho: N\ntag: TEXT;\ntext\nLost.\n.end\n";
+    description +=
+        ".end\nmessage\ntext1: All\ntext2: Ann\ntext3: Next\nnumber: 2\nsecond: 0\ndate: 03-15-92\n"
+        "time: 10:00\nstatus: PUBLIC\nflag: N\necho: N\ntag: TEXT;\ntext\nLost.\n.end\n";
     makeExport("EXPORT", description);
     const std::string bytes = readFile(path("EXPORT"));
 
@@ -352,9 +371,10 @@ TEST_F(Inspect, ExportPreviewShowsWhatTheConversionDropsFirst) {
         "       1    " + std::to_string(stored) + "   Jo               Ann              A subject longer " +
             std::to_string(blocks),
         "error: record 1, byte 0: zero byte ends To at character 3: 3 characters lost",
-        "error: record 1, byte " + std::to_string(textStart) + ": zero byte ends text line 1 at character 3: 5 characters lost",
-        "error: record 1, byte 0: cut: the text to " + std::to_string(textBytes) + " bytes, " + std::to_string(leftOut) +
-            " bytes of lines left out",
+        "error: record 1, byte " + std::to_string(textStart) +
+            ": zero byte ends text line 1 at character 3: 5 characters lost",
+        "error: record 1, byte 0: cut: the text to " + std::to_string(textBytes) + " bytes, " +
+            std::to_string(leftOut) + " bytes of lines left out",
         "         cut: Subject, 33 characters, to 25",
         "         split: text line 2, 200 characters, into 2 lines",
         "         line end: text line 3 is broken at 1 byte 0xE3",
@@ -388,14 +408,16 @@ TEST_F(Inspect, ExportPreviewShowsWhatTheConversionDropsFirst) {
     ASSERT_EQ(found.size(), 10u) << check.out;
     EXPECT_EQ(found[0], expected[2]);
     EXPECT_EQ(found[2], expected[4]);
-    EXPECT_EQ(found[3], "note: record 1, byte " + std::to_string(bytes.find("A subject")) + ": cut: Subject, 33 characters, to 25");
+    EXPECT_EQ(found[3], "note: record 1, byte " + std::to_string(bytes.find("A subject")) +
+                            ": cut: Subject, 33 characters, to 25");
     EXPECT_EQ(found.back(), "4 errors, 5 notes");
 }
 
 TEST_F(Inspect, ExportPreviewAgreesWithARealConversion) {
     // A fourth record whose text outgrows the 254 blocks a message can hold.
-    std::string big = "message\ntext1: All\ntext2: Ann\ntext3: Big\nnumber: 12\nsecond: 0\n"
-                      "date: 01-01-93\ntime: 10:00\nstatus: PUBLIC\nflag: N\necho: N\ntext\n";
+    std::string big =
+        "message\ntext1: All\ntext2: Ann\ntext3: Big\nnumber: 12\nsecond: 0\n"
+        "date: 01-01-93\ntime: 10:00\nstatus: PUBLIC\nflag: N\necho: N\ntext\n";
     for (int i = 0; i < 300; ++i) big += "\\{120}y\n";
     makeExport("EXPORT", kExportDescription + big + ".end\n");
     const std::string preview = inspect({"wcexport", "EXPORT"}).out;
@@ -408,8 +430,10 @@ TEST_F(Inspect, ExportPreviewAgreesWithARealConversion) {
     const std::regex row(R"(^ {0,7}(\d+) +(-?\d+) .* +(\d+)$)");
     const std::regex split(R"(^ {9}split: text line \d+, \d+ characters, into (\d+) lines$)");
     const std::regex cut(R"(^ {9}cut: (To|From|Subject|date|time|field line (\d+)), (\d+) characters, to \d+$)");
-    const std::regex textCut(R"(^error: record \d+, byte \d+: cut: the text to (\d+) bytes, (\d+) bytes of lines left out$)");
-    const std::map<std::string, std::string> lineOf = {{"To", "1"}, {"From", "2"}, {"Subject", "3"}, {"date", "6"}, {"time", "7"}};
+    const std::regex textCut(
+        R"(^error: record \d+, byte \d+: cut: the text to (\d+) bytes, (\d+) bytes of lines left out$)");
+    const std::map<std::string, std::string> lineOf = {
+        {"To", "1"}, {"From", "2"}, {"Subject", "3"}, {"date", "6"}, {"time", "7"}};
     std::vector<std::string> pending;
     const auto endRecord = [](std::vector<std::string>& into, std::vector<std::string>& events) {
         std::sort(events.begin(), events.end());
@@ -475,24 +499,27 @@ TEST_F(Inspect, SourcesAsJson) {
     makeUsers("WCUSERS", kUserTable);
     makeExport("EXPORT", kExportDescription);
     const std::string users = inspect({"--json", "wcusers", "WCUSERS"}).out;
-    EXPECT_EQ(jq("[.record, .userName, .city, .state, .profileName, .date1, .time1, .kbCount1, .number1, .byte2] | @csv",
-                 users),
-              "0,\"Ann Lee\",\"Dallas\",\"TX\",\"NORMAL\",33602,29700,1500,12,23\n"
-              "1,\"A Name Longer Than Twenty-Five\",\"Llanfairpwllgwyngyllgogerychwy\",\"UK\",\"SYSOP\",34026,86399,0,1,10\n"
-              "2,\"\",\"Houston\",\"TX\",\"NORMAL\",33693,36000,0,0,23\n"
-              "3,\"\\0Zed\",\"Austin\",\"TX\",\"GUEST\",33676,71130,120,5,23\n"
-              "4,\"Dave Kim\",\"Seattle\",\"WA\",\"normal\",33601,0,2048,40,23\n"
-              "5,\"Erin Walsh\",\"Portland\",\"OR\",\"GUEST\",33661,45296,300,7,23\n");
+    EXPECT_EQ(
+        jq("[.record, .userName, .city, .state, .profileName, .date1, .time1, .kbCount1, .number1, .byte2] | @csv",
+           users),
+        "0,\"Ann Lee\",\"Dallas\",\"TX\",\"NORMAL\",33602,29700,1500,12,23\n"
+        "1,\"A Name Longer Than Twenty-Five\",\"Llanfairpwllgwyngyllgogerychwy\",\"UK\",\"SYSOP\",34026,86399,0,1,10\n"
+        "2,\"\",\"Houston\",\"TX\",\"NORMAL\",33693,36000,0,0,23\n"
+        "3,\"\\0Zed\",\"Austin\",\"TX\",\"GUEST\",33676,71130,120,5,23\n"
+        "4,\"Dave Kim\",\"Seattle\",\"WA\",\"normal\",33601,0,2048,40,23\n"
+        "5,\"Erin Walsh\",\"Portland\",\"OR\",\"GUEST\",33661,45296,300,7,23\n");
     EXPECT_NE(users.find("\"userName\":\"\\u0000Zed\""), std::string::npos) << users;  // jq's @csv shows it as \0
     const std::string exported = inspect({"--json", "wcexport", "EXPORT"}).out;
     EXPECT_EQ(jq("[.record, .offset, .lineText1, .lineText3, .messageNumber, .secondNumber, .status, .flag, .echo, "
                  "(.text | length)] | @csv",
                  exported),
               "1,0,\"All\",\"A subject much longer than twenty-five\",7,3,\"PRIVATE\",\"Y\",\"Y\",3\n"
-              "2,317,\"" + std::string(126, 'T') + "\",\"Hi\",5,0,\"PUBLIC\",\"N\",\"N\",1\n"
-              "3,513,\"Sysop\",\"Caf\xC3\xA9 news\",9,0,\"PUBLIC\",\"N\",\"N\",1\n");
+              "2,317,\"" +
+                  std::string(126, 'T') +
+                  "\",\"Hi\",5,0,\"PUBLIC\",\"N\",\"N\",1\n"
+                  "3,513,\"Sysop\",\"Caf\xC3\xA9 news\",9,0,\"PUBLIC\",\"N\",\"N\",1\n");
     EXPECT_EQ(jq(".text[]", exported), "Short line.\n" + std::string(127, 'x') + "\n" + std::string(73, 'x') +
-                                            "\nHello.\nSay \"hi\" \\ bye\x01\n");
+                                           "\nHello.\nSay \"hi\" \\ bye\x01\n");
 }
 
 // What arrived: the converted files listed.
@@ -536,9 +563,10 @@ TEST_F(Inspect, CheckFindsEveryDamage) {
     makeExport("EXPORT", kExportDescription);
     convertUsers("WCUSERS");
     convertExport("EXPORT");
-    const std::map<std::string, std::string> sound = {
-        {"WCUSERS", readFile(path("WCUSERS"))}, {"EXPORT", readFile(path("EXPORT"))},
-        {"CUSERS", readFile(path("CUSERS"))},   {"CMSGS", readFile(path("CMSGS"))}};
+    const std::map<std::string, std::string> sound = {{"WCUSERS", readFile(path("WCUSERS"))},
+                                                      {"EXPORT", readFile(path("EXPORT"))},
+                                                      {"CUSERS", readFile(path("CUSERS"))},
+                                                      {"CMSGS", readFile(path("CMSGS"))}};
     const std::map<std::string, std::string> kinds = {
         {"WCUSERS", "wcusers"}, {"EXPORT", "wcexport"}, {"CUSERS", "cvnusers"}, {"CMSGS", "cvnmsgs"}};
     for (const auto& [file, kind] : kinds) {
@@ -551,19 +579,30 @@ TEST_F(Inspect, CheckFindsEveryDamage) {
     const size_t lastEnd = sound.at("CMSGS").rfind('\xE3');
     const size_t lastTextStart = sound.at("EXPORT").rfind("TEXT:\r\n") + std::string("TEXT:\r\n").size();
     const Damage damages[] = {
-        {"user file not whole records", "cvnusers", "CUSERS", kEnd, "1234567", 0, "error: record 5, byte 2000: the file ends 7 bytes into a record"},
+        {"user file not whole records", "cvnusers", "CUSERS", kEnd, "1234567", 0,
+         "error: record 5, byte 2000: the file ends 7 bytes into a record"},
         {"base not whole blocks", "cvnmsgs", "CMSGS", kEnd, "xyz", 0, "error: file, byte "},
-        {"block count 0", "cvnmsgs", "CMSGS", 128 + 3 * 128 + 9, std::string(1, '\0'), 0, "error: message 2, byte 521: block count 0"},
-        {"block count past the end", "cvnmsgs", "CMSGS", 128 + 3 * 128 + 9, std::string(1, '\x09'), 0, "error: message 2, byte 521: block count 9 runs past the end"},
-        {"header count", "cvnmsgs", "CMSGS", 8, std::string("\0\0\0\0", 4), 0, "error: header, byte 8: the header says count 0; the messages give 3"},
+        {"block count 0", "cvnmsgs", "CMSGS", 128 + 3 * 128 + 9, std::string(1, '\0'), 0,
+         "error: message 2, byte 521: block count 0"},
+        {"block count past the end", "cvnmsgs", "CMSGS", 128 + 3 * 128 + 9, std::string(1, '\x09'), 0,
+         "error: message 2, byte 521: block count 9 runs past the end"},
+        {"header count", "cvnmsgs", "CMSGS", 8, std::string("\0\0\0\0", 4), 0,
+         "error: header, byte 8: the header says count 0; the messages give 3"},
         {"text without its last line end", "cvnmsgs", "CMSGS", lastEnd, "!", 0, "error: message 3, byte "},
-        {"message cut short", "cvnmsgs", "CMSGS", kEnd, "", 128 * 5, "error: message 2, byte 521: block count 2 runs past the end"},
-        {"record length 0", "wcusers", "WCUSERS", 12, std::string("\0\0", 2), 0, "error: record 0, byte 12: record length 0 cannot be used"},
-        {"record length beyond the buffer", "wcusers", "WCUSERS", 12, std::string("\xF7\x12", 2), 0, "error: record 0, byte 12: record length 4855 cannot be used"},
-        {"partial last record", "wcusers", "WCUSERS", kEnd, std::string(100, '\0'), 0, "error: record 6, byte 6144: a partial last record of 100 bytes"},
-        {"export without its end line", "wcexport", "EXPORT", kEnd, "", sound.at("EXPORT").size() - 3, "error: record 3, byte "},
-        {"export line 11 not TEXT:", "wcexport", "EXPORT", sound.at("EXPORT").find("TEXT:", export2), "TEXT;", 0, "error: record 2, byte "},
-        {"export record cut in its field lines", "wcexport", "EXPORT", kEnd, "", export2 + 20, "error: record 2, byte "},
+        {"message cut short", "cvnmsgs", "CMSGS", kEnd, "", 128 * 5,
+         "error: message 2, byte 521: block count 2 runs past the end"},
+        {"record length 0", "wcusers", "WCUSERS", 12, std::string("\0\0", 2), 0,
+         "error: record 0, byte 12: record length 0 cannot be used"},
+        {"record length beyond the buffer", "wcusers", "WCUSERS", 12, std::string("\xF7\x12", 2), 0,
+         "error: record 0, byte 12: record length 4855 cannot be used"},
+        {"partial last record", "wcusers", "WCUSERS", kEnd, std::string(100, '\0'), 0,
+         "error: record 6, byte 6144: a partial last record of 100 bytes"},
+        {"export without its end line", "wcexport", "EXPORT", kEnd, "", sound.at("EXPORT").size() - 3,
+         "error: record 3, byte "},
+        {"export line 11 not TEXT:", "wcexport", "EXPORT", sound.at("EXPORT").find("TEXT:", export2), "TEXT;", 0,
+         "error: record 2, byte "},
+        {"export record cut in its field lines", "wcexport", "EXPORT", kEnd, "", export2 + 20,
+         "error: record 2, byte "},
         // The last record's text replaced by a line and a second one that runs to the end: the
         // count of what is lost stays within the line's 100 columns.
         {"export cut inside a text line", "wcexport", "EXPORT", lastTextStart, "First\r\n" + std::string(30, 'L'), 0,
@@ -571,9 +610,12 @@ TEST_F(Inspect, CheckFindsEveryDamage) {
     };
     for (const Damage& d : damages) {
         std::string bytes = sound.at(d.file);
-        if (d.at == kEnd && d.bytes.empty()) bytes.resize(d.cut);
-        else if (d.at == kEnd) bytes += d.bytes;
-        else bytes.replace(d.at, d.bytes.size(), d.bytes);
+        if (d.at == kEnd && d.bytes.empty())
+            bytes.resize(d.cut);
+        else if (d.at == kEnd)
+            bytes += d.bytes;
+        else
+            bytes.replace(d.at, d.bytes.size(), d.bytes);
         writeFile(path("DAMAGED"), bytes);
         const testhost::RunResult run = inspect({"--check", d.kind, "DAMAGED"});
         EXPECT_EQ(run.exitCode, 1) << d.name << "\n" << run.out;
@@ -593,13 +635,18 @@ TEST_F(Inspect, CheckNotesOddValues) {
     convertExport("EXPORT");
     const size_t second = 128 + 3 * 128;
     const Damage notes[] = {
-        {"date not a calendar day", "cvnusers", "CUSERS", 400 + 87, "921332", 0, "note: record 1, byte 487: date1 is neither 000000 nor a calendar YYMMDD"},
+        {"date not a calendar day", "cvnusers", "CUSERS", 400 + 87, "921332", 0,
+         "note: record 1, byte 487: date1 is neither 000000 nor a calendar YYMMDD"},
         {"time not HH:MM", "cvnusers", "CUSERS", 400 + 93, "24:00", 0, "note: record 1, byte 493: time1 is not HH:MM"},
         {"yes/no byte", "cvnusers", "CUSERS", 400 + 98, "y", 0, "note: record 1, byte 498: yesNo1 is 0x79, not N or Y"},
-        {"control character in a text", "cvnusers", "CUSERS", 400 + 3, "\x1B", 0, "note: record 1, byte 403: userName holds a control character (0x1B)"},
-        {"zero byte in a text", "cvnmsgs", "CMSGS", second + 23 + 2, std::string(1, '\0'), 0, "note: message 2, byte 537: lineText1 holds a zero byte"},
-        {"MBF zero with a fraction", "cvnusers", "CUSERS", 800 + 115, "\x01", 0, "note: record 2, byte 915: byteCount1 is not a well-formed MBF number"},
-        {"text control character", "cvnmsgs", "CMSGS", second + 128 + 1, "\x07", 0, "note: message 2, byte 641: the text holds a control character (0x07)"},
+        {"control character in a text", "cvnusers", "CUSERS", 400 + 3, "\x1B", 0,
+         "note: record 1, byte 403: userName holds a control character (0x1B)"},
+        {"zero byte in a text", "cvnmsgs", "CMSGS", second + 23 + 2, std::string(1, '\0'), 0,
+         "note: message 2, byte 537: lineText1 holds a zero byte"},
+        {"MBF zero with a fraction", "cvnusers", "CUSERS", 800 + 115, "\x01", 0,
+         "note: record 2, byte 915: byteCount1 is not a well-formed MBF number"},
+        {"text control character", "cvnmsgs", "CMSGS", second + 128 + 1, "\x07", 0,
+         "note: message 2, byte 641: the text holds a control character (0x07)"},
     };
     for (const Damage& d : notes) {
         std::string bytes = readFile(path(d.file));
@@ -610,7 +657,8 @@ TEST_F(Inspect, CheckNotesOddValues) {
         EXPECT_NE(run.out.find(d.finding), std::string::npos) << d.name << "\n" << run.out;
     }
     // Message numbers that do not increase, in the export and in the base alike.
-    EXPECT_NE(inspect({"--check", "cvnmsgs", "CMSGS"}).out.find("note: message 2, byte 513: message number 5 does not increase (after 7)"),
+    EXPECT_NE(inspect({"--check", "cvnmsgs", "CMSGS"})
+                  .out.find("note: message 2, byte 513: message number 5 does not increase (after 7)"),
               std::string::npos);
 }
 
@@ -618,8 +666,9 @@ TEST_F(Inspect, CheckNotesOddValues) {
 // converted from another source, with one field changed. Expectations come from the bytes.
 TEST_F(Inspect, VerifyTellsACompleteUserFileFromEveryOther) {
     makeUsers("WCUSERS", kUserTable);
-    makeUsers("OTHERS", "Bob Ray|Tulsa|OK|pw|(918)555-0101|(918)555-0102|NORMAL|1992-01-01|08:15:00|1993-06-30|"
-                        "1993-07-01|1|0|0|23|1|1|1||\n");
+    makeUsers("OTHERS",
+              "Bob Ray|Tulsa|OK|pw|(918)555-0101|(918)555-0102|NORMAL|1992-01-01|08:15:00|1993-06-30|"
+              "1993-07-01|1|0|0|23|1|1|1||\n");
     convertUsers("OTHERS");
     const std::string other = readFile(path("CUSERS"));
     std::filesystem::remove(path("CUSERS"));
@@ -638,15 +687,18 @@ TEST_F(Inspect, VerifyTellsACompleteUserFileFromEveryOther) {
          "complete: the target holds the sysop record and all " + std::to_string(users) +
              " users, as the conversion writes them\n"},
         {"cut at a record boundary", whole.substr(0, 3 * 400), 1,
-         "first difference: record 3: expected user \"" + name3 + "\", found the end of the target\n"
-         "the target holds 2 of 4 users: incomplete\n"},
+         "first difference: record 3: expected user \"" + name3 +
+             "\", found the end of the target\n"
+             "the target holds 2 of 4 users: incomplete\n"},
         {"another source", other, 1,
          "first difference: record 1, userName: expected \"" + fieldText(whole, 400, 25) + "\", found \"" +
-             fieldText(other, 400, 25) + "\"\n"
+             fieldText(other, 400, 25) +
+             "\"\n"
              "the target was converted from another source: the one user compared is not the source's\n"},
         {"a field changed", changed, 1,
          "first difference: record 2, city: expected \"" + fieldText(whole, 2 * 400 + 25, 24) + "\", found \"" +
-             fieldText(changed, 2 * 400 + 25, 24) + "\"\n1 of the 4 users compared differs from what the conversion writes\n"},
+             fieldText(changed, 2 * 400 + 25, 24) +
+             "\"\n1 of the 4 users compared differs from what the conversion writes\n"},
         // The sysop record is no user: told apart from the users' count.
         {"the sysop record changed", sysopChanged, 1,
          "first difference: record 0, city: expected \"" + fieldText(whole, 25, 24) + "\", found \"" +
@@ -663,13 +715,15 @@ TEST_F(Inspect, VerifyTellsACompleteUserFileFromEveryOther) {
         testhost::runProgram(ZANTEX_INSPECT_BINARY, {"--verify", "wcusers", "WCUSERS", "TARGET"}, options);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, "first difference: record 0, password: expected \"ELSEWISE\", found \"" +
-                           fieldText(whole, 49, 12) + "\"\nthe sysop record holds another password: the target was "
+                           fieldText(whole, 49, 12) +
+                           "\"\nthe sysop record holds another password: the target was "
                            "converted with another ZANTEX_SYSOP_PASSWORD\n");
 }
 
 TEST_F(Inspect, VerifyTellsACompleteMessageBaseFromEveryOther) {
-    writeFile(path("OTHER.desc"), "message\ntext1: Zed\ntext2: Amy\ntext3: Else\nnumber: 40\nsecond: 0\n"
-                                  "date: 01-01-93\ntime: 10:00\nstatus: PUBLIC\nflag: N\necho: N\ntext\nOther.\n.end\n");
+    writeFile(path("OTHER.desc"),
+              "message\ntext1: Zed\ntext2: Amy\ntext3: Else\nnumber: 40\nsecond: 0\n"
+              "date: 01-01-93\ntime: 10:00\nstatus: PUBLIC\nflag: N\necho: N\ntext\nOther.\n.end\n");
     convertExport("OTHER");
     const std::string other = readFile(path("CMSGS"));
     std::filesystem::remove(path("CMSGS"));
@@ -695,7 +749,8 @@ TEST_F(Inspect, VerifyTellsACompleteMessageBaseFromEveryOther) {
          "the target was converted from another source: the one message compared is not the source's\n"},
         {"a text byte changed", changed, 1,
          "first difference: message 1, text line 1: expected \"" + firstLine + "\", found \"" +
-             changed.substr(256, firstLine.size()) + "\"\n1 of the 3 messages compared differs from what the conversion writes\n"},
+             changed.substr(256, firstLine.size()) +
+             "\"\n1 of the 3 messages compared differs from what the conversion writes\n"},
         {"a run that stopped after creating the base", created, 1,
          "first difference: header, highMessageNumber: expected 9, found 0\n"
          "the header block is as a new base starts: the run that wrote the target did not finish\n"
@@ -721,7 +776,8 @@ TEST_F(Inspect, RefusesWhatItCannotRead) {
         {{"F"}, "zantex-inspect: F: not a file of any kind known here; name its KIND\n"},
         // What holds no file of any kind, and would stall a reader: refused at the open.
         {{"wcexport", "FIFO"}, "zantex-inspect: FIFO: not a regular file (a FIFO, a terminal or a device)\n"},
-        {{"--check", "cvnusers", "FIFO"}, "zantex-inspect: FIFO: not a regular file (a FIFO, a terminal or a device)\n"},
+        {{"--check", "cvnusers", "FIFO"},
+         "zantex-inspect: FIFO: not a regular file (a FIFO, a terminal or a device)\n"},
         {{"FIFO"}, "zantex-inspect: FIFO: not a regular file (a FIFO, a terminal or a device)\n"},
         {{"cvnmsgs", "/dev/null"}, "zantex-inspect: /dev/null: not a regular file (a FIFO, a terminal or a device)\n"},
         {{"wcusers", "/dev/zero"}, "zantex-inspect: /dev/zero: not a regular file (a FIFO, a terminal or a device)\n"},
@@ -765,10 +821,18 @@ TEST_F(Inspect, KindsNamedOrFound) {
         {{"--check", "--", "-M"}, 0, "zantex-inspect: -M: a Corvane message base (cvnmsgs)\n"},
         {{"--check", "CvnMsgs", "--", "-M"}, 0, ""},
         {{"--check", "WcUsers", "WCUSERS"}, 0, ""},
-        {{"--check", "cvnusers", "CMSGS"}, 1, "zantex-inspect: CMSGS: looks like a Corvane message base (cvnmsgs), not a Corvane user file\n"},
-        {{"--check", "cvnmsgs", "CUSERS"}, 1, "zantex-inspect: CUSERS: looks like a Corvane user file (cvnusers), not a Corvane message base\n"},
-        {{"--check", "wcusers", "EXPORT"}, 1, "zantex-inspect: EXPORT: looks like an export file (wcexport), not a Wildcat! user file\n"},
-        {{"--check", "wcexport", "WCUSERS"}, 1, "zantex-inspect: WCUSERS: looks like a Wildcat! user file (wcusers), not an export file\n"},
+        {{"--check", "cvnusers", "CMSGS"},
+         1,
+         "zantex-inspect: CMSGS: looks like a Corvane message base (cvnmsgs), not a Corvane user file\n"},
+        {{"--check", "cvnmsgs", "CUSERS"},
+         1,
+         "zantex-inspect: CUSERS: looks like a Corvane user file (cvnusers), not a Corvane message base\n"},
+        {{"--check", "wcusers", "EXPORT"},
+         1,
+         "zantex-inspect: EXPORT: looks like an export file (wcexport), not a Wildcat! user file\n"},
+        {{"--check", "wcexport", "WCUSERS"},
+         1,
+         "zantex-inspect: WCUSERS: looks like a Wildcat! user file (wcusers), not an export file\n"},
     };
     for (const Case& c : cases) {
         const testhost::RunResult run = inspect(c.arguments);
@@ -792,7 +856,8 @@ TEST_F(Inspect, AFailingDeviceEndsTheLookWithItsReason) {
             options.environment = testhost::faultEnvironment(file, {"ZANTEX_FAULT_READ_FROM=200"});
             const testhost::RunResult run = testhost::runProgram(ZANTEX_INSPECT_BINARY, {mode, kind, file}, options);
             EXPECT_EQ(run.exitCode, 2) << kind << " " << mode << "\n" << run.out << run.err;
-            EXPECT_EQ(run.err, std::string("zantex-inspect: ") + file + ": Input/output error\n") << kind << " " << mode;
+            EXPECT_EQ(run.err, std::string("zantex-inspect: ") + file + ": Input/output error\n")
+                << kind << " " << mode;
         }
     }
     // --verify likewise, whichever of its two files fails, at the open or in a read.
@@ -805,7 +870,8 @@ TEST_F(Inspect, AFailingDeviceEndsTheLookWithItsReason) {
             const testhost::RunResult run =
                 testhost::runProgram(ZANTEX_INSPECT_BINARY, {"--verify", "wcexport", "SOURCE", "CMSGS"}, options);
             EXPECT_EQ(run.exitCode, 2) << file << " " << fault << "\n" << run.out << run.err;
-            EXPECT_EQ(run.err, std::string("zantex-inspect: ") + file + ": Input/output error\n") << file << " " << fault;
+            EXPECT_EQ(run.err, std::string("zantex-inspect: ") + file + ": Input/output error\n")
+                << file << " " << fault;
         }
     }
 }
@@ -821,7 +887,8 @@ TEST_F(Inspect, ManyFindingsAreCounted) {
     for (const std::string& line : lines)
         if (line.find("userName is blank") != std::string::npos) ++blank;
     EXPECT_EQ(blank, 100u);
-    EXPECT_NE(run.out.find("\nerror: and 1,400 more of the same as record 99, byte 39600\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\nerror: and 1,400 more of the same as record 99, byte 39600\n"), std::string::npos)
+        << run.out;
     for (const std::string& line : lines) EXPECT_LE(line.size(), 100u) << line;
     const testhost::RunResult summary = inspect({"--summary", "cvnusers", "ZEROS"});
     EXPECT_EQ(summary.exitCode, 1);

@@ -43,7 +43,8 @@ protected:
     // 5,000 users: a source of some 5 MB, stalled half-way through.
     void makeLargeSource() {
         std::string table;
-        for (int i = 0; i < 5000; ++i) table += "User" + std::to_string(i) + "|Dallas|TX||||P" + std::to_string(i % 7) + "\n";
+        for (int i = 0; i < 5000; ++i)
+            table += "User" + std::to_string(i) + "|Dallas|TX||||P" + std::to_string(i % 7) + "\n";
         makeUsers("SRC", table);
     }
 
@@ -214,8 +215,10 @@ TEST_F(Interruption, WhatTheToolLeavesRunningEndsBeforeTheExportIsRead) {
                                    "while :; do cat \"$WCHOME/export/conf1.txt\" > utimsgs.txt; done";
         testhost::writeScript(path("bin/UTIEXPRT"),
                               "cp \"$WCHOME/export/conf1.txt\" utimsgs.txt\n"
-                              "setsid sh -c '" + writer + "' </dev/null >/dev/null 2>&1 &\n"
-                              "while [ ! -e writer.pid ]; do sleep 0.01; done\n");
+                              "setsid sh -c '" +
+                                  writer +
+                                  "' </dev/null >/dev/null 2>&1 &\n"
+                                  "while [ ! -e writer.pid ]; do sleep 0.01; done\n");
         const RunResult r = testhost::runZantex({"/MSGS;WC;1;BASE"}, options({"ZANTEX_STRICT_EXIT=1"}, path("bin")));
         const pid_t writerPid = std::atoi(readFile(path("writer.pid")).c_str());
         ASSERT_GT(writerPid, 0);
@@ -310,12 +313,13 @@ TEST_F(Interruption, HangupWhileTheToolHoldsTheTerminal) {
     std::filesystem::create_directories(path("bin"));
     // The tool says it is ready once it holds the terminal's foreground (fields 5 and 8 of its
     // stat line: its group and the terminal's foreground group), so the hang-up finds it there.
-    testhost::writeScript(path("bin/UTIEXPRT"),
-                          "printf 'message\\r\\n' > utimsgs.txt\n"
-                          "while read -r _ _ _ _ group _ _ foreground _ < /proc/$$/stat; [ \"$group\" != \"$foreground\" ]; do\n"
-                          "  sleep 0.01\n"
-                          "done\n"
-                          ": > ready\nIFS= read -r answer\n");
+    testhost::writeScript(
+        path("bin/UTIEXPRT"),
+        "printf 'message\\r\\n' > utimsgs.txt\n"
+        "while read -r _ _ _ _ group _ _ foreground _ < /proc/$$/stat; [ \"$group\" != \"$foreground\" ]; do\n"
+        "  sleep 0.01\n"
+        "done\n"
+        ": > ready\nIFS= read -r answer\n");
     testhost::TmuxOptions tmuxOptions;
     tmuxOptions.workDir = scratch.path();
     const std::string program = msgsWithToolInBin();
@@ -349,7 +353,8 @@ TEST_F(Interruption, ExportToolAfterAPromptWithKeysMode) {
                           "sleep 300 &\necho $! > sleep.pid.new\nmv sleep.pid.new sleep.pid\nwait\n");
     for (const int sig : {SIGTERM, SIGHUP}) {
         SCOPED_TRACE("signal " + std::to_string(sig));
-        for (const char* name : {"sleep.pid", "pid", "before", "after", "AB", "OUT"}) std::filesystem::remove(path(name));
+        for (const char* name : {"sleep.pid", "pid", "before", "after", "AB", "OUT"})
+            std::filesystem::remove(path(name));
         testhost::TmuxOptions tmuxOptions;
         tmuxOptions.workDir = scratch.path();
         // Started in the background to learn its process id, the keyboard still the terminal.

@@ -66,10 +66,10 @@ struct Field {
 };
 
 constexpr Field kHeaderFields[] = {
-    {"status", 0, 1},      {"messageNumber", 1, 4}, {"secondNumber", 5, 4}, {"blockCount", 9, 1},
-    {"date", 10, 8},       {"time", 18, 5},         {"lineText1", 23, 25},  {"dateNumber", 48, 4},
-    {"time2", 52, 5},      {"rMark", 57, 1},        {"lineText2", 58, 25},  {"lineText3", 83, 25},
-    {"blankText", 108, 12}, {"fixedByte", 120, 1},  {"eMark", 121, 1},      {"reserved", 122, 6},
+    {"status", 0, 1},       {"messageNumber", 1, 4}, {"secondNumber", 5, 4}, {"blockCount", 9, 1},
+    {"date", 10, 8},        {"time", 18, 5},         {"lineText1", 23, 25},  {"dateNumber", 48, 4},
+    {"time2", 52, 5},       {"rMark", 57, 1},        {"lineText2", 58, 25},  {"lineText3", 83, 25},
+    {"blankText", 108, 12}, {"fixedByte", 120, 1},   {"eMark", 121, 1},      {"reserved", 122, 6},
 };
 
 std::string pad(const std::string& s, size_t width) { return (s + std::string(width, ' ')).substr(0, width); }
@@ -144,16 +144,14 @@ TEST_F(MsgsRun, ConferenceBecomesAByteExactBase) {
     addExport(3, exportText({
                      {{"alice smith", "Bob", "hi there", "5", "0", "01/02/93", "10:20:30", "PUBLIC", "Y", "N"},
                       {"Line one", "Line two"}},
-                     {{"Carl", "dora", "secret", "  300", "5", "1/2", "7", "PRIVATE", "Y", "Y"},
-                      {longLine, ""}},
+                     {{"Carl", "dora", "secret", "  300", "5", "1/2", "7", "PRIVATE", "Y", "Y"}, {longLine, ""}},
                      {{"eve", "all", "lower", "-2", "-1", "12-31-99", "23:59", "public", "N", "y"}, {"x"}},
                  }));
     const auto result = run(home() + ";3;base.msg");
     EXPECT_EQ(result.out, kBanner + "Processing . . . 4\nFinished!\n\n");
     EXPECT_EQ(result.exitCode, 0);
     const std::vector<Expected> messages = {
-        {' ', 5, 0, 2, "01-02-93", "10:20", "ALICE SMITH", "BOB", "HI THERE", ' ', ' ',
-         "Line one\xE3Line two\xE3"},
+        {' ', 5, 0, 2, "01-02-93", "10:20", "ALICE SMITH", "BOB", "HI THERE", ' ', ' ', "Line one\xE3Line two\xE3"},
         {'+', 300, 5, 3, "1/-  -  ", "7", "CARL", "DORA", "SECRET", 'R', 'E',
          std::string(127, 'L') + "\xE3tail\xE3\xE3"},
         {'*', -2, -1, 2, "12-31-99", "23:59", "EVE", "ALL", "LOWER", ' ', ' ', "x\xE3"},
@@ -226,7 +224,8 @@ TEST_F(MsgsRun, ExportEndingInsideAMessageIsSaid) {
         EXPECT_EQ(result.exitCode, 2);
         EXPECT_EQ(result.out, kBanner + "Processing . . . " + c.out + "\nFinished!\n\n");
         EXPECT_NE(result.err.find("zantex: utimsgs.txt ends inside message 3; its text may be cut\n"),
-                  std::string::npos) << result.err;
+                  std::string::npos)
+            << result.err;
         EXPECT_EQ(readFile(dir / "base.msg").substr(0, 128), baseHeader(c.written, 1, c.written));
     }
     // The same export without its cut record ends cleanly.
@@ -308,12 +307,10 @@ TEST_F(MsgsRun, SecondSwitchRunsAgainAndExistingTargetIsRefused) {
     testhost::RunOptions options;
     options.workDir = dir.path();
     options.pathPrepend = {testhost::kToolsFolder};
-    const auto result = runZantex({"/msgs;" + home() + ";1;a.msg", "/MSGS;" + home() + ";1;a.msg",
-                                   "/MSGS;" + home() + ";1;b.msg"},
-                                  options);
+    const auto result = runZantex(
+        {"/msgs;" + home() + ";1;a.msg", "/MSGS;" + home() + ";1;a.msg", "/MSGS;" + home() + ";1;b.msg"}, options);
     EXPECT_EQ(result.out, kBanner + "Processing . . . 2\nFinished!\n\n" +
-                              "(a.msg) already exists, conversion aborted...\n" +
-                              "Processing . . . 2\nFinished!\n\n");
+                              "(a.msg) already exists, conversion aborted...\n" + "Processing . . . 2\nFinished!\n\n");
     EXPECT_EQ(readFile(dir / "a.msg"), readFile(dir / "b.msg"));
 }
 

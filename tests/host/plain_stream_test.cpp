@@ -66,11 +66,8 @@ TEST(PlainStream, TextOverTheLineKeepsItsControlCharacters) {
         const char* text;
         const char* shown;
     } cases[] = {
-        {2, "XY\rZ", "ZbXYef\n"},
-        {1, "X\bY", "aYcdef\n"},
-        {0, "XY\nZ", "XYcdef\nZ\n"},
-        {3, "\aQ", "abcQef\n"},
-        {4, "PQ", "abcdPQ\n"},
+        {2, "XY\rZ", "ZbXYef\n"}, {1, "X\bY", "aYcdef\n"}, {0, "XY\nZ", "XYcdef\nZ\n"},
+        {3, "\aQ", "abcQef\n"},   {4, "PQ", "abcdPQ\n"},
     };
     for (const auto& c : cases) {
         CapturedStdout out;

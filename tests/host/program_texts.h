@@ -22,7 +22,8 @@ inline const std::string kUsage =
     "        CVNMSGS is the complete pathname of the message file for Corvane\n"
     "             where the messages should be imported into.\n";
 inline const std::string kReportQuestion = "File or device to write report to:  ";
-inline const std::string kReportPrompt = "Ready to write security profile -> security level report.\n" + kReportQuestion;
+inline const std::string kReportPrompt =
+    "Ready to write security profile -> security level report.\n" + kReportQuestion;
 inline const std::string kReportTitle =
     "                ZANTEX Security Profile -> Security Level Report\r\n"
     "                ================================================\r\n\r\n"

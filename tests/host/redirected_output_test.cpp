@@ -2,8 +2,8 @@
 // what is typed at it are shown on the terminal, and standard output keeps the exact transcript.
 #include <gtest/gtest.h>
 
-#include <string>
 #include <sys/stat.h>
+#include <string>
 
 #include "host_fixture.h"
 #include "program_texts.h"
@@ -40,9 +40,9 @@ TEST(RedirectedOutput, KeysAsTypedPromptOnTheTerminalTranscriptExact) {
     t.sendKeys({"Enter"});
     ASSERT_TRUE(t.waitForText("exit=0")) << t.screenText();
 
-    EXPECT_EQ(testhost::readFile(dir / "log"),
-              kBanner + "Unable to initialize file...\nProcessing . . . 12\nFinished!\n\n" + testhost::kReportPrompt +
-                  "ABCDEFG\n\n");
+    EXPECT_EQ(testhost::readFile(dir / "log"), kBanner +
+                                                   "Unable to initialize file...\nProcessing . . . 12\nFinished!\n\n" +
+                                                   testhost::kReportPrompt + "ABCDEFG\n\n");
     EXPECT_NE(testhost::readFile(dir / "ABCDEFG").find("VISITOR"), std::string::npos);
     EXPECT_FALSE(testhost::exists(dir / "QABCDEF"));
     EXPECT_EQ(testhost::readFile(dir / "stty-after"), testhost::readFile(dir / "stty-before")) << "modes put back";

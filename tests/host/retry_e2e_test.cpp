@@ -82,8 +82,7 @@ public:
     // Reads to the end of both outputs and returns the exit status as runZantex reports it.
     int finish(int seconds) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (std::chrono::steady_clock::now() < end && pump(100)) {
-        }
+        while (std::chrono::steady_clock::now() < end && pump(100)) {}
         // Both outputs may end a moment before the process does.
         int status = 0;
         while (wait4(pid_, &status, WNOHANG, &usage) != pid_) {

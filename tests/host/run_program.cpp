@@ -1,8 +1,8 @@
 #include "run_program.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -93,11 +93,17 @@ RunResult RunningProgram::finish() {
         char chunk[65536];
         if (fds[0].revents) {
             const ssize_t got = read(out_, chunk, sizeof chunk);
-            if (got <= 0) outOpen = false; else result.out.append(chunk, static_cast<size_t>(got));
+            if (got <= 0)
+                outOpen = false;
+            else
+                result.out.append(chunk, static_cast<size_t>(got));
         }
         if (fds[1].revents) {
             const ssize_t got = read(err_, chunk, sizeof chunk);
-            if (got <= 0) errOpen = false; else result.err.append(chunk, static_cast<size_t>(got));
+            if (got <= 0)
+                errOpen = false;
+            else
+                result.err.append(chunk, static_cast<size_t>(got));
         }
         if (count == 3 && fds[2].revents) {
             const ssize_t put = write(in_, input_.data() + written, input_.size() - written);

@@ -9,17 +9,17 @@
 namespace testhost {
 
 struct RunOptions {
-    std::string input;                                // standard input
-    std::string workDir;                              // current directory ("" = inherit)
-    std::vector<std::string> environment;             // extra NAME=value entries
-    std::vector<std::string> pathPrepend;             // folders put first on PATH
-    long fileSizeLimit = -1;                          // RLIMIT_FSIZE in bytes, -1 for none
-    int niceIncrement = 0;                            // added to the child's nice value
-    bool ownProcessGroup = false;                     // the child leads a process group of its own
-    std::function<void(pid_t)> whileRunning;          // called with the child's pid once it runs;
-                                                      // its output is read only afterwards
-    std::vector<int> closedDescriptors;               // standard descriptors closed at the start
-    std::vector<std::string> launcher;                // a command that starts the program (setpriv ...)
+    std::string input;                        // standard input
+    std::string workDir;                      // current directory ("" = inherit)
+    std::vector<std::string> environment;     // extra NAME=value entries
+    std::vector<std::string> pathPrepend;     // folders put first on PATH
+    long fileSizeLimit = -1;                  // RLIMIT_FSIZE in bytes, -1 for none
+    int niceIncrement = 0;                    // added to the child's nice value
+    bool ownProcessGroup = false;             // the child leads a process group of its own
+    std::function<void(pid_t)> whileRunning;  // called with the child's pid once it runs;
+                                              // its output is read only afterwards
+    std::vector<int> closedDescriptors;       // standard descriptors closed at the start
+    std::vector<std::string> launcher;        // a command that starts the program (setpriv ...)
 };
 
 struct RunResult {

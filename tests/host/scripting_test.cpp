@@ -29,8 +29,8 @@ using testhost::writeFile;
 
 using testhost::kBanner;
 using testhost::kBannerFirstLine;
-using testhost::kUsage;
 using testhost::kExportRecord;
+using testhost::kUsage;
 // The unprivileged user of the permission cases: root passes every permission check.
 const std::vector<std::string> kAsNobody = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
 
@@ -202,23 +202,46 @@ TEST_F(Strict, HostReasonsGoToStandardError) {
     const std::string kFinished = "Processing . . . 2\nFinished!\n\n";
     const std::string kReport = testhost::kReportPrompt + "NUL\n\n";
     const Case cases[] = {
-        {"a source only its owner may read", {"/USERS;SECRET;T1"}, true, "Unable to initialize file...\n",
+        {"a source only its owner may read",
+         {"/USERS;SECRET;T1"},
+         true,
+         "Unable to initialize file...\n",
          "zantex: cannot open SECRET: Permission denied\n"},
-        {"a source in a folder only its owner may enter", {"/USERS;locked/USERS;T2"}, true,
+        {"a source in a folder only its owner may enter",
+         {"/USERS;locked/USERS;T2"},
+         true,
          "(locked/USERS) doesn't exist, conversion aborted...\n",
          "zantex: cannot open locked/USERS: Permission denied\n"},
-        {"a target in a folder nobody may write", {"/USERS;USERS;shut/T3"}, true, "Unable to initialize file...\n",
+        {"a target in a folder nobody may write",
+         {"/USERS;USERS;shut/T3"},
+         true,
+         "Unable to initialize file...\n",
          "zantex: cannot create shut/T3: Permission denied\n"},
-        {"a read-only source, by root too", {"/USERS;RO;T6"}, false, "Unable to initialize file...\n",
+        {"a read-only source, by root too",
+         {"/USERS;RO;T6"},
+         false,
+         "Unable to initialize file...\n",
          "zantex: cannot open RO: marked read-only (no write permission bits)\n"},
-        {"a folder as the source, by root too", {"/USERS;wc;T4"}, false, "Unable to initialize file...\n",
+        {"a folder as the source, by root too",
+         {"/USERS;wc;T4"},
+         false,
+         "Unable to initialize file...\n",
          "zantex: cannot open wc: Is a directory\n"},
-        {"a target that exists has no host reason", {"/USERS;USERS;SECRET"}, false,
-         "(SECRET) already exists, conversion aborted...\n", ""},
-        {"a good run tells only the default password", {"/USERS;USERS;T5"}, true, kFinished + kReport,
+        {"a target that exists has no host reason",
+         {"/USERS;USERS;SECRET"},
+         false,
+         "(SECRET) already exists, conversion aborted...\n",
+         ""},
+        {"a good run tells only the default password",
+         {"/USERS;USERS;T5"},
+         true,
+         kFinished + kReport,
          testhost::kDefaultPasswordWarning},
         // The window's lines come between, as it goes to standard error in plain mode.
-        {"no export tool on PATH", {"/MSGS;wc;1;M1"}, false, "Unable to initialize file...\n",
+        {"no export tool on PATH",
+         {"/MSGS;wc;1;M1"},
+         false,
+         "Unable to initialize file...\n",
          "zantex: UTIEXPRT not found on PATH\n(2:3) Error Opening File - File not found\nutimsgs.txt\n"
          "press any key to continue\nzantex: cannot open utimsgs.txt: No such file or directory\n",
          {"PATH=/nonexistent"}},
@@ -301,7 +324,8 @@ TEST_F(Strict, MistakesAreToldAndLogged) {
             const std::string told = c.err.substr(start, end - start);
             if (told == exported.substr(0, exported.size() - 1)) continue;
             EXPECT_NE(log.find(" warning: " + told.substr(std::string("zantex: ").size()) + "\n"), std::string::npos)
-                << told << "\n" << log;
+                << told << "\n"
+                << log;
         }
         EXPECT_EQ(asciiUpper(log + result.err).find("KELPYNIX"), std::string::npos) << "a password was shown";
         std::filesystem::remove(dir / "conv.log");

@@ -70,12 +70,12 @@ TEST(SmallTerminal, PromptsStayInSightAndResizingKeepsWorking) {
     bool picture = false;
     for (int poll = 0; poll < 2000 && !picture; ++poll) {
         const std::vector<std::string> lines = t.lines();
-        picture = lines.size() >= 25 && lines[0] + "\n" == testhost::kBannerFirstLine && lines[19] == kPrompt + "  r\u00e9s";
+        picture =
+            lines.size() >= 25 && lines[0] + "\n" == testhost::kBannerFirstLine && lines[19] == kPrompt + "  r\u00e9s";
     }
     EXPECT_TRUE(picture) << t.screenText();
     t.sendKeys({"Enter"});
-    ASSERT_TRUE(t.waitForText(testhost::shown(testhost::kReportPrompt) + "\n"))
-        << t.screenText();
+    ASSERT_TRUE(t.waitForText(testhost::shown(testhost::kReportPrompt) + "\n")) << t.screenText();
     EXPECT_EQ(t.lines()[24], kPrompt) << "the fourth prompt on the screen's last row\n" << t.screenText();
     t.sendText("FOUR");
     t.sendKeys({"Enter"});

@@ -392,8 +392,7 @@ TEST_F(TargetSafety, TargetsAndReportsAreFlushed) {
     {
         const RunResult r = testhost::runZantex(
             {"/USERS;SRC;sub/OUT", "/MSGS;WC;1;BASE"},
-            ownRun("REP\n",
-                      testhost::faultEnvironment("none", {"ZANTEX_FAULT_SYNC_LOG=" + path("synced"), kStrict})));
+            ownRun("REP\n", testhost::faultEnvironment("none", {"ZANTEX_FAULT_SYNC_LOG=" + path("synced"), kStrict})));
         EXPECT_EQ(r.exitCode, 0) << r.err;
         EXPECT_EQ(readFile(path("synced")), "fdatasync " + where + "/sub/OUT\n" + "fsync " + where + "/sub\n" +
                                                 "fsync " + where + "/REP\n" + "fsync " + where + "\n" + "fdatasync " +

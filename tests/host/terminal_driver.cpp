@@ -33,7 +33,8 @@ int echoKeys() {
         while (!plat::keyboard().keyWaiting()) plat::multitasker().yield();
         const uint16_t key = plat::keyboard().readKey();
         char text[32];
-        snprintf(text, sizeof text, "%04X%s ", key, key == 0x5200 ? ((plat::keyboard().flagsByte() & plat::kFlagInsert) ? "+" : "-") : "");
+        snprintf(text, sizeof text, "%04X%s ", key,
+                 key == 0x5200 ? ((plat::keyboard().flagsByte() & plat::kFlagInsert) ? "+" : "-") : "");
         say(text);
         if (key == 0x1071) return 0;
     }

@@ -97,7 +97,8 @@ TEST(TerminalScreen, SmallTerminalShowsTheTextLineByLine) {
     rows.push_back("");  // the shell's cursor, below its line
     const std::vector<std::string> lines = t.lines();
     ASSERT_EQ(lines.size(), 10u);
-    for (size_t i = 0; i < 10; ++i) EXPECT_EQ(lines[i], rows[rows.size() - 10 + i]) << "row " << i << "\n" << t.screenText();
+    for (size_t i = 0; i < 10; ++i)
+        EXPECT_EQ(lines[i], rows[rows.size() - 10 + i]) << "row " << i << "\n" << t.screenText();
     EXPECT_TRUE(t.cursorVisible());
     EXPECT_FALSE(t.keypadMode());
     t.sendKeys({"Enter"});
@@ -126,7 +127,7 @@ TEST(TerminalScreen, CellsShowTheirColoursCharactersAndCursor) {
         EXPECT_EQ(screen[2][1].text, "\u2550");
         EXPECT_EQ(screen[2][3].text, "\u2557");
         EXPECT_EQ(screen[2][0].fg, sixteen ? 9 : 1) << term;  // 0Ch: light red
-        EXPECT_TRUE(screen[3][0].blink);                     // 87h
+        EXPECT_TRUE(screen[3][0].blink);                      // 87h
         EXPECT_FALSE(screen[1][0].blink);
         EXPECT_EQ(screen[4][0].fg, 0);  // 70h: black on light grey
         EXPECT_EQ(screen[4][0].bg, 7);
@@ -143,8 +144,8 @@ TEST(TerminalKeys, KeysArriveAsPcKeyCodes) {
     TmuxScenario t(driver("keys"));
     ASSERT_TRUE(t.started());
     ASSERT_TRUE(t.waitForText("READY"));
-    t.sendKeys({"C-c", "F1", "F10", "F11", "F12", "Up", "Down", "Left", "Right", "Home", "End", "PPage", "NPage",
-                "IC", "DC", "BSpace", "C-h", "Tab", "Enter"});
+    t.sendKeys({"C-c", "F1", "F10", "F11", "F12", "Up", "Down", "Left", "Right", "Home", "End", "PPage", "NPage", "IC",
+                "DC", "BSpace", "C-h", "Tab", "Enter"});
     t.sendText("aA1 ");
     // é and ╔ have CP437 bytes; the euro sign has none and comes as the stand-in square.
     t.sendText("\u00e9\u2554\u20ac");

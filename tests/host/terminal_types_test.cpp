@@ -31,8 +31,8 @@ struct TermCase {
 // vt100 and vt102 pad nearly every control string; vt220 and linux pad their flash; the rest
 // are today's terminal emulators and the two that cannot address a cursor.
 constexpr TermCase kTerms[] = {
-    {"vt100"}, {"vt102"}, {"vt220"}, {"ansi"}, {"linux"}, {"screen"},
-    {"tmux-256color"}, {"xterm-256color"}, {"dumb"}, {nullptr},
+    {"vt100"},  {"vt102"},         {"vt220"},          {"ansi"}, {"linux"},
+    {"screen"}, {"tmux-256color"}, {"xterm-256color"}, {"dumb"}, {nullptr},
 };
 
 std::string nameOf(const TermCase& c) { return c.term != nullptr ? c.term : "unset TERM"; }

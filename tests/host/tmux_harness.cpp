@@ -108,11 +108,14 @@ std::string shellQuote(const std::string& word) {
 
 TmuxScenario::TmuxScenario(const std::string& commandLine, const TmuxOptions& options) {
     server_ = "zantex-test-" + std::to_string(getpid()) + "-" + std::to_string(serialNumber++);
+    // The tmux command line, a few words a line.
+    // clang-format off
     std::vector<std::string> args = {"start-server", ";", "set", "-g", "remain-on-exit", "on", ";",
                                      "set", "-g", "status", "off", ";", "set", "-g", "default-terminal", options.term, ";",
                                      "new-session", "-d", "-s", "main", "-x", std::to_string(options.columns),
                                      "-y", std::to_string(options.rows), "-e", "LANG=C.UTF-8", "-e",
                                      "TERM=" + options.term};
+    // clang-format on
     for (const auto& entry : options.environment) {
         args.push_back("-e");
         args.push_back(entry);

@@ -20,9 +20,9 @@ struct StyledCell {
 struct TmuxOptions {
     int columns = 80;
     int rows = 25;
-    std::string term = "tmux-256color";      // TERM inside the window
-    std::string workDir;                      // "" = the test's own
-    std::vector<std::string> environment;     // extra NAME=value entries
+    std::string term = "tmux-256color";    // TERM inside the window
+    std::string workDir;                   // "" = the test's own
+    std::vector<std::string> environment;  // extra NAME=value entries
 };
 
 class TmuxScenario {

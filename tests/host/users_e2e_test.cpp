@@ -38,15 +38,15 @@ struct Field {
 };
 
 constexpr Field kFields[] = {
-    {"userName", 0, 25},   {"city", 25, 24},        {"password", 49, 12},   {"phone1", 61, 13},
-    {"phone2", 74, 13},    {"date1", 87, 6},        {"time1", 93, 5},       {"yesNo1", 98, 1},
-    {"yesNo2", 99, 1},     {"byte1", 100, 1},       {"date2", 101, 6},      {"securityLevel", 107, 1},
-    {"number1", 108, 2},   {"byte2", 110, 1},       {"number2", 111, 2},    {"number3", 113, 2},
-    {"byteCount1", 115, 8}, {"text1", 123, 30},     {"text2", 153, 30},     {"number4", 183, 2},
-    {"date3", 185, 6},     {"byte3", 191, 1},       {"byte4", 192, 1},      {"flagSet1", 193, 5},
-    {"flagSet2", 198, 5},  {"flagSet3", 203, 5},    {"byteCount2", 208, 8}, {"byteCount3", 216, 8},
-    {"yesNo3", 224, 1},    {"msgNumbers", 225, 160}, {"number5", 385, 2},   {"number6", 387, 2},
-    {"zeroBytes", 389, 9}, {"number7", 398, 2},
+    {"userName", 0, 25},    {"city", 25, 24},         {"password", 49, 12},   {"phone1", 61, 13},
+    {"phone2", 74, 13},     {"date1", 87, 6},         {"time1", 93, 5},       {"yesNo1", 98, 1},
+    {"yesNo2", 99, 1},      {"byte1", 100, 1},        {"date2", 101, 6},      {"securityLevel", 107, 1},
+    {"number1", 108, 2},    {"byte2", 110, 1},        {"number2", 111, 2},    {"number3", 113, 2},
+    {"byteCount1", 115, 8}, {"text1", 123, 30},       {"text2", 153, 30},     {"number4", 183, 2},
+    {"date3", 185, 6},      {"byte3", 191, 1},        {"byte4", 192, 1},      {"flagSet1", 193, 5},
+    {"flagSet2", 198, 5},   {"flagSet3", 203, 5},     {"byteCount2", 208, 8}, {"byteCount3", 216, 8},
+    {"yesNo3", 224, 1},     {"msgNumbers", 225, 160}, {"number5", 385, 2},    {"number6", 387, 2},
+    {"zeroBytes", 389, 9},  {"number7", 398, 2},
 };
 
 using Record = std::string;  // 400 bytes
@@ -182,21 +182,23 @@ protected:
 
     // Runs the program; every file named in sources must come out unchanged.
     testhost::RunResult run(const std::vector<std::string>& args, const RunOptions& options,
-                  const std::vector<std::string>& sources) {
+                            const std::vector<std::string>& sources) {
         std::vector<std::string> before;
         for (const auto& s : sources) before.push_back(readFile(path(s)));
         testhost::RunOptions childOptions;
         childOptions.input = options.input;
         childOptions.workDir = scratch.path();
         childOptions.fileSizeLimit = options.fileSizeLimit;
-        if (options.password) childOptions.environment.push_back(std::string("ZANTEX_SYSOP_PASSWORD=") + options.password);
+        if (options.password)
+            childOptions.environment.push_back(std::string("ZANTEX_SYSOP_PASSWORD=") + options.password);
         testhost::RunResult result = testhost::runZantex(args, childOptions);
         for (size_t i = 0; i < sources.size(); ++i)
             EXPECT_EQ(readFile(path(sources[i])), before[i]) << sources[i] << " was changed";
         EXPECT_EQ(result.exitCode, 0);
         std::string expected;
         for (int i = 0; i < options.defaultPasswordFiles; ++i) expected += kDefaultPasswordWarning;
-        EXPECT_EQ(result.err, expected + options.err) << "standard error holds the warnings and the host's reasons only";
+        EXPECT_EQ(result.err, expected + options.err)
+            << "standard error holds the warnings and the host's reasons only";
         return result;
     }
 };
@@ -212,28 +214,28 @@ TEST_F(UsersRun, SampleUserFile) {
 
     const Record first = sysopRecord();
     const std::vector<User> users = {
-        {"Ann Lee", "Dallas, TX", "Secret1", "(214)555-0101", "(214)555-0102", "920101", "08:15", "930630",
-         1, 12, 23, 3, 4, 1500, "Board sysop", "Since 1988", "930701", 250, 40},
-        {"bob smith", "Austin, TX", "bobpw", "(512)555-0110", "(512)555-0111", "920315", "19:45", "930629",
-         2, 5, 23, 0, 1, 120, "lower-case name", "", "930629", 10, 0},
-        {"Carol Jones", "Llanfairpwllgwyngyllgogerychwy, UK", "Carol!2", "(044)555-0130", "(044)555-0131",
-         "930228", "23:59", "930301", 3, 1, 10, 0, 0, 0, "long city", "", "930302", 0, 0},
-        {"Dave Kim", "Seattle, WA", "kimchi", "(206)555-0140", "(206)555-0141", "911231", "00:00", "930505",
-         2, 40, 23, 2, 2, 2048, "", "", "930506", 512, 64},
-        {"Erin Walsh", "Portland, OR", "rosebud", "(503)555-0150", "(503)555-0151", "920229", "12:34", "930601",
-         2, 7, 23, 1, 0, 300, "Night owl", "Likes ANSI", "930602", 30, 3},
-        {"Frank Ortiz", "El Paso, TX", "ortiz99", "(915)555-0160", "(915)555-0161", "930704", "14:00", "930704",
-         4, 0, 5, 0, 0, 0, "", "", "930704", 0, 0},
-        {"Grace Hall", ", NM", "grace", "(505)555-0170", "(505)555-0171", "930115", "09:30", "930116",
-         3, 2, 10, 0, 0, 10, "no city", "", "930117", 1, 0},
-        {"Henry Wu", "Denver, ", "dragon", "(303)555-0180", "(303)555-0181", "921111", "11:11", "930404",
-         2, 3, 23, 0, 0, 64, "no state", "", "930405", 8, 1},
-        {"Iris Novak", "", "novak", "(918)555-0190", "(918)555-0191", "900601", "06:00", "930701",
-         1, 99, 23, 9, 9, 9999, "co-sysop", "", "930702", 999, 99},
-        {"Jack Brown", "Tulsa, OK", "jackpot", "(918)555-0200", "(918)555-0201", "930701", "18:00", "930701",
-         4, 0, 5, 0, 0, 0, "", "", "930701", 0, 0},
-        {"Kate Moore", "Boise, ID", "moore", "(208)555-0210", "(208)555-0211", "930303", "03:03", "930304",
-         3, 4, 10, 0, 0, 20, "", "", "930305", 2, 0},
+        {"Ann Lee", "Dallas, TX", "Secret1", "(214)555-0101", "(214)555-0102", "920101", "08:15", "930630", 1, 12, 23,
+         3, 4, 1500, "Board sysop", "Since 1988", "930701", 250, 40},
+        {"bob smith", "Austin, TX", "bobpw", "(512)555-0110", "(512)555-0111", "920315", "19:45", "930629", 2, 5, 23, 0,
+         1, 120, "lower-case name", "", "930629", 10, 0},
+        {"Carol Jones", "Llanfairpwllgwyngyllgogerychwy, UK", "Carol!2", "(044)555-0130", "(044)555-0131", "930228",
+         "23:59", "930301", 3, 1, 10, 0, 0, 0, "long city", "", "930302", 0, 0},
+        {"Dave Kim", "Seattle, WA", "kimchi", "(206)555-0140", "(206)555-0141", "911231", "00:00", "930505", 2, 40, 23,
+         2, 2, 2048, "", "", "930506", 512, 64},
+        {"Erin Walsh", "Portland, OR", "rosebud", "(503)555-0150", "(503)555-0151", "920229", "12:34", "930601", 2, 7,
+         23, 1, 0, 300, "Night owl", "Likes ANSI", "930602", 30, 3},
+        {"Frank Ortiz", "El Paso, TX", "ortiz99", "(915)555-0160", "(915)555-0161", "930704", "14:00", "930704", 4, 0,
+         5, 0, 0, 0, "", "", "930704", 0, 0},
+        {"Grace Hall", ", NM", "grace", "(505)555-0170", "(505)555-0171", "930115", "09:30", "930116", 3, 2, 10, 0, 0,
+         10, "no city", "", "930117", 1, 0},
+        {"Henry Wu", "Denver, ", "dragon", "(303)555-0180", "(303)555-0181", "921111", "11:11", "930404", 2, 3, 23, 0,
+         0, 64, "no state", "", "930405", 8, 1},
+        {"Iris Novak", "", "novak", "(918)555-0190", "(918)555-0191", "900601", "06:00", "930701", 1, 99, 23, 9, 9,
+         9999, "co-sysop", "", "930702", 999, 99},
+        {"Jack Brown", "Tulsa, OK", "jackpot", "(918)555-0200", "(918)555-0201", "930701", "18:00", "930701", 4, 0, 5,
+         0, 0, 0, "", "", "930701", 0, 0},
+        {"Kate Moore", "Boise, ID", "moore", "(208)555-0210", "(208)555-0211", "930303", "03:03", "930304", 3, 4, 10, 0,
+         0, 20, "", "", "930305", 2, 0},
     };
     std::vector<Record> expected = {first};
     for (const User& u : users) expected.push_back(userRecord(u, first));
@@ -246,7 +248,9 @@ TEST_F(UsersRun, SampleUserFile) {
 TEST_F(UsersRun, RefusedParameters) {
     makeUsers("SRC", "Ann|Dallas|TX\n");
     writeFile(path("OLD"), "keep me");
-    struct Case { std::string argument, message; };
+    struct Case {
+        std::string argument, message;
+    };
     const Case cases[] = {
         {"/USERS;A", "Invalid parameters passed to USERS switch...\n(A)\n"},
         {"/USERS;;B", "Invalid parameters passed to USERS switch...\n(;B)\n"},
@@ -286,11 +290,12 @@ TEST_F(UsersRun, UnopenableSources) {
         const std::string target = std::string("T_") + source;
         const bool folder = std::string(source) == "ADIR";
         // Only the folder has a reason from the host; the damaged files are this program's verdict.
-        const testhost::RunResult r = run({"/USERS;" + std::string(source) + ";" + target},
-                                {.input = "X\n", .err = folder ? "zantex: cannot open ADIR: Is a directory\n" : "",
-                                 .defaultPasswordFiles = 0},
-                                std::string(source) == "ADIR" ? std::vector<std::string>{}
-                                                              : std::vector<std::string>{source});
+        const testhost::RunResult r =
+            run({"/USERS;" + std::string(source) + ";" + target},
+                {.input = "X\n",
+                 .err = folder ? "zantex: cannot open ADIR: Is a directory\n" : "",
+                 .defaultPasswordFiles = 0},
+                std::string(source) == "ADIR" ? std::vector<std::string>{} : std::vector<std::string>{source});
         EXPECT_EQ(r.out, kBanner + "Unable to initialize file...\n") << source;
         EXPECT_TRUE(exists(path(target))) << source;
         EXPECT_EQ(readFile(path(target)), "") << source;
@@ -300,7 +305,8 @@ TEST_F(UsersRun, UnopenableSources) {
     // A target that cannot be created: the same message, nothing left behind.
     makeUsers("SRC", "Ann|Dallas|TX\n");
     const testhost::RunResult r = run({"/USERS;SRC;NODIR/OUT"},
-                                      {.input = "X\n", .err = "zantex: cannot create NODIR/OUT: No such file or directory\n",
+                                      {.input = "X\n",
+                                       .err = "zantex: cannot create NODIR/OUT: No such file or directory\n",
                                        .defaultPasswordFiles = 0},
                                       {"SRC"});
     EXPECT_EQ(r.out, kBanner + "Unable to initialize file...\n");
@@ -313,12 +319,16 @@ TEST_F(UsersRun, RecordLengthsAndPartialLastRecord) {
         "Ann|Dallas|TX|pw1|||GOLD|1992-01-01|00:01:00||||||7|1|2|3\n"
         "Bea|Waco|TX|pw2|||SILVER|1992-01-02|00:02:00||||||8|4|5|6\n"
         "Cy|Ames|IA|pw3|||GOLD|1992-01-03|00:03:00||||||9|7|8|9\n";
-    struct Case { int length; int tail; };
+    struct Case {
+        int length;
+        int tail;
+    };
     const Case cases[] = {{14, 0}, {300, 0}, {842, 5}, {900, 899}, {4854, 1}};
     for (const Case& c : cases) {
         const std::string name = "SRC" + std::to_string(c.length);
         makeUsers(name, table, "--record-length " + std::to_string(c.length) + " --tail " + std::to_string(c.tail));
-        const testhost::RunResult r = run({"/USERS;" + name + ";OUT" + std::to_string(c.length)}, {.input = "\n"}, {name});
+        const testhost::RunResult r =
+            run({"/USERS;" + name + ";OUT" + std::to_string(c.length)}, {.input = "\n"}, {name});
         EXPECT_EQ(r.out, kBanner + "Processing . . . 3\nFinished!\n\n" + kReportPrompt + "\n\n") << c.length;
         const std::string out = readFile(path("OUT" + std::to_string(c.length)));
         ASSERT_EQ(out.size(), 1600u) << c.length;
@@ -344,10 +354,11 @@ TEST_F(UsersRun, OnlyBlankNamesLeaveTheFirstRecord) {
 // A file-size limit in the middle of the run: the short write is reported, the records before
 // it stay whole, the part written stays behind, and the report is still written.
 TEST_F(UsersRun, FullDiskInTheMiddle) {
-    makeUsers("SRC", "Ann|Dallas|TX|||||||||||||||\nBea|Waco|TX||||GOLD\nCy|Ames|IA||||GOLD\nDee|Rome|GA\nEd|Troy|NY\n");
-    const testhost::RunResult r = run({"/USERS;SRC;OUT"},
-                                      {.input = "REP\n", .fileSizeLimit = 1300, .err = "zantex: cannot write OUT: File too large\n"},
-                                      {"SRC"});
+    makeUsers("SRC",
+              "Ann|Dallas|TX|||||||||||||||\nBea|Waco|TX||||GOLD\nCy|Ames|IA||||GOLD\nDee|Rome|GA\nEd|Troy|NY\n");
+    const testhost::RunResult r =
+        run({"/USERS;SRC;OUT"},
+            {.input = "REP\n", .fileSizeLimit = 1300, .err = "zantex: cannot write OUT: File too large\n"}, {"SRC"});
     EXPECT_EQ(r.out, kBanner + "Processing . . . 3\nUnable to add record to (OUT), aborting...\nFinished!\n\n" +
                          kReportPrompt + "REP\n\n");
     const Record first = sysopRecord();
@@ -369,7 +380,9 @@ TEST_F(UsersRun, FullDiskInTheMiddle) {
 TEST_F(UsersRun, FullDiskAtTheFirstRecord) {
     makeUsers("SRC", "Ann|Dallas|TX\n");
     const testhost::RunResult r = run({"/USERS;SRC;OUT"},
-                                      {.input = "REP\n", .fileSizeLimit = 300, .err = "zantex: cannot write OUT: File too large\n",
+                                      {.input = "REP\n",
+                                       .fileSizeLimit = 300,
+                                       .err = "zantex: cannot write OUT: File too large\n",
                                        .defaultPasswordFiles = 0},
                                       {"SRC"});
     EXPECT_EQ(r.out, kBanner + "Unable to add record to (OUT), aborting...\n");
@@ -381,7 +394,8 @@ TEST_F(UsersRun, FullDiskAtTheFirstRecord) {
 TEST_F(UsersRun, TwoSwitchesNumberTheirLevelsFromOne) {
     makeUsers("S1", "Ann|A|B||||RED\nBea|C|D||||BLUE\nCy|E|F||||red\n");
     makeUsers("S2", "Dee|G|H||||GREEN\nEd|I|J||||BLUE\n");
-    const testhost::RunResult r = run({"/USERS;S1;T1", "/users;S2;T2"}, {.input = "R1\nR2\n", .defaultPasswordFiles = 2}, {"S1", "S2"});
+    const testhost::RunResult r =
+        run({"/USERS;S1;T1", "/users;S2;T2"}, {.input = "R1\nR2\n", .defaultPasswordFiles = 2}, {"S1", "S2"});
     EXPECT_EQ(r.out, kBanner + "Processing . . . 3\nFinished!\n\n" + kReportPrompt + "R1\n\n" +
                          "Processing . . . 2\nFinished!\n\n" + kReportPrompt + "R2\n\n");
     EXPECT_EQ(readFile(path("R1")), kReportTitle + reportLine("RED", 1) + reportLine("BLUE", 2) + "\f");
@@ -399,17 +413,24 @@ TEST_F(UsersRun, TwoSwitchesNumberTheirLevelsFromOne) {
 TEST_F(UsersRun, SysopPasswordSetting) {
     makeUsers("SRC", "Ann|Dallas|TX\n");
     // The built-in password, in whatever case it is set, is told on standard error, never shown.
-    struct Case { const char* value; std::string stored; bool told; };
+    struct Case {
+        const char* value;
+        std::string stored;
+        bool told;
+    };
     const Case cases[] = {
-        {nullptr, "KELPYNIX", true},           {"", "KELPYNIX", true},
-        {"kelpynix", "KELPYNIX", true},        {"swordfish", "SWORDFISH", false},
-        {"Open-Sesame-123", "OPEN-SESAME-", false}, {"KELPYNIX-2", "KELPYNIX-2", false},
+        {nullptr, "KELPYNIX", true},
+        {"", "KELPYNIX", true},
+        {"kelpynix", "KELPYNIX", true},
+        {"swordfish", "SWORDFISH", false},
+        {"Open-Sesame-123", "OPEN-SESAME-", false},
+        {"KELPYNIX-2", "KELPYNIX-2", false},
     };
     int n = 0;
     for (const Case& c : cases) {
         const std::string target = "OUT" + std::to_string(n++);
-        const testhost::RunResult r =
-            run({"/USERS;SRC;" + target}, {.input = "\n", .password = c.value, .defaultPasswordFiles = c.told}, {"SRC"});
+        const testhost::RunResult r = run(
+            {"/USERS;SRC;" + target}, {.input = "\n", .password = c.value, .defaultPasswordFiles = c.told}, {"SRC"});
         for (const char* shown : {c.value, "KELPYNIX"}) {
             if (shown == nullptr || *shown == '\0') continue;
             EXPECT_EQ(r.out.find(shown), std::string::npos) << "the password was shown";

@@ -67,7 +67,8 @@ TEST(UsersFullScreen, PathsShownAsTyped) {
     testhost::ScratchDir dir;
     testhost::TmuxOptions options;
     options.workDir = dir.path();
-    testhost::TmuxScenario term(testhost::shellQuote(ZANTEX_BINARY) + " '/USERS;wc/n\u00f6pe;OUT' '/USERS;wc/n\u20acpe;OUT' " +
+    testhost::TmuxScenario term(testhost::shellQuote(ZANTEX_BINARY) +
+                                    " '/USERS;wc/n\u00f6pe;OUT' '/USERS;wc/n\u20acpe;OUT' " +
                                     "\"$(printf '/USERS;wc/n\\377pe;OUT')\"; echo \"exit=$?\"; read line",
                                 options);
     ASSERT_TRUE(term.started());

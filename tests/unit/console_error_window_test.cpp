@@ -8,8 +8,8 @@
 namespace retrytest {
 namespace {
 
-constexpr char kLine[] = "Any first line";     // 14 characters
-constexpr char kPath[] = "B:\\SOME\\X.DAT";     // 13 characters
+constexpr char kLine[] = "Any first line";   // 14 characters
+constexpr char kPath[] = "B:\\SOME\\X.DAT";  // 13 characters
 constexpr char kCountdownPrompt[] = "Automatic retry in 10 seconds.  Press ESC to cancel.";
 constexpr char kKeyPrompt[] = "press any key to continue";
 constexpr uint16_t kNoKey = 0;

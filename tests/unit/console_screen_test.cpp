@@ -4,8 +4,8 @@
 
 #include "console/screen.h"
 #include "console/state.h"
-#include "tests/support/fake_console.h"
 #include "platform/host/screen_renderer.h"
+#include "tests/support/fake_console.h"
 
 namespace {
 

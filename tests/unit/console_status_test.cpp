@@ -25,8 +25,11 @@ TEST_F(StatusTest, TimeTextShowsTwelveHourClockWithoutMark) {
         uint8_t h, m, s;
         const char* text;
     };
-    const Case cases[] = {{13, 5, 9, "01:05:09"}, {12, 30, 0, "12:30:00"}, {0, 15, 0, "00:15:00"},
-                          {23, 59, 59, "11:59:59"}, {11, 0, 1, "11:00:01"}};
+    const Case cases[] = {{13, 5, 9, "01:05:09"},
+                          {12, 30, 0, "12:30:00"},
+                          {0, 15, 0, "00:15:00"},
+                          {23, 59, 59, "11:59:59"},
+                          {11, 0, 1, "11:00:01"}};
     for (const Case& c : cases) {
         fc.clock.setTime(c.h, c.m, c.s, 42);
         char buf[kClockTextSize];
@@ -41,8 +44,8 @@ TEST_F(StatusTest, DateTextShowsTheLastTwoDigitsOfTheYear) {
         uint8_t m, d;
         const char* text;
     };
-    const Case cases[] = {{2000, 1, 5, "01-05-00"}, {1999, 12, 31, "12-31-99"}, {1980, 1, 1, "01-01-80"},
-                          {2099, 12, 31, "12-31-99"}, {2100, 1, 1, "01-01-00"}, {2126, 7, 4, "07-04-26"}};
+    const Case cases[] = {{2000, 1, 5, "01-05-00"},   {1999, 12, 31, "12-31-99"}, {1980, 1, 1, "01-01-80"},
+                          {2099, 12, 31, "12-31-99"}, {2100, 1, 1, "01-01-00"},   {2126, 7, 4, "07-04-26"}};
     for (const Case& c : cases) {
         fc.clock.setDate(c.y, c.m, c.d);
         char buf[kClockTextSize];
@@ -134,8 +137,11 @@ TEST_F(StatusTest, WaitKeyReturnsCharacterOrScanCode) {
         uint8_t code;
         uint8_t extended;
     };
-    const Case cases[] = {{fake::kKeyF1, 0x3B, 1}, {fake::keyOf(0x1E, 'A'), 0x41, 0}, {fake::kKeyEscape, 27, 0},
-                          {fake::keyOf(0x4B, 0xE0), 0xE0, 0}, {fake::keyOf(plat::kScanLeft, 0), 0x4B, 1}};
+    const Case cases[] = {{fake::kKeyF1, 0x3B, 1},
+                          {fake::keyOf(0x1E, 'A'), 0x41, 0},
+                          {fake::kKeyEscape, 27, 0},
+                          {fake::keyOf(0x4B, 0xE0), 0xE0, 0},
+                          {fake::keyOf(plat::kScanLeft, 0), 0x4B, 1}};
     for (const Case& c : cases) {
         fc.keyboard.pushKey(c.key);
         uint8_t extended = 7;

@@ -11,7 +11,7 @@ TEST(Timing, FactorIsPassesPerTenMilliseconds) {
         uint32_t count;
         uint16_t factor;
     };
-    const Case cases[] = {{0, 0},     {21, 0},      {22, 1},       {43, 1},         {44, 2},
+    const Case cases[] = {{0, 0},     {21, 0},     {22, 1},          {43, 1},          {44, 2},
                           {2197, 99}, {2200, 100}, {1440340, 65535}, {1440361, 65535}, {100000000, 65535}};
     for (const Case& c : cases) EXPECT_EQ(tmrFactorFromCount(c.count), c.factor) << c.count;
 }

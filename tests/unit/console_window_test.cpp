@@ -45,10 +45,8 @@ TEST_F(WindowTest, BoxDrawsEachStyleOnTheOutermostCellsOnly) {
         uint8_t vertical, horizontal, ul, ur, ll, lr;
     };
     const Style styles[] = {
-        {BoxBlank, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20},
-        {BoxSingle, 0xB3, 0xC4, 0xDA, 0xBF, 0xC0, 0xD9},
-        {BoxDouble, 0xBA, 0xCD, 0xC9, 0xBB, 0xC8, 0xBC},
-        {BoxDoubleHoriz, 0xB3, 0xCD, 0xD5, 0xB8, 0xD4, 0xBE},
+        {BoxBlank, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20},      {BoxSingle, 0xB3, 0xC4, 0xDA, 0xBF, 0xC0, 0xD9},
+        {BoxDouble, 0xBA, 0xCD, 0xC9, 0xBB, 0xC8, 0xBC},     {BoxDoubleHoriz, 0xB3, 0xCD, 0xD5, 0xB8, 0xD4, 0xBE},
         {BoxDoubleVert, 0xBA, 0xC4, 0xD6, 0xB7, 0xD3, 0xBD},
     };
     for (const Style& s : styles) {
@@ -89,7 +87,8 @@ TEST_F(WindowTest, WindowWithBordersOffIsAPlainFilledRectangle) {
 TEST_F(WindowTest, BlankStyleWindowIsIndistinguishableFromItsFill) {
     scrWindow(3, 2, 30, 12, 0x4E, BoxBlank);
     for (int row = 2; row <= 12; ++row)
-        for (int col = 3; col <= 30; ++col) ASSERT_EQ(fc.video.attrAt(col, row) << 8 | fc.video.charAt(col, row), 0x4E20);
+        for (int col = 3; col <= 30; ++col)
+            ASSERT_EQ(fc.video.attrAt(col, row) << 8 | fc.video.charAt(col, row), 0x4E20);
     EXPECT_EQ(touchedOutside(3, 2, 30, 12), 0);
 }
 
@@ -100,19 +99,18 @@ TEST_F(WindowTest, RectanglesWithoutRoomAndUnknownStylesStayInside) {
         int boxCells;  // cells scrBox writes
     };
     const Case cases[] = {
-        {10, 5, 11, 9, BoxSingle, 0},   // no column between the corners
-        {10, 5, 20, 6, BoxSingle, 0},   // no row between the corners
-        {10, 5, 10, 5, BoxSingle, 0},   // one cell
-        {20, 5, 10, 9, BoxSingle, 0},   // right left of left
-        {10, 9, 20, 5, BoxSingle, 0},   // bottom above top
-        {10, 5, 20, 9, 5, 0},           // style outside the table
-        {10, 5, 20, 9, 0xFF, 0},
-        {70, 20, 85, 30, BoxSingle, 0}, // past the screen
-        {10, 5, 12, 7, BoxDouble, 8},   // the smallest box that fits
+        {10, 5, 11, 9, BoxSingle, 0},                                  // no column between the corners
+        {10, 5, 20, 6, BoxSingle, 0},                                  // no row between the corners
+        {10, 5, 10, 5, BoxSingle, 0},                                  // one cell
+        {20, 5, 10, 9, BoxSingle, 0},                                  // right left of left
+        {10, 9, 20, 5, BoxSingle, 0},                                  // bottom above top
+        {10, 5, 20, 9, 5, 0},                                          // style outside the table
+        {10, 5, 20, 9, 0xFF, 0},      {70, 20, 85, 30, BoxSingle, 0},  // past the screen
+        {10, 5, 12, 7, BoxDouble, 8},                                  // the smallest box that fits
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << int{c.left} << "," << int{c.top} << "," << int{c.right} << "," << int{c.bottom}
-                                        << " style " << int{c.style});
+        SCOPED_TRACE(testing::Message() << int{c.left} << "," << int{c.top} << "," << int{c.right} << ","
+                                        << int{c.bottom} << " style " << int{c.style});
         paintBackground();
         scrBox(c.left, c.top, c.right, c.bottom, 0x1F, c.style);
         int l = std::min(c.left, c.right), r = std::max(c.left, c.right);

@@ -24,9 +24,9 @@ TEST(AsciiCase, EqualsIgnoringCaseFoldsLettersAndNothingElse) {
         const char* b;
         bool equal;
     } cases[] = {
-        {"USERS", "users", true},   {"uSeRs", "UsErS", true},     {"", "", true},
-        {"USERS", "USER", false},   {"USER", "USERS", false},     {"A@", "A`", false},
-        {"[", "{", false},          {"\x81", "\x9A", false},       {"1.DAT", "1.dat", true},
+        {"USERS", "users", true}, {"uSeRs", "UsErS", true}, {"", "", true},
+        {"USERS", "USER", false}, {"USER", "USERS", false}, {"A@", "A`", false},
+        {"[", "{", false},        {"\x81", "\x9A", false},  {"1.DAT", "1.dat", true},
     };
     for (const Case& c : cases) EXPECT_EQ(equalsIgnoringCase(c.a, c.b), c.equal) << c.a << " / " << c.b;
     const uint8_t stored[] = {'G', 'u', 'e', 's', 't', 'X'};

@@ -35,8 +35,8 @@ std::string crlf(const std::string& line) { return line + "\r\n"; }
 
 std::string record(const Fields& f, const std::vector<std::string>& text, bool endLine = true) {
     std::string out;
-    for (const std::string* line : {&f.text1, &f.text2, &f.text3, &f.number, &f.second, &f.date,
-                                    &f.time, &f.status, &f.flag, &f.echo, &f.tag}) {
+    for (const std::string* line :
+         {&f.text1, &f.text2, &f.text3, &f.number, &f.second, &f.date, &f.time, &f.status, &f.flag, &f.echo, &f.tag}) {
         out += crlf(*line);
     }
     for (const std::string& line : text) out += crlf(line);
@@ -101,7 +101,9 @@ TEST_F(ExportRecordTest, EveryHeaderFieldFromOneRecord) {
     EXPECT_EQ(field(msg::kFixedByte.offset, 1), "\xE1");
     EXPECT_EQ(field(msg::kEMark.offset, 1), " ");
     EXPECT_EQ(field(msg::kReserved.offset, 6), std::string(6, '\0'));
-    EXPECT_EQ(text(18), "Hello there.\xE3" "Bye.\xE3");
+    EXPECT_EQ(text(18),
+              "Hello there.\xE3"
+              "Bye.\xE3");
     EXPECT_EQ(bytes(base->text() + 18, kTextAreaSize - 18), std::string(kTextAreaSize - 18, ' '));
     EXPECT_EQ(next(&number), 0);
 }
@@ -172,7 +174,7 @@ TEST_F(ExportRecordTest, RecordsEnd) {
     struct Case {
         const char* name;
         std::string data;
-        int messages;  // records read before the end
+        int messages;     // records read before the end
         int endedInside;  // the call (from 1) that tells the data ended inside its record; 0 none
     };
     Fields f;

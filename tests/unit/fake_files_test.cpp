@@ -56,7 +56,7 @@ TEST(FakeFiles, OwnErrorsAndAttributes) {
     EXPECT_EQ(fs.probe("missing"), -1);
     EXPECT_EQ(fs.create("dir/new.dat", 0), 6);  // lowest free handle after the one above
     EXPECT_EQ(fs.created(), std::vector<std::string>{"dir/new.dat"});
-    EXPECT_EQ(fs.removeDir("dir"), -1);  // not empty
+    EXPECT_EQ(fs.removeDir("dir"), -1);           // not empty
     EXPECT_EQ(fs.removeFile("dir/new.dat"), -1);  // still open
     EXPECT_EQ(fs.lastError().code, 32);
 }
@@ -70,7 +70,7 @@ TEST(FakeFiles, SharingModes) {
     fs.release(hold);
     int reader = fs.open("f", 0x40);
     EXPECT_GE(reader, 0);
-    EXPECT_GE(fs.open("f", 0x40), 0);  // deny none beside deny none
+    EXPECT_GE(fs.open("f", 0x40), 0);   // deny none beside deny none
     EXPECT_EQ(fs.open("f", 0x12), -1);  // deny all cannot join an open file
     fs.close(reader);
 }

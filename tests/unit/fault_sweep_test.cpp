@@ -51,8 +51,8 @@ struct Conversion {
 fake::FakeFileServices* runFiles = nullptr;
 
 void exportTool(const char*) {
-    std::string data = exportRecord(7, {"one", "two"}) + exportRecord(9, {std::string(200, 'x'), "end"}) +
-                       exportRecord(12, {"last"});
+    std::string data =
+        exportRecord(7, {"one", "two"}) + exportRecord(9, {std::string(200, 'x'), "end"}) + exportRecord(12, {"last"});
     runFiles->addFile("utimsgs.txt", data);
 }
 

@@ -27,9 +27,7 @@ protected:
         map.folders['R' - 'A'] = "/";
         map.any = true;
     }
-    ~DosPathTest() override {
-        dosPathsSet(DriveMap{});
-    }
+    ~DosPathTest() override { dosPathsSet(DriveMap{}); }
 
     fake::FakeConsole console;
     fake::FakeDirectories dirs;

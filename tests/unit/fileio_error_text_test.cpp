@@ -51,14 +51,15 @@ TEST_F(ErrorText, WindowNamesWhatTheOperationMet) {
     } cases[] = {
         {"missing file", nullptr, false, "C:\\WC30\\NOFILE.DAT", "(2:3) Error Opening File - File not found"},
         {"missing folder", nullptr, false, "C:\\NODIR\\A.DAT", "(3:3) Error Opening File - Path not found"},
-        {"read-only file", [](fake::FakeFileServices& f) { f.setAttributes(kPath, plat::kAttrReadOnly | plat::kAttrArchive); },
-         false, kPath, "(5:3) Error Opening File - Access denied"},
+        {"read-only file",
+         [](fake::FakeFileServices& f) { f.setAttributes(kPath, plat::kAttrReadOnly | plat::kAttrArchive); }, false,
+         kPath, "(5:3) Error Opening File - Access denied"},
         {"write protected", [](fake::FakeFileServices& f) { f.addFault(fake::deviceFault(FileOp::Write, 0, false)); },
          true, nullptr, "(19:4) Error Writing File - Write protect fault"},
         {"drive not ready", [](fake::FakeFileServices& f) { f.addFault(fake::deviceFault(FileOp::Read, 2, false)); },
          false, nullptr, "(21:4) Error Reading File - Drive not ready"},
-        {"read fault", [](fake::FakeFileServices& f) { f.addFault(fake::deviceFault(FileOp::Read, 11, false)); },
-         false, nullptr, "(30:4) Error Reading File - Read fault"},
+        {"read fault", [](fake::FakeFileServices& f) { f.addFault(fake::deviceFault(FileOp::Read, 11, false)); }, false,
+         nullptr, "(30:4) Error Reading File - Read fault"},
         {"general failure", [](fake::FakeFileServices& f) { f.addFault(fake::deviceFault(FileOp::Read, 12, false)); },
          false, nullptr, "(31:4) Error Reading File - General failure"},
         {"last device error", [](fake::FakeFileServices& f) { f.addFault(fake::deviceFault(FileOp::Read, 17, false)); },
@@ -125,7 +126,8 @@ TEST_F(ErrorText, WindowWordsEveryCodeTheHostReports) {
     for (const Case& c : cases) {
         console->stream.windowLines.clear();
         files.clearFaults();
-        files.addFault(fake::failPath(FileOp::Open, kPath, {c.code, plat::kClassUnknown, plat::kLocusUnknown, plat::kActionAskUser}));
+        files.addFault(fake::failPath(FileOp::Open, kPath,
+                                      {c.code, plat::kClassUnknown, plat::kLocusUnknown, plat::kActionAskUser}));
         answerTheWindow();
         EXPECT_EQ(fileOpenRetry(kPath, plat::kModeReadWriteDenyAll), -1) << c.code;
         EXPECT_EQ(shownLine(), c.line) << c.code;
@@ -165,12 +167,23 @@ TEST(HostErrorText, EachHostFailureHasTheTextOfItsDosError) {
         int errnoValue;
         const char* text;
     } cases[] = {
-        {ENOENT, "File not found"},   {ENOTDIR, "Path not found"},      {ENAMETOOLONG, "Path not found"},
-        {EMFILE, "Too many open files"}, {EACCES, "Access denied"},     {EISDIR, "Access denied"},
-        {EBADF, "Bad file number"},   {ENOMEM, "Not enough memory"},    {EINVAL, "Invalid function number"},
-        {ESPIPE, "Seek error"},       {EAGAIN, "Sharing violation"},    {EDEADLK, "Lock violation"},
-        {ENOSPC, "Possible disk full condition"}, {EDQUOT, "Possible disk full condition"},
-        {EEXIST, "File Exists"},      {EIO, "General failure"},         {9999, "General failure"},
+        {ENOENT, "File not found"},
+        {ENOTDIR, "Path not found"},
+        {ENAMETOOLONG, "Path not found"},
+        {EMFILE, "Too many open files"},
+        {EACCES, "Access denied"},
+        {EISDIR, "Access denied"},
+        {EBADF, "Bad file number"},
+        {ENOMEM, "Not enough memory"},
+        {EINVAL, "Invalid function number"},
+        {ESPIPE, "Seek error"},
+        {EAGAIN, "Sharing violation"},
+        {EDEADLK, "Lock violation"},
+        {ENOSPC, "Possible disk full condition"},
+        {EDQUOT, "Possible disk full condition"},
+        {EEXIST, "File Exists"},
+        {EIO, "General failure"},
+        {9999, "General failure"},
     };
     for (const Case& c : cases)
         EXPECT_STREQ(fileErrorTextFor(host::extendedErrorFor(c.errnoValue).code), c.text) << c.errnoValue;

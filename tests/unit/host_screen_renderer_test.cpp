@@ -71,7 +71,7 @@ TEST(ScreenRenderer, FirstShowingClearsAndDrawsEveryCellThenOnlyChanges) {
     EXPECT_EQ(first.rfind("{0}{C}", 0), 0u);
     EXPECT_EQ(count(first, "{f7}{b0}"), 1u);  // one attribute for the whole blank screen
     EXPECT_EQ(count(first, " "), 2000u);
-    EXPECT_EQ(render(r, s), "");              // nothing changed: nothing sent
+    EXPECT_EQ(render(r, s), "");  // nothing changed: nothing sent
 
     s.put(10, 3, "A", 0x1E);  // yellow on blue
     EXPECT_EQ(render(r, s), "<3,10>{f11}{b4}A<0,0>");
@@ -147,7 +147,8 @@ TEST(ScreenRenderer, SmallTerminalGetsOnlyWhatFits) {
     const TermCaps caps = fakeCaps(16);
     ScreenRenderer r(caps);
     Screen s;
-    for (int row = 0; row < 25; ++row) s.put(0, row, "0123456789012345678901234567890123456789012345678901234567890123456789", 0x07);
+    for (int row = 0; row < 25; ++row)
+        s.put(0, row, "0123456789012345678901234567890123456789012345678901234567890123456789", 0x07);
     const std::string out = render(r, s, 40, 10, 0x0607, 60, 20);
     int moves = 0;
     for (size_t at = out.find('<'); at != std::string::npos; at = out.find('<', at + 1)) {
@@ -160,7 +161,9 @@ TEST(ScreenRenderer, SmallTerminalGetsOnlyWhatFits) {
     EXPECT_GT(moves, 0);
     EXPECT_TRUE(endsWith(out, "{show}{U}<9,39>"));  // the cursor clipped into the corner
     // No row holds more than 40 characters between two moves.
-    EXPECT_EQ(out.find("0123456789012345678901234567890123456789" "0"), std::string::npos);
+    EXPECT_EQ(out.find("0123456789012345678901234567890123456789"
+                       "0"),
+              std::string::npos);
 }
 
 TEST(ScreenRenderer, LastCellOfATerminalWithAutoMargins) {

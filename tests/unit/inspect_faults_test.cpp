@@ -36,12 +36,13 @@ TEST(InspectFaults, AnOpenOrReadThatFailsEndsTheLookWithTheHostsReason) {
         const char* kind;
         std::vector<uint8_t> bytes;
         fake::FileOp op;
-        int nth;               // the failing call of op, from 1
-        const char* listed;    // a line the listing shows before the failure ("" none)
+        int nth;             // the failing call of op, from 1
+        const char* listed;  // a line the listing shows before the failure ("" none)
     };
     std::string exportText;
     for (int i = 0; i < 600; ++i)
-        exportText += "All\r\nAnn\r\nHi\r\n1\r\n0\r\n03-14-92\r\n09:15\r\nPUBLIC\r\nN\r\nN\r\nTEXT:\r\nHello\r\n\xFF\r\n";
+        exportText +=
+            "All\r\nAnn\r\nHi\r\n1\r\n0\r\n03-14-92\r\n09:15\r\nPUBLIC\r\nN\r\nN\r\nTEXT:\r\nHello\r\n\xFF\r\n";
     const std::vector<uint8_t> exportBytes(exportText.begin(), exportText.end());
     const std::vector<uint8_t> users(400 * 300, 'N');
     const Case cases[] = {
@@ -66,7 +67,8 @@ TEST(InspectFaults, AnOpenOrReadThatFailsEndsTheLookWithTheHostsReason) {
             std::vector<std::string> arguments{c.kind, "FILE"};
             if (mode[0] != '\0') arguments.insert(arguments.begin(), mode);
             const fuzzcheck::InspectRun look = fuzzcheck::inspect(arguments);
-            const std::string what = std::string(c.kind) + " " + mode + "\n" + look.out.substr(look.out.size() > 600 ? look.out.size() - 600 : 0);
+            const std::string what = std::string(c.kind) + " " + mode + "\n" +
+                                     look.out.substr(look.out.size() > 600 ? look.out.size() - 600 : 0);
             EXPECT_EQ(look.exitCode, 2) << what;
             // The last line of standard error (in JSON Lines, the findings come before it).
             const std::string reason = "zantex-inspect: FILE: Input/output error\n";
@@ -95,7 +97,8 @@ TEST(InspectFaults, AnOpenOrReadThatFailsEndsTheLookWithTheHostsReason) {
 TEST(InspectFaults, VerifyGivesUpAFailedReadAtOnce) {
     std::string exportText;
     for (int i = 0; i < 600; ++i)
-        exportText += "All\r\nAnn\r\nHi\r\n1\r\n0\r\n03-14-92\r\n09:15\r\nPUBLIC\r\nN\r\nN\r\nTEXT:\r\nHello\r\n\xFF\r\n";
+        exportText +=
+            "All\r\nAnn\r\nHi\r\n1\r\n0\r\n03-14-92\r\n09:15\r\nPUBLIC\r\nN\r\nN\r\nTEXT:\r\nHello\r\n\xFF\r\n";
     fuzzcheck::Scenario run;
     run.files.addFile("SOURCE", std::vector<uint8_t>(exportText.begin(), exportText.end()));
     run.files.addFile("TARGET", baseOf(600));

@@ -22,14 +22,17 @@ TEST(InspectForms, DatesAndTimes) {
         const char* text;
         bool date;
     };
-    const Case dates[] = {{"000000", true}, {"920101", true}, {"920229", true}, {"930229", false}, {"991231", true},
-                          {"790606", true}, {"000101", false}, {"921301", false}, {"920100", false}, {"92 101", false},
-                          {"040229", true}, {"920431", false}};
+    const Case dates[] = {{"000000", true},  {"920101", true},  {"920229", true},  {"930229", false},
+                          {"991231", true},  {"790606", true},  {"000101", false}, {"921301", false},
+                          {"920100", false}, {"92 101", false}, {"040229", true},  {"920431", false}};
     for (const Case& c : dates) EXPECT_EQ(isCalendarDate(bytes(c.text)), c.date) << c.text;
-    const Case times[] = {{"00:00", true}, {"23:59", true}, {"24:00", false}, {"12:60", false}, {"12-30", false},
-                          {"1:30 ", false}};
+    const Case times[] = {{"00:00", true},  {"23:59", true},  {"24:00", false},
+                          {"12:60", false}, {"12-30", false}, {"1:30 ", false}};
     for (const Case& c : times) EXPECT_EQ(isClockTime(bytes(c.text)), c.date) << c.text;
-    EXPECT_EQ(firstControl(bytes("AB\x1B" "C"), 4), 2);
+    EXPECT_EQ(firstControl(bytes("AB\x1B"
+                                 "C"),
+                           4),
+              2);
     EXPECT_EQ(firstControl(bytes("ABC"), 3), -1);
 }
 

@@ -116,7 +116,7 @@ TEST(InspectRules, SoundFilesPass) {
     };
     const Sound sound[] = {
         {"cvnusers", soundUsers()},
-        {"cvnusers", sysopRecord()},  // no user converted
+        {"cvnusers", sysopRecord()},                           // no user converted
         {"cvnusers", with(soundUsers(), 49, "OTHERPASS   ")},  // another sysop password setting
         {"cvnmsgs", soundBase()},
         // The empty base of a finished run, with no message met.
@@ -138,22 +138,35 @@ TEST(InspectRules, CorvaneUserFile) {
     while (baseOf3200.size() < 3200) baseOf3200 += message(kMbfOne);
     expectFindings({
         {"empty", "cvnusers", "", "error: file, byte 0: the file is 0 bytes long", 1},
-        {"zero bytes", "cvnusers", std::string(1200, '\0'), "error: record 0, byte 0: not the sysop record the conversion writes: userName differs", 1},
+        {"zero bytes", "cvnusers", std::string(1200, '\0'),
+         "error: record 0, byte 0: not the sysop record the conversion writes: userName differs", 1},
         {"zero bytes, user", "cvnusers", std::string(1200, '\0'), "error: record 2, byte 800: userName is blank", 1},
-        {"blank name", "cvnusers", with(users, 400, std::string(25, ' ')), "error: record 1, byte 400: userName is blank", 1},
-        {"name behind a zero byte", "cvnusers", with(users, 400, std::string(" \0ANN", 5)), "error: record 1, byte 400: userName is blank", 1},
-        {"lower-case name", "cvnusers", with(users, 801, "ob"), "error: record 2, byte 801: userName holds lower-case letters", 1},
-        {"sysop city", "cvnusers", with(users, 25, "DALLAS, TX"), "error: record 0, byte 25: not the sysop record the conversion writes: city differs", 1},
-        {"sysop level", "cvnusers", with(users, 107, "\x01"), "error: record 0, byte 107: not the sysop record the conversion writes: securityLevel differs", 1},
-        {"sysop flags", "cvnusers", with(users, 198, "\x03"), "error: record 0, byte 198: not the sysop record the conversion writes: flagSet2 differs", 1},
+        {"blank name", "cvnusers", with(users, 400, std::string(25, ' ')),
+         "error: record 1, byte 400: userName is blank", 1},
+        {"name behind a zero byte", "cvnusers", with(users, 400, std::string(" \0ANN", 5)),
+         "error: record 1, byte 400: userName is blank", 1},
+        {"lower-case name", "cvnusers", with(users, 801, "ob"),
+         "error: record 2, byte 801: userName holds lower-case letters", 1},
+        {"sysop city", "cvnusers", with(users, 25, "DALLAS, TX"),
+         "error: record 0, byte 25: not the sysop record the conversion writes: city differs", 1},
+        {"sysop level", "cvnusers", with(users, 107, "\x01"),
+         "error: record 0, byte 107: not the sysop record the conversion writes: securityLevel differs", 1},
+        {"sysop flags", "cvnusers", with(users, 198, "\x03"),
+         "error: record 0, byte 198: not the sysop record the conversion writes: flagSet2 differs", 1},
         // 0.5: exponent 128, no fraction bits.
-        {"fractional byte count", "cvnusers", with(users, 400 + 115, std::string("\0\0\0\0\0\0\0\x80", 8)), "error: record 1, byte 515: byteCount1 is 0.500, not a whole number", 1},
-        {"negative byte count", "cvnusers", with(users, 400 + 208, std::string("\0\0\0\0\0\0\x80\x81", 8)), "note: record 1, byte 608: byteCount2 is negative (-1)", 0},
-        {"negative message number", "cvnusers", with(users, 400 + 225 + 12, kMbfMinusOne), "error: record 1, byte 637: msgNumbers[3] is -1, not a message number", 1},
-        {"fractional message number", "cvnusers", with(users, 800 + 225, kMbfOneAndAHalf), "error: record 2, byte 1025: msgNumbers[0] is 1.500, not a message number", 1},
-        {"not whole records", "cvnusers", users + "1234567", "error: record 3, byte 1200: the file ends 7 bytes into a record", 1},
+        {"fractional byte count", "cvnusers", with(users, 400 + 115, std::string("\0\0\0\0\0\0\0\x80", 8)),
+         "error: record 1, byte 515: byteCount1 is 0.500, not a whole number", 1},
+        {"negative byte count", "cvnusers", with(users, 400 + 208, std::string("\0\0\0\0\0\0\x80\x81", 8)),
+         "note: record 1, byte 608: byteCount2 is negative (-1)", 0},
+        {"negative message number", "cvnusers", with(users, 400 + 225 + 12, kMbfMinusOne),
+         "error: record 1, byte 637: msgNumbers[3] is -1, not a message number", 1},
+        {"fractional message number", "cvnusers", with(users, 800 + 225, kMbfOneAndAHalf),
+         "error: record 2, byte 1025: msgNumbers[0] is 1.500, not a message number", 1},
+        {"not whole records", "cvnusers", users + "1234567",
+         "error: record 3, byte 1200: the file ends 7 bytes into a record", 1},
         // A base whose size happens to be a multiple of 400.
-        {"a message base", "cvnusers", baseOf3200, "error: file, byte 0: it looks like a Corvane message base (cvnmsgs), not a Corvane user file", 1},
+        {"a message base", "cvnusers", baseOf3200,
+         "error: file, byte 0: it looks like a Corvane message base (cvnmsgs), not a Corvane user file", 1},
     });
 }
 
@@ -162,22 +175,34 @@ TEST(InspectRules, CorvaneMessageBase) {
     const size_t m1 = 128;
     const size_t m2 = 128 + 256;
     expectFindings({
-        {"lock bytes", "cvnmsgs", with(base, 16, "L"), "error: header, byte 16: byte 16 is 0x4C, not a space: the base reads as locked", 1},
-        {"lock bytes, last", "cvnmsgs", with(base, 21, std::string(1, '\0')), "error: header, byte 21: byte 21 is 0x00, not a space", 1},
+        {"lock bytes", "cvnmsgs", with(base, 16, "L"),
+         "error: header, byte 16: byte 16 is 0x4C, not a space: the base reads as locked", 1},
+        {"lock bytes, last", "cvnmsgs", with(base, 21, std::string(1, '\0')),
+         "error: header, byte 21: byte 21 is 0x00, not a space", 1},
         {"fill", "cvnmsgs", with(base, 22, "x"), "note: header, byte 22: byte 22 of the fill is 0x78, not a space", 0},
         {"reserved number", "cvnmsgs", with(base, 12, kMbfOne), "note: header, byte 12: reservedNumber is not 0", 0},
         {"status", "cvnmsgs", with(base, m1, "P"), "error: message 1, byte 128: status 0x50 is none of", 1},
-        {"fixed byte", "cvnmsgs", with(base, m2 + 120, "\xE0"), "error: message 2, byte 504: fixedByte is 0xE0, not 0xE1", 1},
-        {"eMark", "cvnmsgs", with(base, m1 + 121, "e"), "error: message 1, byte 249: eMark 0x65 is neither 'E' nor ' '", 1},
-        {"rMark", "cvnmsgs", with(base, m1 + 57, "r"), "error: message 1, byte 185: rMark 0x72 is neither 'R' nor ' '", 1},
-        {"rMark without a second number", "cvnmsgs", with(base, m1 + 57, "R"), "note: message 1, byte 185: rMark is 'R' though secondNumber is 0 or less", 0},
-        {"reserved bytes", "cvnmsgs", with(base, m2 + 122 + 5, "\x01"), "error: message 2, byte 511: reserved byte 5 is 0x01, not 0", 1},
-        {"fractional message number", "cvnmsgs", with(base, m2 + 1, kMbfOneAndAHalf), "error: message 2, byte 385: messageNumber is 1.500, not a whole number", 1},
-        {"fractional second number", "cvnmsgs", with(base, m1 + 5, kMbfOneAndAHalf), "error: message 1, byte 133: secondNumber is 1.500, not a whole number", 1},
-        {"counts not stored", "cvnmsgs", with(base, 0, std::string(12, '\0')), "error: header, byte 0: the header says highest 0; the messages give 3", 1},
-        {"count", "cvnmsgs", with(base, 8, kMbfOne), "error: header, byte 8: the header says count 1; the messages give 2", 1},
+        {"fixed byte", "cvnmsgs", with(base, m2 + 120, "\xE0"),
+         "error: message 2, byte 504: fixedByte is 0xE0, not 0xE1", 1},
+        {"eMark", "cvnmsgs", with(base, m1 + 121, "e"), "error: message 1, byte 249: eMark 0x65 is neither 'E' nor ' '",
+         1},
+        {"rMark", "cvnmsgs", with(base, m1 + 57, "r"), "error: message 1, byte 185: rMark 0x72 is neither 'R' nor ' '",
+         1},
+        {"rMark without a second number", "cvnmsgs", with(base, m1 + 57, "R"),
+         "note: message 1, byte 185: rMark is 'R' though secondNumber is 0 or less", 0},
+        {"reserved bytes", "cvnmsgs", with(base, m2 + 122 + 5, "\x01"),
+         "error: message 2, byte 511: reserved byte 5 is 0x01, not 0", 1},
+        {"fractional message number", "cvnmsgs", with(base, m2 + 1, kMbfOneAndAHalf),
+         "error: message 2, byte 385: messageNumber is 1.500, not a whole number", 1},
+        {"fractional second number", "cvnmsgs", with(base, m1 + 5, kMbfOneAndAHalf),
+         "error: message 1, byte 133: secondNumber is 1.500, not a whole number", 1},
+        {"counts not stored", "cvnmsgs", with(base, 0, std::string(12, '\0')),
+         "error: header, byte 0: the header says highest 0; the messages give 3", 1},
+        {"count", "cvnmsgs", with(base, 8, kMbfOne),
+         "error: header, byte 8: the header says count 1; the messages give 2", 1},
         // What a conversion that never stored its counts leaves: a sound empty base.
-        {"empty base as created", "cvnmsgs", baseHeader(kMbfZero, kMbfZero, kMbfZero), "note: header, byte 0: no messages and no counts stored", 0},
+        {"empty base as created", "cvnmsgs", baseHeader(kMbfZero, kMbfZero, kMbfZero),
+         "note: header, byte 0: no messages and no counts stored", 0},
         {"no header", "cvnmsgs", "", "error: header, byte 0: the file is 0 bytes long", 1},
     });
 }
@@ -221,9 +246,11 @@ TEST(InspectRules, CtrlZBehindWholeRecords) {
         // Every record closed by its end line before the Ctrl-Z becomes a message.
         const std::string before = c.bytes.substr(0, c.bytes.find('\x1A'));
         size_t whole = 0;
-        for (size_t at = before.find("\xFF\r\n"); at != std::string::npos; at = before.find("\xFF\r\n", at + 1)) ++whole;
+        for (size_t at = before.find("\xFF\r\n"); at != std::string::npos; at = before.find("\xFF\r\n", at + 1))
+            ++whole;
         const fuzzcheck::InspectRun listing = inspectFile(c.bytes, {"wcexport", "FILE"});
-        EXPECT_NE(listing.out.find("\n" + std::to_string(whole) + " message"), std::string::npos) << c.name << "\n" << listing.out;
+        EXPECT_NE(listing.out.find("\n" + std::to_string(whole) + " message"), std::string::npos) << c.name << "\n"
+                                                                                                  << listing.out;
     }
 }
 
@@ -232,8 +259,8 @@ TEST(InspectListing, ColumnsHoldAnyNumber) {
     const std::string mbfLargest("\xFF\xFF\x7F\x9F", 4);   // 2147483647 as stored: 2147483520
     const std::string mbfSmallest("\x00\x00\x80\xA0", 4);  // -2147483648
     const std::string mbfHuge("\x00\x00\x00\xFF", 4);      // 2^126
-    const std::string base = baseHeader(mbfLargest, mbfSmallest, kMbfThree) + message(mbfSmallest) +
-                             message(mbfLargest) + message(mbfHuge);
+    const std::string base =
+        baseHeader(mbfLargest, mbfSmallest, kMbfThree) + message(mbfSmallest) + message(mbfLargest) + message(mbfHuge);
     EXPECT_EQ(inspectFile(base, {"cvnmsgs", "FILE"}).out,
               "Header: highest 2147483520, lowest -2147483648, count 3\n"
               "       Msg# S To               From             Subject           Date     Blk\n"
@@ -247,7 +274,8 @@ TEST(InspectListing, ColumnsHoldAnyNumber) {
     // which an MBF single stores as -1431655680.
     const std::string exported = exportRecord("2863311528", "Hello") + exportRecord("-2147483648", "Hello");
     const std::string listing = inspectFile(exported, {"wcexport", "FILE"}).out;
-    EXPECT_NE(listing.find("\n       1 -1431655680   All              Ann              Hi                 2\n"), std::string::npos)
+    EXPECT_NE(listing.find("\n       1 -1431655680   All              Ann              Hi                 2\n"),
+              std::string::npos)
         << listing;
     EXPECT_NE(listing.find("\n       2 -2147483648   All"), std::string::npos) << listing;
 }

@@ -22,9 +22,7 @@ protected:
         convlogSet("log");
     }
     // The console puts the services from before the test back when it goes.
-    void TearDown() override {
-        convlogSet(nullptr);
-    }
+    void TearDown() override { convlogSet(nullptr); }
 
     fake::FakeConsole console;
     fake::FakeFileServices files;

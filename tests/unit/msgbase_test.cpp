@@ -123,7 +123,8 @@ TEST_F(MessageBaseTest, FailuresAreResults) {
 // each went; the file is closed either way, and a header that cannot be written at its place
 // is written nowhere else.
 TEST_F(MessageBaseTest, ClosingTellsWhetherTheHeaderBlockWasWrittenAndFlushed) {
-    const std::string counted = std::string(8, '\0') + std::string(4, 'C') + std::string(4, '\0') + std::string(112, ' ');
+    const std::string counted =
+        std::string(8, '\0') + std::string(4, 'C') + std::string(4, '\0') + std::string(112, ' ');
     struct Case {
         const char* what;
         std::vector<fake::Fault> faults;
@@ -195,10 +196,10 @@ TEST(NumberText, ReadLikeAtol) {
         int32_t value;
         bool number;  // a digit comes: the text holds a number
     };
-    for (const Case& c : {Case{"0", 0, true}, Case{"42", 42, true}, Case{"  -17x", -17, true}, Case{"\t+5", 5, true},
-                          Case{"", 0, false}, Case{"abc", 0, false}, Case{"- 5", 0, false}, Case{"Conf3", 0, false},
-                          Case{"2147483647", 2147483647, true}, Case{"-2147483648", INT32_MIN, true},
-                          Case{"4294967297", 1, true}}) {
+    for (const Case& c :
+         {Case{"0", 0, true}, Case{"42", 42, true}, Case{"  -17x", -17, true}, Case{"\t+5", 5, true},
+          Case{"", 0, false}, Case{"abc", 0, false}, Case{"- 5", 0, false}, Case{"Conf3", 0, false},
+          Case{"2147483647", 2147483647, true}, Case{"-2147483648", INT32_MIN, true}, Case{"4294967297", 1, true}}) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(textToLong(c.text), c.value);
         EXPECT_EQ(textHoldsNumber(c.text), c.number);
@@ -211,9 +212,9 @@ TEST(NumberText, SixteenBitRange) {
         bool fits;
         int16_t value;
     };
-    for (const Case& c : {Case{"32767", true, 32767}, Case{"-32768", true, -32768}, Case{"32768", false, 0},
-                          Case{"70000", false, 0}, Case{"-32769", false, 0}, Case{"4294967296", false, 0},
-                          Case{"x1", true, 0}, Case{" 12abc", true, 12}}) {
+    for (const Case& c :
+         {Case{"32767", true, 32767}, Case{"-32768", true, -32768}, Case{"32768", false, 0}, Case{"70000", false, 0},
+          Case{"-32769", false, 0}, Case{"4294967296", false, 0}, Case{"x1", true, 0}, Case{" 12abc", true, 12}}) {
         SCOPED_TRACE(c.text);
         int16_t value = -1;
         EXPECT_EQ(textToShort(c.text, &value), c.fits);

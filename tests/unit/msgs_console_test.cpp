@@ -94,8 +94,7 @@ TEST_F(ReaderRetry, PassingLockIsRetriedWithoutTheCallerSeeingIt) {
     EXPECT_TRUE(windowLines().empty());
 }
 
-const char kExportRecord[] =
-    "a\r\nb\r\nc\r\n12\r\n0\r\nd\r\nt\r\nPUBLIC\r\nN\r\nN\r\nTEXT:\r\nhello\r\n\xFF\r\n";
+const char kExportRecord[] = "a\r\nb\r\nc\r\n12\r\n0\r\nd\r\nt\r\nPUBLIC\r\nN\r\nN\r\nTEXT:\r\nhello\r\n\xFF\r\n";
 
 class ExportToolRun : public RetryTest {
 protected:
@@ -176,7 +175,8 @@ TEST_F(ExportToolRun, HeaderBlockThatCannotBeWrittenIsReported) {
         switchBegin(kMsgsSwitch, "wc;12;base.msg");
         convertMessages("wc;12;base.msg");
         EXPECT_TRUE(switchEnd());
-        EXPECT_EQ(console->stream.text, "Processing . . . 12\nFinished!\n\nUnable to write message base header to (base.msg)...\n");
+        EXPECT_EQ(console->stream.text,
+                  "Processing . . . 12\nFinished!\n\nUnable to write message base header to (base.msg)...\n");
         const std::vector<uint8_t> bytes = files.bytes("base.msg");
         const std::string base(bytes.begin(), bytes.end());
         ASSERT_EQ(base.size(), 128u * 3);

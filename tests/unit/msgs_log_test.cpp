@@ -58,13 +58,18 @@ TEST_F(MsgLogTest, WhereAndWhyTheRecordsEnded) {
         std::string data;
         std::string ending;
     };
-    const std::string ended = "records ended at byte " + std::to_string(one.size()) + " of the export file, at record 2: ";
-    auto stopped = [&](size_t more) { return " (reading stopped at byte " + std::to_string(one.size() + more) + ")\n"; };
+    const std::string ended =
+        "records ended at byte " + std::to_string(one.size()) + " of the export file, at record 2: ";
+    auto stopped = [&](size_t more) {
+        return " (reading stopped at byte " + std::to_string(one.size() + more) + ")\n";
+    };
     const std::string noTag = record("TEXT", {"x"});
     const std::string noText = record("TEXT:", {});
     const Case cases[] = {
         {one, ended + "end of data" + stopped(0)},
-        {one + "\x1A" "junk", ended + "end of data" + stopped(0)},
+        {one + "\x1A"
+               "junk",
+         ended + "end of data" + stopped(0)},
         {one + noTag + one, ended + "no \"TEXT:\" line" + stopped(noTag.size() - 6)},
         {one + noText + one, ended + "a record without text" + stopped(noText.size())},
         {one + "From\r\nTo", ended + "the data ended inside a line" + stopped(8)},
@@ -74,9 +79,10 @@ TEST_F(MsgLogTest, WhereAndWhyTheRecordsEnded) {
         SCOPED_TRACE(c.data);
         log.files.clear();
         files = fake::FakeFileServices{};
-        EXPECT_EQ(readAll(c.data), "/MSGS parameters \"x\"\n"
-                                   "record 1: message 7 written, 2 blocks, 3 text bytes\n" +
-                                       c.ending);
+        EXPECT_EQ(readAll(c.data),
+                  "/MSGS parameters \"x\"\n"
+                  "record 1: message 7 written, 2 blocks, 3 text bytes\n" +
+                      c.ending);
     }
 }
 

@@ -29,9 +29,14 @@ TEST(ToolStatus, EveryStatusButZeroIsToldAndFailsTheSwitch) {
         {1, true, "", {"zantex: UTIEXPRT exited with status 1"}},
         {126, true, "", {"zantex: UTIEXPRT exited with status 126"}},
         {127, false, "sh: 1: UTIEXPRT: not found", {"zantex: UTIEXPRT not found on PATH"}},  // the shell's answer
-        {127, true, "UTIEXPRT: dosbox is not installed (Debian package dosbox)",  // the tool's own answer
+        {127,
+         true,
+         "UTIEXPRT: dosbox is not installed (Debian package dosbox)",  // the tool's own answer
          {"zantex: UTIEXPRT exited with status 127: dosbox is not installed (Debian package dosbox)"}},
-        {1, true, "cannot open W:\\EXPORT\\CONF7.TXT", {"zantex: UTIEXPRT exited with status 1: cannot open W:\\EXPORT\\CONF7.TXT"}},
+        {1,
+         true,
+         "cannot open W:\\EXPORT\\CONF7.TXT",
+         {"zantex: UTIEXPRT exited with status 1: cannot open W:\\EXPORT\\CONF7.TXT"}},
         {130, true, "", {"zantex: UTIEXPRT exited with status 130"}},
         {-1, true, "", {"zantex: UTIEXPRT could not be started"}},
     };

@@ -112,10 +112,10 @@ protected:
     // What the idle calls saw while a window was up.
     struct Seen {
         bool any = false;
-        Screen first{};               // the screen at the first idle call
-        uint32_t firstAt = 0;         // and the time then
-        uint16_t firstShape = 0;      // and the cursor shape
-        Screen last{};                // the screen at the last idle call
+        Screen first{};                      // the screen at the first idle call
+        uint32_t firstAt = 0;                // and the time then
+        uint16_t firstShape = 0;             // and the cursor shape
+        Screen last{};                       // the screen at the last idle call
         std::vector<std::string> countdown;  // columns 32..33 of row 20, each time they changed
     };
     Seen seen;

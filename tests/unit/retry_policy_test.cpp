@@ -32,9 +32,7 @@ protected:
     struct Polls {
         uint32_t polls, yields, reads;
     };
-    Polls polls() const {
-        return {console->keyboard.polls, console->multitasker.yields, console->keyboard.reads};
-    }
+    Polls polls() const { return {console->keyboard.polls, console->multitasker.yields, console->keyboard.reads}; }
     void expectIdleOnEveryPass(const Polls& start) const {
         const Polls end = polls();
         EXPECT_GT(end.yields, start.yields);
@@ -66,8 +64,8 @@ TEST_F(RetryPolicy, LockThatClearsIsRetriedSilentlyThenThroughTheCountdown) {
     EXPECT_EQ(seen.firstAt - kStartTime, 75u + kHundredthsPerIdle);  // the three silent waits came first
     EXPECT_EQ(console->clock.delayPasses, 3 * kSilentWaitPasses);
     EXPECT_EQ(beeps(), 0);
-    EXPECT_EQ(windowLines(), (std::vector<std::string>{"(33:2) Error Reading File - Lock violation", kExport,
-                                                       kCountdownPrompt}));
+    EXPECT_EQ(windowLines(),
+              (std::vector<std::string>{"(33:2) Error Reading File - Lock violation", kExport, kCountdownPrompt}));
     EXPECT_EQ(textIn(seen.first, 13, 20, 52), kCountdownPrompt);
     // The retry came between nine and ten seconds after the prompt appeared.
     const uint32_t waited = now() - (kStartTime + 75);
@@ -183,8 +181,8 @@ TEST_F(RetryPolicy, DeviceErrorWithoutRetryIsShownOnceAndGivenUp) {
     EXPECT_EQ(fileReadRetry(handle, buffer, kBlock), -1);
 
     EXPECT_EQ(files.callCount(FileOp::Read), 1);
-    EXPECT_EQ(windowLines(), (std::vector<std::string>{"(21:4) Error Reading File - Drive not ready", kExport,
-                                                       kKeyPrompt}));
+    EXPECT_EQ(windowLines(),
+              (std::vector<std::string>{"(21:4) Error Reading File - Drive not ready", kExport, kKeyPrompt}));
     EXPECT_EQ(fileErrorState().code, 21);
     EXPECT_EQ(fileErrorState().action, 4);
     EXPECT_EQ(beeps(), 1);

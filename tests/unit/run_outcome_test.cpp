@@ -32,9 +32,9 @@ protected:
 TEST_F(Outcome, WindowThatGivesUpFailsTheSwitchAndTellsTheReason) {
     struct Case {
         const char* what;
-        int lockedReads;       // fake::kForever: the lock never clears
-        bool escape;           // ESC during the countdown
-        bool withReason;       // the host names a reason
+        int lockedReads;  // fake::kForever: the lock never clears
+        bool escape;      // ESC during the countdown
+        bool withReason;  // the host names a reason
         int16_t result;
         bool failed;
     } cases[] = {
@@ -57,8 +57,9 @@ TEST_F(Outcome, WindowThatGivesUpFailsTheSwitchAndTellsTheReason) {
 
         EXPECT_EQ(outcomeHasFailed(), c.failed);
         const std::vector<std::string> told =
-            c.failed && c.withReason ? std::vector<std::string>{std::string("zantex: cannot read utimsgs.txt: ") + kLocked}
-                     : std::vector<std::string>{};
+            c.failed && c.withReason
+                ? std::vector<std::string>{std::string("zantex: cannot read utimsgs.txt: ") + kLocked}
+                : std::vector<std::string>{};
         EXPECT_EQ(log.notices, told);
     }
 }
@@ -79,7 +80,7 @@ TEST_F(Outcome, ReasonsAreToldOncePerPathInTheOrderTheyCame) {
     EXPECT_EQ(fileCreate("B", plat::kModeReadDenyNone, 0), -1);
     EXPECT_EQ(fileOpen("A", plat::kModeReadDenyNone), -1);  // the same path again: still one line
     EXPECT_EQ(fileOpen("C", plat::kModeReadDenyNone), -1);
-    EXPECT_EQ(fileMakeDir("D"), -1);                  // an answer (the folder is there), never told
+    EXPECT_EQ(fileMakeDir("D"), -1);  // an answer (the folder is there), never told
     EXPECT_FALSE(outcomeHasFailed()) << "nothing is told before the switch ends";
     switchEnd();
 

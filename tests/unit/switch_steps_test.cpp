@@ -58,9 +58,7 @@ protected:
         files.addDir("WC");
         directories.folders = {{"/c", {"OLD", "Old", "WC30"}}};
     }
-    void TearDown() override {
-        dosPathsSet(DriveMap{});
-    }
+    void TearDown() override { dosPathsSet(DriveMap{}); }
 
     bool ready(const char* source, SwitchSource kind, const char* target) {
         console.stream.text.clear();

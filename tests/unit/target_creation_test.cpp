@@ -52,7 +52,7 @@ bool convert(fuzzcheck::Scenario& run, const Converter& c) {
     run.files.addDir("WC");
     toolFiles = &run.files;
     run.fakeConsole->process.onRun = exportTool;
-    run.fakeConsole->keyboard.pushKey(fake::kKeyEnter);  // no report
+    run.fakeConsole->keyboard.pushKey(fake::kKeyEnter);                   // no report
     run.fakeConsole->process.env["ZANTEX_SYSOP_PASSWORD"] = "SWORDFISH";  // no warning of the default
     switchBegin(c.switchName, c.parameters);
     if (c.switchName == std::string(kUsersSwitch))

@@ -51,6 +51,8 @@ std::string rep(size_t n, char c) { return std::string(n, c); }
 const std::string k127 = rep(127, 'a');
 const std::string k200 = rep(200, 'b');
 
+// One case a row.
+// clang-format off
 std::vector<ReaderCase> readerCases() {
     return {
         {"crlf lines", "ab\r\ncd\r\n", 2048, 128, {{0, "ab"}, {0, "cd"}, {-1, ""}}},
@@ -96,6 +98,7 @@ std::vector<ReaderCase> readerCases() {
          {{0, rep(100, 'r')}, {0, rep(73, 'r')}, {-1, ""}}},
     };
 }
+// clang-format on
 
 TEST_F(TextReaderTest, LinesAsTheReaderHandsThemOut) {
     for (const ReaderCase& c : readerCases()) {
@@ -140,7 +143,8 @@ TEST_F(TextReaderTest, EveryLineLengthAtEveryPlaceLeavesTheBytesBehindItsEnd) {
         }
     }
     for (const uint16_t bufferSize : {uint16_t{64}, uint16_t{2048}}) {
-        for (const int16_t limit : {int16_t{2}, int16_t{9}, int16_t{17}, int16_t{18}, int16_t{33}, int16_t{49}, int16_t{128}}) {
+        for (const int16_t limit :
+             {int16_t{2}, int16_t{9}, int16_t{17}, int16_t{18}, int16_t{33}, int16_t{49}, int16_t{128}}) {
             SCOPED_TRACE("buffer " + std::to_string(bufferSize) + ", limit " + std::to_string(limit));
             files.addFile("in.txt", data);
             largestAllowed = bufferSize;

@@ -72,8 +72,7 @@ TEST_F(UsersLog, RecordThatCannotBeAppended) {
     const std::string text = run();
     EXPECT_NE(text.find(" record 0 \"ANN\" could not be appended\n"), std::string::npos) << text;
     EXPECT_NE(text.find(" message: Unable to add record to (DST), aborting...\n"), std::string::npos) << text;
-    EXPECT_NE(text.find(" summary: 1 records read, 0 users converted, 0 skipped, 1 profiles\n"),
-              std::string::npos)
+    EXPECT_NE(text.find(" summary: 1 records read, 0 users converted, 0 skipped, 1 profiles\n"), std::string::npos)
         << text;
     EXPECT_EQ(text.find("reading stopped"), std::string::npos) << text;
 }

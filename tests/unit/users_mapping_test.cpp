@@ -58,17 +58,34 @@ protected:
 
 TEST_F(UsersMapping, EveryMappedFieldAndNothingElse) {
     Source s;
-    s.text(src::kUserName, "John Doe").text(src::kPassword, "secret").text(src::kPhone1, "(214)555-0101")
-        .text(src::kPhone2, "(214)555-0199").text(src::kProfileName, "Normal").text(src::kCity, "Dallas")
-        .text(src::kState, "TX").text(src::kText1, "first text").text(src::kText2, "second text")
-        .put(src::kByte2, 42, 1).put(src::kDate1, 33602, 2).put(src::kTime1, 45296, 4)
-        .put(src::kDate2, 33633, 2).put(src::kDate3, 33661, 2).put(src::kNumber1, 0x1234, 2)
-        .put(src::kNumber2, 0xBEEF, 2).put(src::kNumber3, 7, 2).put(src::kKbCount1, 100, 4)
-        .put(src::kKbCount2, 1, 4).put(src::kKbCount3, 0, 4);
+    s.text(src::kUserName, "John Doe")
+        .text(src::kPassword, "secret")
+        .text(src::kPhone1, "(214)555-0101")
+        .text(src::kPhone2, "(214)555-0199")
+        .text(src::kProfileName, "Normal")
+        .text(src::kCity, "Dallas")
+        .text(src::kState, "TX")
+        .text(src::kText1, "first text")
+        .text(src::kText2, "second text")
+        .put(src::kByte2, 42, 1)
+        .put(src::kDate1, 33602, 2)
+        .put(src::kTime1, 45296, 4)
+        .put(src::kDate2, 33633, 2)
+        .put(src::kDate3, 33661, 2)
+        .put(src::kNumber1, 0x1234, 2)
+        .put(src::kNumber2, 0xBEEF, 2)
+        .put(src::kNumber3, 7, 2)
+        .put(src::kKbCount1, 100, 4)
+        .put(src::kKbCount2, 1, 4)
+        .put(src::kKbCount3, 0, 4);
     Target t;
     ASSERT_TRUE(mapUser(t.bytes, s.bytes, s.length, profiles));
 
-    struct Expected { const char* field; uint16_t offset; std::string bytes; };
+    struct Expected {
+        const char* field;
+        uint16_t offset;
+        std::string bytes;
+    };
     const Expected expected[] = {
         {"userName", tgt::kUserName, padded("JOHN DOE", 25)},
         {"city", tgt::kCity, padded("DALLAS, TX", 24)},
@@ -110,7 +127,11 @@ TEST_F(UsersMapping, EveryMappedFieldAndNothingElse) {
 }
 
 TEST_F(UsersMapping, BlankNamesAreSkippedOthersKept) {
-    struct Case { std::string name; bool converted; std::string field; };
+    struct Case {
+        std::string name;
+        bool converted;
+        std::string field;
+    };
     const Case cases[] = {
         {"", false, ""},
         {"     ", false, ""},
@@ -144,7 +165,9 @@ TEST_F(UsersMapping, NameWithTopBitLengthIsBlank) {
 }
 
 TEST_F(UsersMapping, ComposedCity) {
-    struct Case { std::string city, state, field; };
+    struct Case {
+        std::string city, state, field;
+    };
     const Case cases[] = {
         {"Dallas", "TX", "DALLAS, TX"},
         {"", "TX", ", TX"},
@@ -234,8 +257,10 @@ TEST_F(UsersMapping, ByteCountsAreExactProducts) {
     const int32_t counts[] = {100, -1, 2097151, 2097152, 3000000, INT32_MAX, INT32_MIN};
     for (int32_t kb : counts) {
         Source s;
-        s.text(src::kUserName, "U").put(src::kKbCount1, static_cast<uint32_t>(kb), 4)
-            .put(src::kKbCount2, static_cast<uint32_t>(kb), 4).put(src::kKbCount3, static_cast<uint32_t>(kb), 4);
+        s.text(src::kUserName, "U")
+            .put(src::kKbCount1, static_cast<uint32_t>(kb), 4)
+            .put(src::kKbCount2, static_cast<uint32_t>(kb), 4)
+            .put(src::kKbCount3, static_cast<uint32_t>(kb), 4);
         Target t;
         ASSERT_TRUE(mapUser(t.bytes, s.bytes, s.length, profiles));
         const std::string expected = mbfDouble(int64_t{kb} * 1024);
@@ -249,7 +274,10 @@ TEST_F(UsersMapping, ByteCountsAreExactProducts) {
     EXPECT_EQ(twoTo31[6] & 0x80, 0);
 }
 
-struct ProfileCase { std::vector<std::string> names; std::vector<int> levels; };
+struct ProfileCase {
+    std::vector<std::string> names;
+    std::vector<int> levels;
+};
 
 TEST_F(UsersMapping, ProfileLevels) {
     const ProfileCase cases[] = {
@@ -301,7 +329,8 @@ TEST_F(UsersMapping, LevelsStopAt254) {
         std::string name = "P";  // appended, not "P" + ...: g++ 12 warns falsely (-Wrestrict) on that
         name += std::to_string(i);
         const int expected = i < 254 ? i + 1 : 254;
-        ASSERT_EQ(levelForProfile(profiles, reinterpret_cast<const uint8_t*>(name.data()), static_cast<uint16_t>(name.size())),
+        ASSERT_EQ(levelForProfile(profiles, reinterpret_cast<const uint8_t*>(name.data()),
+                                  static_cast<uint16_t>(name.size())),
                   expected)
             << name;
     }
@@ -312,7 +341,8 @@ TEST_F(UsersMapping, LevelsStopAt254) {
     for (int i = 299; i >= 0; i -= 7) {
         std::string name = "p";
         name += std::to_string(i);
-        EXPECT_EQ(levelForProfile(profiles, reinterpret_cast<const uint8_t*>(name.data()), static_cast<uint16_t>(name.size())),
+        EXPECT_EQ(levelForProfile(profiles, reinterpret_cast<const uint8_t*>(name.data()),
+                                  static_cast<uint16_t>(name.size())),
                   i < 254 ? i + 1 : 254)
             << name;
     }
@@ -328,7 +358,8 @@ TEST_F(UsersMapping, ProfileLengthIsBoundedByTheRecord) {
     a.text(src::kUserName, "U").text(src::kProfileName, "ABCDEFGHIJK");
     Target t;
     ASSERT_TRUE(mapUser(t.bytes, a.bytes, a.length, profiles));
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(profiles.first->name), 11), std::string("ABCDE\0\0\0\0\0\0", 11));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(profiles.first->name), 11),
+              std::string("ABCDE\0\0\0\0\0\0", 11));
 }
 
 }  // namespace

@@ -81,7 +81,8 @@ protected:
     std::string screenRow(int row) const {
         std::string text;
         const uint8_t* cells = console.video.cells();
-        for (int col = 0; col < plat::kScreenColumns; ++col) text += static_cast<char>(cells[2 * (row * plat::kScreenColumns + col)]);
+        for (int col = 0; col < plat::kScreenColumns; ++col)
+            text += static_cast<char>(cells[2 * (row * plat::kScreenColumns + col)]);
         return text.substr(0, text.find_last_not_of(' ') + 1);
     }
 
@@ -100,8 +101,7 @@ TEST_F(UsersConversion, CountRedrawnInPlace) {
     console.keyboard.pushKey(fake::kKeyEnter);
     convertUsers("SRC;DST");
 
-    EXPECT_EQ(console.stream.text,
-              "Processing . . . 12345678910111213\nFinished!\n\n" + kPromptText + "\n\n");
+    EXPECT_EQ(console.stream.text, "Processing . . . 12345678910111213\nFinished!\n\n" + kPromptText + "\n\n");
     EXPECT_EQ(screenRow(0), "Processing . . . 13");
     EXPECT_EQ(files.text("DST").size(), 400u * 13);
     EXPECT_EQ(files.text("DST").substr(400, 6), "USER0 ");
@@ -163,12 +163,12 @@ TEST_F(UsersConversion, ShortWriteEndsTheLoopAndTheReportFollows) {
     console.keyboard.pushKey(fake::kKeyEnter);
     convertUsers("SRC;DST");
     EXPECT_EQ(console.stream.text,
-              "Processing . . . 12\nUnable to add record to (DST), aborting...\nFinished!\n\n" +
-                  kPromptText + "R\n\n");
+              "Processing . . . 12\nUnable to add record to (DST), aborting...\nFinished!\n\n" + kPromptText + "R\n\n");
     EXPECT_EQ(files.text("DST").size(), 1000u);
     ASSERT_EQ(output.opened, std::vector<std::string>{"R"});
     EXPECT_NE(output.written.find(" A           -      1\n"), std::string::npos);
-    EXPECT_NE(output.written.find(" B           -      2\n"), std::string::npos) << "the failed user's profile is listed";
+    EXPECT_NE(output.written.find(" B           -      2\n"), std::string::npos)
+        << "the failed user's profile is listed";
 }
 
 // A source that another program holds open, shut to others, cannot be opened: the target made
@@ -203,8 +203,9 @@ TEST_F(UsersConversion, FailedReadEndsTheLoopWithItsMessage) {
         files.addFault(fault);
         console.keyboard.pushKey(fake::kKeyEnter);
         convertUsers("SRC;DST");
-        EXPECT_EQ(console.stream.text, "Processing . . . 1\nUnable to read record from (SRC), aborting...\nFinished!\n\n" +
-                                           kPromptText + "\n\n")
+        EXPECT_EQ(
+            console.stream.text,
+            "Processing . . . 1\nUnable to read record from (SRC), aborting...\nFinished!\n\n" + kPromptText + "\n\n")
             << name;
         EXPECT_EQ(files.text("DST").size(), 800u) << name;
         EXPECT_EQ(files.openHandleCount(), 0) << name;
@@ -281,8 +282,7 @@ TEST_F(UsersReport, PromptEditing) {
     console.keyboard.pushKey(fake::keyOf(plat::kScanLeft, 0));
     console.keyboard.pushKey(fake::kKeyEnter);
     writeLevelReport(profiles);
-    EXPECT_EQ(console.stream.text,
-              kPromptText + "ABCDEFGHI\b \b\b \b\n\n");
+    EXPECT_EQ(console.stream.text, kPromptText + "ABCDEFGHI\b \b\b \b\n\n");
     EXPECT_EQ(output.opened, std::vector<std::string>{"ABCDEFG"});
 }
 
@@ -294,16 +294,19 @@ TEST_F(UsersReport, PromptTakesCharactersAsTypedAndNoControlCharacters) {
                                    fake::keyOf(0x2B, 0x1C), fake::keyOf(0x0E, 0x7F)})
         console.keyboard.pushKey(control);
     console.keyboard.pushText("r");
-    console.keyboard.pushTyped(0x0082, "\xc3\xa9");        // é, a code page 437 character
-    console.keyboard.pushTyped(0x00FE, "\xe2\x82\xac");    // the euro sign, which has no cell
+    console.keyboard.pushTyped(0x0082, "\xc3\xa9");      // é, a code page 437 character
+    console.keyboard.pushTyped(0x00FE, "\xe2\x82\xac");  // the euro sign, which has no cell
     console.keyboard.pushText("ABCDEFGH");
     console.keyboard.pushKey(fake::keyOf(plat::kScanBackspace, 8));
     console.keyboard.pushKey(fake::keyOf(plat::kScanBackspace, 8));
     console.keyboard.pushTyped(0x0084, "\xc3\xa4");
     console.keyboard.pushKey(fake::kKeyEnter);
     writeLevelReport(profiles);
-    EXPECT_EQ(console.stream.text, kPromptText + "r\xc3\xa9\xe2\x82\xac" "ABCDEF\b \b\b \b\xc3\xa4\n\n");
-    EXPECT_EQ(output.opened, std::vector<std::string>{"r\xc3\xa9\xe2\x82\xac" "ABCD\xc3\xa4"});
+    EXPECT_EQ(console.stream.text, kPromptText +
+                                       "r\xc3\xa9\xe2\x82\xac"
+                                       "ABCDEF\b \b\b \b\xc3\xa4\n\n");
+    EXPECT_EQ(output.opened, std::vector<std::string>{"r\xc3\xa9\xe2\x82\xac"
+                                                      "ABCD\xc3\xa4"});
 }
 
 TEST_F(UsersReport, UnopenableDestinationWritesNothingAndFreesTheList) {
@@ -313,8 +316,7 @@ TEST_F(UsersReport, UnopenableDestinationWritesNothingAndFreesTheList) {
     console.keyboard.pushText("PRN");
     console.keyboard.pushKey(fake::kKeyEnter);
     writeLevelReport(profiles);
-    EXPECT_EQ(console.stream.text,
-              kPromptText + "PRN\n\n");
+    EXPECT_EQ(console.stream.text, kPromptText + "PRN\n\n");
     EXPECT_EQ(output.written, "");
     EXPECT_EQ(output.closes, 0);
     EXPECT_EQ(profiles.first, nullptr);

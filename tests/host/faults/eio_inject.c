@@ -76,7 +76,9 @@ static ssize_t allowed(int fd, const char* limitName, off_t offset, size_t count
     return -1;
 }
 
-#define NEXT(name) static __typeof__(name)* next_##name; if (!next_##name) next_##name = dlsym(RTLD_NEXT, #name)
+#define NEXT(name)                        \
+    static __typeof__(name)* next_##name; \
+    if (!next_##name) next_##name = dlsym(RTLD_NEXT, #name)
 
 static void makeNote(const char* path) {
     int (*realOpen)(const char*, int, ...) = dlsym(RTLD_NEXT, "open");
