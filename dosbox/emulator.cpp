@@ -154,11 +154,8 @@ int waitFor(pid_t child, long milliseconds, int* endingSignal) {
 }
 
 // DOSBox ends within milliseconds of SIGTERM; one that does not is killed after the grace time.
-void stop(pid_t child) {
-    host::endWithGrace(child);
-    int waitStatus = 0;
-    while (waitpid(child, &waitStatus, 0) < 0 && errno == EINTR) {}
-}
+// What ends is reaped there; what cannot be ended is left rather than waited for without end.
+void stop(pid_t child) { host::endWithGrace(child); }
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 
 #include "inspect/listing.h"
 
@@ -122,11 +123,10 @@ void Findings::finish() {
         if (rule.grade == kNote && mode_ != Mode::Check) continue;
         char place[48];
         formatPlace(place, sizeof place, rule.lastShown);
-        char more[32];
-        groupedNumber(more, sizeof more, rule.count - kShownPerRule);
+        const std::string more = grouped(rule.count - kShownPerRule);
         char line[160];
-        std::snprintf(line, sizeof line, "%s: and %s more of the same as %s, byte %llu", rule.grade, more, place,
-                      static_cast<unsigned long long>(rule.lastOffset));
+        std::snprintf(line, sizeof line, "%s: and %s more of the same as %s, byte %llu", rule.grade, more.c_str(),
+                      place, static_cast<unsigned long long>(rule.lastOffset));
         putLine(line);
     }
 }

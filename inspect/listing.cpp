@@ -33,17 +33,6 @@ void putWithin(Writer& out, const char* line) {
     out.put('\n');
 }
 
-void groupedNumber(char* buffer, size_t size, unsigned long long value) {
-    char digits[24];
-    const int n = std::snprintf(digits, sizeof digits, "%llu", value);
-    std::string grouped;
-    for (int i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0) grouped += ',';
-        grouped += digits[i];
-    }
-    std::snprintf(buffer, size, "%s", grouped.c_str());
-}
-
 size_t numberText(char* buffer, size_t size, double value) {
     if (!(std::fabs(value) < kLargestShown)) {
         std::snprintf(buffer, size, "%s", value > 0 ? "over 10^11" : "under -10^11");

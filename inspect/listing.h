@@ -12,9 +12,6 @@ inline constexpr size_t kListingWidth = 79;
 // spaces (a word longer than a line is broken where the line ends).
 void putWithin(Writer& out, const char* line);
 
-// 139900 as "139,900".
-void groupedNumber(char* buffer, size_t size, unsigned long long value);
-
 // A stored real as text of at most kNumberTextWidth characters: a whole number in its digits,
 // another with three decimals (one when large), one too small for them as "under 0.001" and
 // one beyond the digits as "over 10^11" (the signs' words turned for negative values).

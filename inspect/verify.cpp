@@ -399,9 +399,7 @@ void putTextDifference(Writer& w, const uint8_t* expected, const uint8_t* found,
     unsigned long line = 1;
     for (size_t i = 0; i < at; ++i) line += expected[i] == kTextLineEnd ? 1 : 0;
     size_t expectedLength = 0;
-    size_t foundLength = 0;
     const size_t start = lineAround(expected, area, at, &expectedLength);
-    lineAround(found, area, start, &foundLength);
     w.format("text line %lu: expected ", line);
     putQuoted(w, expected + start, expectedLength);
     w.put(", found ");
