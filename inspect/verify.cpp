@@ -17,7 +17,6 @@
 #include "inspect/record_fields.h"
 #include "msgs/base.h"
 #include "msgs/export.h"
-#include "msgs/msg_log.h"
 #include "platform/stream.h"
 #include "run/outcome.h"
 #include "run/switch_run.h"
@@ -326,37 +325,6 @@ int verifyUsers(VerifyFile source, VerifyFile target, Writer& out, Writer& err) 
 
 namespace {
 
-// Tells a read of the export file that failed from the end of its data.
-class ReadWatch : public ExportWatcher {
-public:
-    explicit ReadWatch(const TextReader& reader) : reader_(reader) { msgLogWatch(this); }
-    ~ReadWatch() override { msgLogWatch(nullptr); }
-    ReadWatch(const ReadWatch&) = delete;
-    ReadWatch& operator=(const ReadWatch&) = delete;
-
-    void fieldLine(int, const char*) override {}
-    void textLine(const char*) override {}
-    void fieldCut(int, uint32_t, uint32_t) override {}
-    void lineSplit(uint32_t) override {}
-    void textCut(uint16_t, uint32_t) override {}
-    void textEnded(int16_t readResult) override { see(readResult); }
-    void recordsEnd(const TextReader*, RecordsEnd why, int16_t readResult) override {
-        if (why == RecordsEnd::FieldLine) see(readResult);
-    }
-    bool failed() const { return failed_; }
-    uint16_t code() const { return code_; }
-
-private:
-    void see(int16_t readResult) {
-        if (readResult != -1 || (reader_.flags & kTextEndOfData) != 0 || failed_) return;
-        failed_ = true;
-        code_ = fileErrorState().code;
-    }
-    const TextReader& reader_;
-    bool failed_ = false;
-    uint16_t code_ = 0;
-};
-
 // The inspector waits on nobody: a failed read of the export file is given up at once.
 struct NoRetries {
     NoRetries() { fileRetrySetNeverAsk(true); }
@@ -440,11 +408,19 @@ int verifyExport(VerifyFile source, VerifyFile target, Writer& out, Writer& err)
 
     Tally tally{"message", "messages", "message"};
     Difference difference;
-    ReadWatch watch(reader);
+    // A read given up on ends the comparison: the source cannot say what the rest would be.
+    bool sourceFailed = false;
+    uint16_t failureCode = 0;
     bool targetGoesOn = headerBytes == kBlockSize;
     for (unsigned long long n = 1;; ++n) {
         int32_t number = 0;
-        const bool have = readExportRecord(&reader, base.get(), &number) == 1;
+        const int16_t read = readExportRecord(&reader, base.get(), &number);
+        if (read == -1) {
+            sourceFailed = true;
+            failureCode = fileErrorState().code;
+            break;
+        }
+        const bool have = read == 1;
         if (have) counts.add(number);
         TargetMessage state = TargetMessage::End;
         uint32_t got = 0;
@@ -509,9 +485,8 @@ int verifyExport(VerifyFile source, VerifyFile target, Writer& out, Writer& err)
         case TargetMessage::End: w->put(", found the end of the target\n"); break;
         }
     }
-    const bool sourceFailed = watch.failed();
     textClose(&reader);
-    if (sourceFailed) return unreadable(source, lineReaderFailure(source.path, watch.code()), err);
+    if (sourceFailed) return unreadable(source, lineReaderFailure(source.path, failureCode), err);
     if (targetFile.failed()) return unreadable(target, targetFile.reason(), err);
 
     // The header block: the counts the run stores at its end.
