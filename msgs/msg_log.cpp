@@ -74,14 +74,13 @@ void msgLogTextCut(uint16_t kept, uint32_t leftOut) {
                  static_cast<unsigned long>(leftOut));
 }
 
-void msgLogTextEnded(int16_t readResult) {
+void msglog_detail::textEnded(int16_t readResult) {
     if (msglog_detail::watcher != nullptr) msglog_detail::watcher->textEnded(readResult);
     if (!convlogOn()) return;
     state().textEnded = readResult;
 }
 
-void msgLogRecordRead(const TextReader* reader, uint16_t textBytes) {
-    if (!convlogOn()) return;
+void msglog_detail::recordRead(const TextReader* reader, uint16_t textBytes) {
     MsgLogState& s = state();
     s.textBytes = textBytes;
     s.endOffset = textOffset(reader);
@@ -106,8 +105,7 @@ void msgLogRecordsEnd(const TextReader* reader, RecordsEnd why, int16_t readResu
                  static_cast<unsigned long>(textOffset(reader)));
 }
 
-void msgLogWritten(int32_t number, uint8_t blockCount) {
-    if (!convlogOn()) return;
+void msglog_detail::written(int32_t number, uint8_t blockCount) {
     MsgLogState& s = state();
     convlogEvent("record %lu: message %ld written, %u blocks, %u text bytes", current(), static_cast<long>(number),
                  unsigned{blockCount}, unsigned{s.textBytes});

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "fileio/textreader.h"
+#include "run/convlog.h"
 
 enum class RecordsEnd : uint8_t {
     FieldLine,   // a field line could not be read (readResult says why)
@@ -30,8 +31,12 @@ public:
 };
 
 namespace msglog_detail {
-extern ExportWatcher* watcher;
-}
+// Hidden: the test for a watcher, made for every line, is one instruction.
+extern ExportWatcher* watcher __attribute__((visibility("hidden")));
+void textEnded(int16_t readResult);
+void recordRead(const TextReader* reader, uint16_t textBytes);
+void written(int32_t number, uint8_t blockCount);
+}  // namespace msglog_detail
 
 // Watches the reading from now on (nullptr: nobody watches).
 void msgLogWatch(ExportWatcher* watcher);
@@ -53,13 +58,20 @@ void msgLogFieldCut(int line, uint32_t length, uint32_t kept);
 void msgLogLineSplit(uint32_t kept);
 // The text did not fit the message: kept bytes stay, the lines of leftOut bytes are dropped.
 void msgLogTextCut(uint16_t kept, uint32_t leftOut);
+// The per-message calls are inline: they come for every message, and mostly nobody listens.
 // The text lines ended with readResult (0 for the end line).
-void msgLogTextEnded(int16_t readResult);
+inline void msgLogTextEnded(int16_t readResult) {
+    if (msglog_detail::watcher != nullptr || convlogOn()) msglog_detail::textEnded(readResult);
+}
 // A record was read whole; the reader stands behind it.
-void msgLogRecordRead(const TextReader* reader, uint16_t textBytes);
+inline void msgLogRecordRead(const TextReader* reader, uint16_t textBytes) {
+    if (convlogOn()) msglog_detail::recordRead(reader, textBytes);
+}
 // The records end at the record being read. readResult: the failed read's result (FieldLine).
 void msgLogRecordsEnd(const TextReader* reader, RecordsEnd why, int16_t readResult);
 // The message just read was appended.
-void msgLogWritten(int32_t number, uint8_t blockCount);
+inline void msgLogWritten(int32_t number, uint8_t blockCount) {
+    if (convlogOn()) msglog_detail::written(number, blockCount);
+}
 // The run's end: the counts, and whether they were stored in the header block.
 void msgLogFinish(int32_t highest, int32_t lowest, int32_t written, bool stored);

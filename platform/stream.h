@@ -6,6 +6,17 @@
 
 namespace plat {
 
+// A running count drawn in place: its digits at column of the cursor's row, redrawn for every
+// record.
+struct CountText {
+    char digits[10] = {'0'};  // room for every uint32_t
+    uint8_t length = 1;
+    uint8_t column = 0;
+    // Set by a stream that keeps the count and draws it only when it is next called: while set,
+    // a new value of the digits needs no call of the stream.
+    bool held = false;
+};
+
 class ConsoleStream {
 public:
     virtual ~ConsoleStream() = default;
@@ -20,6 +31,15 @@ public:
     virtual void windowText(const char* text, size_t length) = 0;
     // Makes everything written so far visible (screen presented, output flushed).
     virtual void flush() = 0;
+    // The count's digits at its column of the cursor's row, the cursor behind them, as
+    // moveCursor and write draw them. A stream may hold the count instead (count.held) and
+    // draw it, as it stands then, before whatever it is asked next.
+    virtual void showCount(CountText& count) {
+        moveCursor(count.column, row());
+        write(count.digits, count.length);
+    }
+    // The count is going away: a stream that holds it draws it now.
+    virtual void releaseCount(CountText&) {}
 };
 
 // A text file or device opened for writing; "\n" goes out as CR LF.

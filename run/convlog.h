@@ -9,8 +9,9 @@
 #include <string>
 
 namespace convlog_detail {
-extern bool enabled;
-}
+// Hidden: the test of the flag is one instruction, not a load of its address first.
+extern bool enabled __attribute__((visibility("hidden")));
+}  // namespace convlog_detail
 
 // Reads ZANTEX_LOG once, at start-up.
 void convlogLoad();

@@ -77,7 +77,7 @@ void refuseExisting(const SwitchPath& target) {
 
 void RunningCount::start() {
     conPrintf("Processing . . . ");
-    column_ = conWhereX();
+    count_.column = static_cast<uint8_t>(conWhereX() - 1);
 }
 
 void RunningCount::finished() { conPrintf("\nFinished!\n\n"); }

@@ -5,7 +5,6 @@
 #pragma once
 #include <charconv>
 #include <cstdint>
-#include <limits>
 #include <span>
 #include <string>
 
@@ -40,27 +39,33 @@ void refuseExisting(const SwitchPath& target);
 // "Processing . . . " and the number of records so far, redrawn in place behind it.
 class RunningCount {
 public:
+    RunningCount() = default;
+    RunningCount(const RunningCount&) = delete;
+    RunningCount& operator=(const RunningCount&) = delete;
+    ~RunningCount() {
+        if (count_.held) conReleaseCount(count_);
+    }
     // Prints "Processing . . . " and notes the column behind it.
     void start();
     // The count over the previous one: it only grows, so no old digit remains.
     // Formatted here rather than through printf: it is redrawn for every record. The next
-    // count mostly differs from the last one only in its last digit.
+    // count mostly differs from the last one only in its last digit. A stream that holds the
+    // count (plain output, where only its last value is ever seen) needs no call for it.
     void show(uint32_t count) {
-        if (count == shown_ + 1 && length_ > 0 && digits_[length_ - 1] != '9') {
-            ++digits_[length_ - 1];
+        char& last = count_.digits[count_.length - 1];
+        if (count == shown_ + 1 && last != '9') {
+            ++last;
         } else {
-            length_ = static_cast<size_t>(std::to_chars(digits_, digits_ + sizeof digits_, count).ptr - digits_);
+            const auto end = std::to_chars(count_.digits, count_.digits + sizeof count_.digits, count).ptr;
+            count_.length = static_cast<uint8_t>(end - count_.digits);
         }
         shown_ = count;
-        conGotoXY(column_, conWhereY());
-        conWrite(digits_, length_);
+        if (!count_.held) conShowCount(count_);
     }
     // "\nFinished!\n\n": every record was taken.
     static void finished();
 
 private:
-    int column_ = 0;
-    uint32_t shown_ = 0;
-    size_t length_ = 0;
-    char digits_[std::numeric_limits<uint32_t>::digits10 + 1] = {};
+    uint32_t shown_ = 0;     // the value of the digits
+    plat::CountText count_;  // "0" until the first show
 };

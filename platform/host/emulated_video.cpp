@@ -19,16 +19,6 @@ uint16_t EmulatedVideo::equipmentList() { return plat::kEquipment80x25Color; }
 uint8_t EmulatedVideo::videoMode() { return plat::kTextMode3; }
 uint8_t EmulatedVideo::rowsByte() { return plat::kRowsLessOne; }
 
-void EmulatedVideo::setCursorPosition(uint8_t col, uint8_t row) {
-    cursorCol_ = col;
-    cursorRow_ = row;
-}
-
-void EmulatedVideo::cursorPosition(uint8_t& col, uint8_t& row) {
-    col = cursorCol_;
-    row = cursorRow_;
-}
-
 void EmulatedVideo::setCursorShape(uint16_t shape) { cursorShape_ = shape; }
 uint16_t EmulatedVideo::cursorShape() { return cursorShape_; }
 

@@ -6,7 +6,8 @@
 
 namespace host {
 
-class EmulatedVideo : public plat::VideoBios {
+// Final, with the cursor calls inline: the full-screen stream reaches them for every count.
+class EmulatedVideo final : public plat::VideoBios {
 public:
     EmulatedVideo();
     uint8_t* screenMemory(uint32_t segOff) override;
@@ -15,8 +16,14 @@ public:
     uint16_t equipmentList() override;
     uint8_t videoMode() override;
     uint8_t rowsByte() override;
-    void setCursorPosition(uint8_t col, uint8_t row) override;
-    void cursorPosition(uint8_t& col, uint8_t& row) override;
+    void setCursorPosition(uint8_t col, uint8_t row) override {
+        cursorCol_ = col;
+        cursorRow_ = row;
+    }
+    void cursorPosition(uint8_t& col, uint8_t& row) override {
+        col = cursorCol_;
+        row = cursorRow_;
+    }
     void setCursorShape(uint16_t shape) override;
     uint16_t cursorShape() override;
     void clearWindow(uint8_t attr, uint8_t top, uint8_t left, uint8_t bottom, uint8_t right) override;
@@ -24,6 +31,7 @@ public:
 
     // Cells and cursor as the renderer reads them.
     const uint8_t* cells() const { return memory_; }
+    uint8_t* cells() { return memory_; }
     uint8_t cursorCol() const { return cursorCol_; }
     uint8_t cursorRow() const { return cursorRow_; }
 

@@ -62,6 +62,17 @@ void LineView::moveCursor(uint8_t col) {
     if (showing_) column_ = col;
 }
 
+// Most of a count's digits are as they were: only the ones that changed are assigned.
+void LineView::showCount(uint8_t col, const char* digits, size_t length) {
+    column_ = col;
+    if (column_ + length > line_.size()) line_.resize(column_ + length, " ");
+    for (size_t i = 0; i < length; ++i) {
+        std::string& character = line_[column_ + i];
+        if (character.size() != 1 || character[0] != digits[i]) character.assign(1, digits[i]);
+    }
+    column_ += length;
+}
+
 void LineView::clearScreen() {
     if (showing_ && !line_.empty()) finishLine();
     column_ = 0;

@@ -19,6 +19,8 @@ public:
 
     void write(const char* text, size_t length);
     void moveCursor(uint8_t col);
+    // While showing: moveCursor(col), then write of ASCII digits (a count redrawn in place).
+    void showCount(uint8_t col, const char* digits, size_t length);
     void clearScreen();
     void windowText(const char* text, size_t length);
 

@@ -58,6 +58,7 @@ void PlainStream::putByte(char byte) {
 }
 
 void PlainStream::write(const char* text, size_t length) {
+    settle();
     // Text over what the line holds already (a count redrawn in place): straight into the line
     // up to its first control character, as putByte would place it; the rest goes byte by byte.
     size_t i = 0;
@@ -84,27 +85,55 @@ void PlainStream::write(const char* text, size_t length) {
 }
 
 void PlainStream::clearScreen() {
+    settle();
     if (!line_.empty()) finishLine();
     column_ = 0;
     row_ = 0;
 }
 
-uint8_t PlainStream::column() { return static_cast<uint8_t>(column_ > 255 ? 255 : column_); }
-uint8_t PlainStream::row() { return row_; }
+uint8_t PlainStream::column() {
+    settle();
+    return static_cast<uint8_t>(column_ > 255 ? 255 : column_);
+}
+
+uint8_t PlainStream::row() {
+    settle();
+    return row_;
+}
 
 void PlainStream::moveCursor(uint8_t col, uint8_t row) {
+    settle();
     column_ = col;
     row_ = row;
 }
 
 void PlainStream::windowText(const char* text, size_t length) {
-    flushLines();
+    flushLines();  // the held count first
     std::string lineText(text, length);
     lineText += '\n';
     writeAll(STDERR_FILENO, lineText.data(), lineText.size());
 }
 
+void PlainStream::showCount(plat::CountText& count) {
+    settle();
+    count_ = &count;
+    count.held = true;
+}
+
+void PlainStream::releaseCount(plat::CountText& count) {
+    if (count_ == &count) drawCount();
+}
+
+void PlainStream::drawCount() {
+    plat::CountText& count = *count_;
+    count_ = nullptr;
+    count.held = false;
+    moveCursor(count.column, row_);
+    write(count.digits, count.length);
+}
+
 void PlainStream::drain(bool all) {
+    settle();
     if (all && shown_ < line_.size()) {
         pending_.append(line_, shown_, std::string::npos);
         shown_ = line_.size();

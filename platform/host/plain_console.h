@@ -19,13 +19,25 @@ public:
     void moveCursor(uint8_t col, uint8_t row) override;
     void windowText(const char* text, size_t length) override;
     void flush() override;
+    // Holds the count: only its last value before the line goes on is ever seen, so it is put
+    // into the line when the stream is next called (or the count is released), not every time.
+    void showCount(plat::CountText& count) override;
+    void releaseCount(plat::CountText& count) override;
     // Writes the complete lines only: a line still being drawn (an in-place count) is kept
     // back, so it shows once with its final value even when a key wait comes in between.
     void flushLines();
     // The line being drawn, as it stands (a prompt waiting for its answer).
-    const std::string& currentLine() const { return line_; }
+    const std::string& currentLine() {
+        settle();
+        return line_;
+    }
 
 private:
+    // Every call starts with this: a held count is drawn before anything that comes after it.
+    void settle() {
+        if (count_ != nullptr) drawCount();
+    }
+    void drawCount();
     void finishLine();
     void putByte(char byte);
     void drain(bool all);
@@ -33,8 +45,9 @@ private:
     std::string line_;  // the current line as it stands on the screen
     size_t column_ = 0;
     uint8_t row_ = 0;
-    size_t shown_ = 0;     // bytes of line_ already sent (before a wait for input)
-    std::string pending_;  // whole lines not yet written
+    size_t shown_ = 0;                  // bytes of line_ already sent (before a wait for input)
+    std::string pending_;               // whole lines not yet written
+    plat::CountText* count_ = nullptr;  // the count held, not yet in line_
 };
 
 class PlainKeyboard : public plat::KeyboardBios {

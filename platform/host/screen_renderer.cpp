@@ -123,6 +123,9 @@ void ScreenRenderer::render(const uint8_t* cells, uint8_t col, uint8_t row, uint
         atCol_ = -1;
     }
     for (int r = 0; r < rows; ++r) {
+        // A row without a changed cell sends nothing: compared whole rather than cell by cell.
+        const int rowOffset = 2 * r * kColumns;
+        if (!full && std::memcmp(cells + rowOffset, shown_ + rowOffset, 2 * static_cast<size_t>(cols)) == 0) continue;
         for (int c = 0; c < cols; ++c) {
             const int offset = 2 * (r * kColumns + c);
             const uint8_t* cell = cells + offset;

@@ -98,6 +98,25 @@ void TeletypeStream::windowText(const char* text, size_t length) {
     if (lines_ != nullptr) lines_->windowText(text, length);
 }
 
+// The count's digits are ASCII and stay on the row: into the cells as write would put them,
+// without its per-byte look at the text. A count that reaches the last column (where the
+// teletype wraps) goes the general way.
+void TeletypeStream::showCount(plat::CountText& count) {
+    if (count.column + count.length > kLastColumn) {
+        ConsoleStream::showCount(count);
+        return;
+    }
+    const uint8_t row = video_.cursorRow() > kLastRow ? kLastRow : video_.cursorRow();
+    if (lines_ != nullptr && lines_->showing()) lines_->showCount(count.column, count.digits, count.length);
+    uint8_t* cell = video_.cells() + plat::cellOffset(count.column, row);
+    for (size_t i = 0; i < count.length; ++i) {
+        cell[2 * i] = static_cast<uint8_t>(count.digits[i]);
+        cell[2 * i + 1] = kTextAttr;
+    }
+    video_.setCursorPosition(static_cast<uint8_t>(count.column + count.length), row);
+    if (written_) written_();
+}
+
 void TeletypeStream::flush() {
     if (present_) present_();
 }

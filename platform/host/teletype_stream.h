@@ -24,6 +24,8 @@ public:
     // as lines.
     void windowText(const char* text, size_t length) override;
     void flush() override;
+    // Drawn for every record: the digits straight into the cells (see the .cpp).
+    void showCount(plat::CountText& count) override;
     // Also hands everything written to lines (shown while the terminal is too small).
     void setLineView(LineView* lines) { lines_ = lines; }
 

@@ -59,6 +59,56 @@ TEST(PlainStream, InPlaceCountShowsOnceWithItsFinalValue) {
     EXPECT_EQ(out.take(), "ANSWER\n\nYb\n");
 }
 
+// A count the stream holds is drawn as it stands when the stream is next called, before what
+// that call does; it is held again only when shown again.
+TEST(PlainStream, HeldCountIsDrawnBeforeTheNextCall) {
+    struct Case {
+        const char* name;
+        void (*next)(host::PlainStream&, plat::CountText&);
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"a message behind it", [](host::PlainStream& s, plat::CountText&) { put(s, "\nUnable to add record\n"); },
+         "Processing . . . 13\nUnable to add record\n\n"},
+        {"text over it", [](host::PlainStream& s, plat::CountText&) { put(s, "\rX"); }, "Xrocessing . . . 13\n"},
+        {"a cursor move and text",
+         [](host::PlainStream& s, plat::CountText&) {
+             s.moveCursor(2, s.row());
+             put(s, "Y");
+         },
+         "PrYcessing . . . 13\n"},
+        {"the column asked", [](host::PlainStream& s, plat::CountText&) { put(s, std::to_string(s.column())); },
+         "Processing . . . 1319\n"},
+        {"the line as it stands", [](host::PlainStream& s, plat::CountText&) { put(s, s.currentLine().substr(15)); },
+         "Processing . . . 13. 13\n"},
+        {"a flush", [](host::PlainStream& s, plat::CountText&) { s.flush(); }, "Processing . . . 13\n"},
+        {"released", [](host::PlainStream& s, plat::CountText& count) { s.releaseCount(count); },
+         "Processing . . . 13\n"},
+    };
+    for (const Case& c : cases) {
+        CapturedStdout out;
+        {
+            host::PlainStream stream;
+            put(stream, "Processing . . . ");
+            plat::CountText count;
+            count.column = stream.column();
+            count.digits[0] = '9';
+            stream.showCount(count);
+            EXPECT_TRUE(count.held) << c.name;
+            // Held: new digits need no call.
+            count.digits[0] = '1';
+            count.digits[1] = '3';
+            count.length = 2;
+            c.next(stream, count);
+            EXPECT_FALSE(count.held) << c.name;
+            // No longer held: digits changed now are not drawn.
+            count.digits[1] = '7';
+            put(stream, "\n");
+        }
+        EXPECT_EQ(out.take(), c.shown) << c.name;
+    }
+}
+
 // Text written over the line goes in place up to a control character, which then acts as ever.
 TEST(PlainStream, TextOverTheLineKeepsItsControlCharacters) {
     const struct {

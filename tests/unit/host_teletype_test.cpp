@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "platform/host/emulated_video.h"
+#include "platform/host/line_view.h"
 #include "platform/host/teletype_stream.h"
 
 namespace {
@@ -96,6 +99,52 @@ TEST(TeletypeStream, HostTextTakesOneCellPerCharacter) {
         put(t, c.text);
         EXPECT_EQ(rowText(v, 0), c.cells) << c.name;
         EXPECT_EQ(t.column(), c.cells.size()) << c.name;
+    }
+}
+
+// A count drawn by showCount leaves the cells, the cursor and the small terminal's line as the
+// cursor move and the write it stands for do, also where its digits reach the last column and
+// wrap, on the bottom row.
+TEST(TeletypeStream, CountDrawsAsTheMoveAndTheWriteItStandsFor) {
+    struct Case {
+        uint8_t column, row;
+        const char* before;  // on the row already
+        const char* digits;
+    };
+    const Case cases[] = {
+        {17, 3, "Processing . . . 99", "100"},
+        {17, 3, "Processing . . . 1234", "1235"},
+        {74, 10, "", "12345"},   // ends in column 78, the cursor in 79
+        {75, 10, "", "12345"},   // the last digit in column 79: the line wraps
+        {76, 24, "", "987654"},  // wraps at the bottom row: the screen scrolls
+    };
+    for (const Case& c : cases) {
+        host::EmulatedVideo viaWrite, viaCount;
+        host::LineView linesWrite, linesCount;
+        linesWrite.setShowing(true, "<el>");
+        linesCount.setShowing(true, "<el>");
+        host::TeletypeStream byWrite(viaWrite, nullptr, nullptr), byCount(viaCount, nullptr, nullptr);
+        byWrite.setLineView(&linesWrite);
+        byCount.setLineView(&linesCount);
+        plat::CountText count;
+        count.column = c.column;
+        count.length = static_cast<uint8_t>(std::string(c.digits).size());
+        std::copy(c.digits, c.digits + count.length, count.digits);
+        for (host::TeletypeStream* t : {&byWrite, &byCount}) {
+            t->moveCursor(0, c.row);
+            put(*t, c.before);
+        }
+        byWrite.moveCursor(c.column, byWrite.row());
+        put(byWrite, c.digits);
+        byCount.showCount(count);
+        EXPECT_EQ(std::memcmp(viaWrite.cells(), viaCount.cells(), plat::kScreenBytes), 0) << c.column << c.digits;
+        EXPECT_EQ(byCount.column(), byWrite.column()) << c.column << c.digits;
+        EXPECT_EQ(byCount.row(), byWrite.row()) << c.column << c.digits;
+        std::string sentWrite, sentCount;
+        linesWrite.take(sentWrite);
+        linesCount.take(sentCount);
+        EXPECT_EQ(sentCount, sentWrite) << c.column << c.digits;
+        EXPECT_FALSE(count.held);
     }
 }
 
