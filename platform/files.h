@@ -55,9 +55,10 @@ public:
     // whence: kSeekStart, kSeekCurrent or kSeekEnd; returns the new position.
     virtual int64_t seek(int handle, int64_t offset, int whence) = 0;
     // seek(handle, offset, kSeekStart), then read(handle, buffer, count): kMoveFailed when the
-    // seek failed, else the read's answer. bytes is set to where the bytes read lie: buffer, or
-    // the service's own copy of them (nothing copied), which stays as it is until the next call
-    // on handle. A service that keeps no copy answers through the two calls.
+    // seek failed, else the read's answer. bytes is set to buffer, or, for a read of the whole
+    // count, maybe to the service's own copy of the bytes (nothing is then copied), which stays
+    // as it is until the next call on handle. A service that keeps no copy answers through the
+    // two calls.
     virtual int32_t readAt(int handle, int64_t offset, void* buffer, uint32_t count, const uint8_t*& bytes);
     // seek(handle, 0, kSeekEnd), then, when the end lies in [lowest, highest], write(handle,
     // buffer, count) there: kMoveFailed when the seek failed, kEndOutOfRange when the end lay
