@@ -8,9 +8,13 @@ FileWatcher* watcher = nullptr;
 bool failuresHeld = false;
 }  // namespace filewatch_detail
 
+namespace file_detail {
+FileErrorState errorState;
+}  // namespace file_detail
+
 namespace {
 
-FileErrorState errorState;
+using file_detail::errorState;
 CriticalErrorRecord criticalRecord;
 HandleNameTable nameTable;
 
@@ -78,7 +82,7 @@ constexpr ErrorTextRange kErrorTexts[] = {
 
 // A count above 32,767 cannot come back as a 16-bit signed result (it would read as a
 // failure or as a short count): such a call is refused before anything is moved.
-constexpr uint16_t kLargestCount = INT16_MAX;
+using file_detail::kLargestCount;
 
 bool refuseCount(uint16_t count) {
     if (count <= kLargestCount) return false;
@@ -116,6 +120,48 @@ inline void noteGood(FileHandle handle) {
 void setShortCount(uint16_t code) {
     errorState.code = code;
     errorState.action = plat::kActionAskUser;
+}
+
+// What a read of count bytes that the host answered with got records and answers, apart from the
+// common answer below.
+[[gnu::noinline]] int16_t readRecorded(FileHandle handle, uint16_t count, int32_t got) {
+    if (got < 0) {
+        fileCaptureError();
+        keepReason("read", nameTable.name(handle));
+        return -1;
+    }
+    if (got != count)
+        setShortCount(plat::kCodeShortRead);
+    else
+        noteGood(handle);
+    return static_cast<int16_t>(got);
+}
+
+// The whole count with no failure held needs nothing recorded beyond the code its caller cleared.
+inline int16_t afterRead(FileHandle handle, uint16_t count, int32_t got) {
+    if (got == count && !filewatch_detail::failuresHeld) return static_cast<int16_t>(got);
+    return readRecorded(handle, count, got);
+}
+
+// The same for a write.
+[[gnu::noinline]] int16_t writeRecorded(FileHandle handle, uint16_t count, int32_t put) {
+    if (put < 0) {
+        fileCaptureError();
+        keepReason("write", nameTable.name(handle));
+        return -1;
+    }
+    if (put != count) {
+        setShortCount(plat::kCodeShortWrite);
+        keepReason("write", nameTable.name(handle));
+    } else {
+        noteGood(handle);
+    }
+    return static_cast<int16_t>(put);
+}
+
+inline int16_t afterWrite(FileHandle handle, uint16_t count, int32_t put) {
+    if (put == count && !filewatch_detail::failuresHeld) return static_cast<int16_t>(put);
+    return writeRecorded(handle, count, put);
 }
 
 }  // namespace
@@ -266,35 +312,13 @@ FileHandle fileDup(FileHandle handle) {
 int16_t fileRead(FileHandle handle, void* buffer, uint16_t count) {
     if (refuseCount(count)) return -1;
     errorState.code = 0;
-    const int32_t got = plat::files().read(handle, buffer, count);
-    if (got < 0) {
-        fileCaptureError();
-        keepReason("read", nameTable.name(handle));
-        return -1;
-    }
-    if (got != count)
-        setShortCount(plat::kCodeShortRead);
-    else
-        noteGood(handle);
-    return static_cast<int16_t>(got);
+    return afterRead(handle, count, plat::files().read(handle, buffer, count));
 }
 
 int16_t fileWrite(FileHandle handle, const void* buffer, uint16_t count) {
     if (refuseCount(count)) return -1;
     errorState.code = 0;
-    const int32_t put = plat::files().write(handle, buffer, count);
-    if (put < 0) {
-        fileCaptureError();
-        keepReason("write", nameTable.name(handle));
-        return -1;
-    }
-    if (put != count) {
-        setShortCount(plat::kCodeShortWrite);
-        keepReason("write", nameTable.name(handle));
-    } else {
-        noteGood(handle);
-    }
-    return static_cast<int16_t>(put);
+    return afterWrite(handle, count, plat::files().write(handle, buffer, count));
 }
 
 int32_t fileSeek(FileHandle handle, int32_t offset, int whence) {
@@ -302,6 +326,39 @@ int32_t fileSeek(FileHandle handle, int32_t offset, int whence) {
     if (position < 0) dropReason();
     if (position < 0 || position > INT32_MAX) return -1;
     return static_cast<int32_t>(position);
+}
+
+// The answers of the moving transfers other than their common one, recorded as the two calls
+// they stand for record them. A move that failed is of no interest, as with fileSeek.
+int16_t file_detail::readAtAnswered(FileHandle handle, uint16_t count, int32_t got) {
+    if (got == plat::kMoveFailed) {
+        dropReason();
+        return -1;
+    }
+    errorState.code = 0;
+    return readRecorded(handle, count, got);
+}
+
+int16_t file_detail::appendAnswered(FileHandle handle, uint16_t count, int32_t put) {
+    if (put == plat::kMoveFailed) {
+        dropReason();
+        return -1;
+    }
+    if (put == plat::kEndOutOfRange) return -1;
+    errorState.code = 0;
+    return writeRecorded(handle, count, put);
+}
+
+// A count the transfer would refuse takes the two calls, so that it is refused after the move.
+int16_t file_detail::readAtInTwoCalls(FileHandle handle, int32_t offset, void* buffer, uint16_t count,
+                                      const uint8_t*& bytes) {
+    bytes = static_cast<const uint8_t*>(buffer);
+    return fileSeek(handle, offset, plat::kSeekStart) == offset ? fileRead(handle, buffer, count) : int16_t{-1};
+}
+
+int16_t file_detail::appendInTwoCalls(FileHandle handle, const void* buffer, uint16_t count, int32_t lowestEnd) {
+    const int32_t end = fileSeek(handle, 0, plat::kSeekEnd);
+    return end >= 0 && end >= lowestEnd ? fileWrite(handle, buffer, count) : int16_t{-1};
 }
 
 void fileClose(FileHandle handle) {

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "fileio/file_watcher.h"
 #include "platform/dos_interface.h"
+#include "platform/platform.h"
 
 using FileHandle = int16_t;  // -1 for failure
 
@@ -60,6 +62,15 @@ FileHandle fileDup(FileHandle handle);
 int16_t fileRead(FileHandle handle, void* buffer, uint16_t count);
 int16_t fileWrite(FileHandle handle, const void* buffer, uint16_t count);
 int32_t fileSeek(FileHandle handle, int32_t offset, int whence);
+// fileSeek(handle, offset, kSeekStart), then, when it reached offset, fileRead(handle, buffer,
+// count): the same answers and records, in one call to the host; -1 without reading when the
+// move failed. bytes is set to buffer, or, when the whole count was read, maybe to the file
+// services' own copy of it, unchanged until the next call on handle.
+inline int16_t fileReadAt(FileHandle handle, int32_t offset, void* buffer, uint16_t count, const uint8_t*& bytes);
+// fileSeek(handle, 0, kSeekEnd), then, when the end lies at lowestEnd or beyond, fileWrite(handle,
+// buffer, count) there: the same answers and records, in one call to the host; -1 without
+// writing when the move failed or the end lay short of lowestEnd.
+inline int16_t fileAppend(FileHandle handle, const void* buffer, uint16_t count, int32_t lowestEnd);
 void fileClose(FileHandle handle);
 uint8_t fileProbe(const char* path);
 const char* fileErrorText();
@@ -74,3 +85,31 @@ void fileScratchIfInterrupted(const char* path);
 int fileMakeDir(const char* path);
 int fileRemoveDir(const char* path);
 int fileDelete(const char* path);
+
+// Every record of a conversion is read or written by one of the two calls above: the common
+// answer, the whole count with no failure held, is taken where they are called; every other
+// answer, and a count the transfer would refuse, is recorded in file.cpp.
+namespace file_detail {
+extern FileErrorState errorState;
+int16_t readAtAnswered(FileHandle handle, uint16_t count, int32_t got);
+int16_t readAtInTwoCalls(FileHandle handle, int32_t offset, void* buffer, uint16_t count, const uint8_t*& bytes);
+int16_t appendAnswered(FileHandle handle, uint16_t count, int32_t put);
+int16_t appendInTwoCalls(FileHandle handle, const void* buffer, uint16_t count, int32_t lowestEnd);
+inline constexpr uint16_t kLargestCount = INT16_MAX;
+}  // namespace file_detail
+
+inline int16_t fileReadAt(FileHandle handle, int32_t offset, void* buffer, uint16_t count, const uint8_t*& bytes) {
+    if (count > file_detail::kLargestCount) return file_detail::readAtInTwoCalls(handle, offset, buffer, count, bytes);
+    const int32_t got = plat::files().readAt(handle, offset, buffer, count, bytes);
+    if (got != count || filewatch_detail::failuresHeld) return file_detail::readAtAnswered(handle, count, got);
+    file_detail::errorState.code = 0;
+    return static_cast<int16_t>(got);
+}
+
+inline int16_t fileAppend(FileHandle handle, const void* buffer, uint16_t count, int32_t lowestEnd) {
+    if (count > file_detail::kLargestCount) return file_detail::appendInTwoCalls(handle, buffer, count, lowestEnd);
+    const int32_t put = plat::files().writeAtEnd(handle, buffer, count, lowestEnd, INT32_MAX);
+    if (put != count || filewatch_detail::failuresHeld) return file_detail::appendAnswered(handle, count, put);
+    file_detail::errorState.code = 0;
+    return static_cast<int16_t>(put);
+}

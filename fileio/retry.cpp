@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <utility>
 
 #include "console/error_window.h"
 #include "console/status.h"
@@ -128,18 +129,40 @@ FileHandle fileOpenAppendRetry(const char* path, uint8_t mode) {
     return openRetrying(path, [=] { return fileOpenAppend(path, mode); });
 }
 
-int16_t fileReadRetry(FileHandle handle, void* buffer, uint16_t count) {
-    int16_t n = -1;
+namespace {
+
+// The policy's part of a read or write whose first attempt answered first: that attempt counts
+// as the loop's first, so that what follows is what the loop alone would have done.
+[[gnu::noinline]] int16_t readRetrying(FileHandle handle, void* buffer, uint16_t count, int16_t first) {
+    int16_t n = first;
+    bool made = true;
     const bool settled = transferRetrying(handle, kVerbReading, [&] {
-        n = fileRead(handle, buffer, count);
+        if (!std::exchange(made, false)) n = fileRead(handle, buffer, count);
         // A short read is the end of the file: never retried, the caller sees the count.
         return n == static_cast<int32_t>(count) || fileErrorState().code == plat::kCodeShortRead;
     });
     return settled ? n : int16_t{-1};
 }
 
-int16_t fileWriteRetry(FileHandle handle, const void* buffer, uint16_t count) {
-    const bool written = transferRetrying(
-        handle, kVerbWriting, [&] { return fileWrite(handle, buffer, count) == static_cast<int32_t>(count); });
+[[gnu::noinline]] int16_t writeRetrying(FileHandle handle, const void* buffer, uint16_t count) {
+    bool made = true;
+    const bool written = transferRetrying(handle, kVerbWriting, [&] {
+        if (std::exchange(made, false)) return false;  // the first attempt did not write the whole count
+        return fileWrite(handle, buffer, count) == static_cast<int32_t>(count);
+    });
     return written ? 0 : -1;
+}
+
+}  // namespace
+
+// A whole count at the first attempt, the common answer, needs nothing of the policy.
+int16_t fileReadRetry(FileHandle handle, void* buffer, uint16_t count) {
+    const int16_t first = fileRead(handle, buffer, count);
+    if (first == static_cast<int32_t>(count)) return first;
+    return readRetrying(handle, buffer, count, first);
+}
+
+int16_t fileWriteRetry(FileHandle handle, const void* buffer, uint16_t count) {
+    if (fileWrite(handle, buffer, count) == static_cast<int32_t>(count)) return 0;
+    return writeRetrying(handle, buffer, count);
 }

@@ -47,7 +47,6 @@ MessageBase::Closed MessageBase::close() {
 int16_t MessageBase::appendMessage() {
     // Messages go behind a whole header block: a base whose first write did not go in would
     // otherwise take its first message at offset 0, where the closing header write lands.
-    if (fileSeek(handle, 0, plat::kSeekEnd) < kBlockSize) return -1;
     const auto count = static_cast<uint16_t>(message()[msg::kBlockCount.offset] * kBlockSize);
-    return fileWrite(handle, message(), count) == static_cast<int16_t>(count) ? 0 : -1;
+    return fileAppend(handle, message(), count, kBlockSize) == static_cast<int16_t>(count) ? 0 : -1;
 }

@@ -25,6 +25,11 @@ enum class FileOp : uint8_t {
     Any
 };
 
+// The answers of the moving transfers (readAt, writeAtEnd) besides a transfer's own: the move
+// failed (lastError describes it), or the end lay outside the range asked for (nothing written).
+inline constexpr int32_t kMoveFailed = -2;
+inline constexpr int32_t kEndOutOfRange = -3;
+
 // Answer of a critical-error handler: repeat the device operation or fail it.
 enum class CriticalAnswer : uint8_t { Retry = 1, Fail = 3 };
 // deviceError: device error number 0..17; flags: kCriticalRetryAllowed set when a retry is allowed.
@@ -49,6 +54,16 @@ public:
     virtual int32_t write(int handle, const void* buffer, uint32_t count) = 0;
     // whence: kSeekStart, kSeekCurrent or kSeekEnd; returns the new position.
     virtual int64_t seek(int handle, int64_t offset, int whence) = 0;
+    // seek(handle, offset, kSeekStart), then read(handle, buffer, count): kMoveFailed when the
+    // seek failed, else the read's answer. bytes is set to buffer, or, for a read of the whole
+    // count, maybe to the service's own copy of the bytes (nothing is then copied), which stays
+    // as it is until the next call on handle. A service that keeps no copy answers through the
+    // two calls.
+    virtual int32_t readAt(int handle, int64_t offset, void* buffer, uint32_t count, const uint8_t*& bytes);
+    // seek(handle, 0, kSeekEnd), then, when the end lies in [lowest, highest], write(handle,
+    // buffer, count) there: kMoveFailed when the seek failed, kEndOutOfRange when the end lay
+    // outside (nothing written), else the write's answer.
+    virtual int32_t writeAtEnd(int handle, const void* buffer, uint32_t count, int64_t lowest, int64_t highest);
     virtual int close(int handle) = 0;
     // Puts what was written on handle on stable storage, and the folder entry of a file that
     // createNew made (once).

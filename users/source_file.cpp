@@ -1,5 +1,7 @@
 #include "users/source_file.h"
 
+#include <cstring>
+
 #include "users/source_record.h"
 
 // A file is refused (and reported as not opened) when its first record cannot say its own
@@ -30,18 +32,33 @@ SourceUserFile::~SourceUserFile() {
     if (handle != -1) fileClose(handle);
 }
 
+namespace {
+
+// Offsets beyond the 32-bit signed range cannot be reached: that is the end of the file,
+// recorded as a read there would record it.
+[[gnu::noinline]] int beyondReach() {
+    fileErrorState().code = plat::kCodeShortRead;
+    fileErrorState().action = plat::kActionAskUser;
+    return -1;
+}
+
+}  // namespace
+
 int SourceUserFile::readRecord(uint32_t n) {
     if (handle == -1) return -1;
     const uint64_t wide = uint64_t{n} * recordLength;
-    // Offsets beyond the 32-bit signed range cannot be reached: that is the end of the file,
-    // recorded as a read there would record it.
-    if (wide > INT32_MAX) {
-        fileErrorState().code = plat::kCodeShortRead;
-        fileErrorState().action = plat::kActionAskUser;
+    if (wide > INT32_MAX) return beyondReach();
+    if (fileReadAt(handle, static_cast<int32_t>(wide), buffer_, recordLength, record) !=
+        static_cast<int16_t>(recordLength))
         return -1;
-    }
-    const auto offset = static_cast<int32_t>(wide);
-    if (fileSeek(handle, offset, plat::kSeekStart) != offset) return -1;
-    const int16_t got = fileRead(handle, record, recordLength);
-    return got == static_cast<int16_t>(recordLength) ? 0 : -1;
+    if (recordLength < src::kFullRecord) keepInBuffer();
+    return 0;
+}
+
+// A record whole in the file services' copy is looked at there, unless it is shorter than the
+// full size: it is then looked at in the buffer, with the zeros behind it.
+void SourceUserFile::keepInBuffer() {
+    if (record == buffer_) return;
+    std::memcpy(buffer_, record, recordLength);
+    record = buffer_;
 }

@@ -21,11 +21,21 @@ public:
     SourceUserFile(const SourceUserFile&) = delete;
     SourceUserFile& operator=(const SourceUserFile&) = delete;
 
-    // 0 when record n is whole in the buffer, -1 otherwise (end of file, partial record, failure).
+    // 0 when record n is whole at record, -1 otherwise (end of file, partial record, failure).
     int readRecord(uint32_t n);
 
     FileHandle handle = -1;
     uint16_t recordLength = 0;
+
+private:
+    void keepInBuffer();
+
     // Bytes behind recordLength stay zero, so fields a short record lacks read as zero.
-    uint8_t record[kSourceBufferSize] = {};
+    uint8_t buffer_[kSourceBufferSize] = {};
+
+public:
+    // The record last read: recordLength bytes, and zeros behind them up to the full record's
+    // size. The buffer, or, for a record of the full size or more, the file services' own copy
+    // of it, valid until the next read. After a read that failed, the buffer.
+    const uint8_t* record = buffer_;
 };

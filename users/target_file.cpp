@@ -75,6 +75,5 @@ int TargetUserFile::flush() const { return handle == -1 ? -1 : fileFlush(handle)
 
 int TargetUserFile::appendRecord() {
     if (handle == -1) return -1;
-    if (fileSeek(handle, 0, plat::kSeekEnd) == -1) return -1;
-    return fileWrite(handle, record, tgt::kRecordSize) == static_cast<int16_t>(tgt::kRecordSize) ? 0 : -1;
+    return fileAppend(handle, record, tgt::kRecordSize, 0) == static_cast<int16_t>(tgt::kRecordSize) ? 0 : -1;
 }

@@ -305,6 +305,17 @@ int FakeFileServices::createNew(const char* path, uint8_t mode, const char* show
 }
 
 int32_t FakeFileServices::read(int handle, void* buffer, uint32_t count) {
+    return readInto(handle, buffer, count, nullptr);
+}
+
+int32_t FakeFileServices::readAt(int handle, int64_t offset, void* buffer, uint32_t count, const uint8_t*& bytes) {
+    bytes = static_cast<const uint8_t*>(buffer);
+    if (seek(handle, offset, plat::kSeekStart) < 0) return plat::kMoveFailed;
+    return readInto(handle, buffer, count, &bytes);
+}
+
+// A read; with bytes, one of the whole count is not copied but pointed at in the file.
+int32_t FakeFileServices::readInto(int handle, void* buffer, uint32_t count, const uint8_t** bytes) {
     OpenFile* f = openFile(handle);
     std::string p = f ? f->path : std::string();
     auto done = [&](int64_t result) { return static_cast<int32_t>(record(FileOp::Read, p, handle, count, 0, result)); };
@@ -315,7 +326,10 @@ int32_t FakeFileServices::read(int handle, void* buffer, uint32_t count) {
     const std::vector<uint8_t>& data = files_[f->path].data;
     int64_t size = static_cast<int64_t>(data.size());
     int64_t n = std::max<int64_t>(0, std::min<int64_t>(allowed, size - f->position));
-    if (n > 0) std::memcpy(buffer, data.data() + f->position, static_cast<size_t>(n));
+    if (bytes != nullptr && n > 0 && n == count)
+        *bytes = data.data() + f->position;
+    else if (n > 0)
+        std::memcpy(buffer, data.data() + f->position, static_cast<size_t>(n));
     f->position += n;
     return done(n);
 }

@@ -121,6 +121,9 @@ public:
     int32_t read(int handle, void* buffer, uint32_t count) override;
     int32_t write(int handle, const void* buffer, uint32_t count) override;
     int64_t seek(int handle, int64_t offset, int whence) override;
+    // Recorded and faulted as the seek and the read it stands for; a read of the whole count is
+    // handed out where the file's bytes lie. writeAtEnd is the two calls it stands for.
+    int32_t readAt(int handle, int64_t offset, void* buffer, uint32_t count, const uint8_t*& bytes) override;
     int close(int handle) override;
     int flush(int handle) override;
     void noteConverted(int handle) override;
@@ -154,6 +157,7 @@ private:
     enum class Injected : uint8_t { None, Failed, Short };
 
     Injected inject(FileOp op, const std::string& path, int handle, uint32_t& count);
+    int32_t readInto(int handle, void* buffer, uint32_t count, const uint8_t** bytes);
     int64_t fail(const plat::ExtendedError& error);
     int64_t record(FileOp op, const std::string& path, int handle, uint32_t count, uint8_t mode, int64_t result);
     bool parentExists(const std::string& path) const;

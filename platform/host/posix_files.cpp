@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -392,17 +393,20 @@ int32_t PosixFiles::readDirect(int handle, void* buffer, uint32_t count) {
     return static_cast<int32_t>(done);
 }
 
+// A write of count bytes (not 0) on a held file whose descriptor stands at the position kept here.
+inline int32_t PosixFiles::writeHeld(int handle, HeldFile& file, const void* buffer, uint32_t count) {
+    file.windowLength = 0;  // what is written is read from the file again
+    const ssize_t put = ::write(handle, buffer, count);
+    if (put != static_cast<ssize_t>(count))
+        return afterHeldWrite(handle, file, count, writeRest(handle, buffer, count, put));
+    file.position = file.kernelPosition = file.position + put;
+    if (file.position > file.size) file.size = file.position;
+    return static_cast<int32_t>(count);
+}
+
 int32_t PosixFiles::write(int handle, const void* buffer, uint32_t count) {
-    if (HeldFile* file = heldAsBefore(handle);
-        file != nullptr && count != 0 && file->kernelPosition == file->position) {
-        file->windowLength = 0;  // what is written is read from the file again
-        const ssize_t put = ::write(handle, buffer, count);
-        if (put != static_cast<ssize_t>(count))
-            return afterHeldWrite(handle, *file, count, writeRest(handle, buffer, count, put));
-        file->position = file->kernelPosition = file->position + put;
-        if (file->position > file->size) file->size = file->position;
-        return static_cast<int32_t>(count);
-    }
+    if (HeldFile* file = heldAsBefore(handle); file != nullptr && count != 0 && file->kernelPosition == file->position)
+        return writeHeld(handle, *file, buffer, count);
     return writeGeneral(handle, buffer, count);
 }
 
@@ -493,6 +497,43 @@ int64_t PosixFiles::seek(int handle, int64_t offset, int whence) {
         }
     }
     return seekGeneral(handle, offset, whence);
+}
+
+// A record wholly inside a held file's window is handed out where it lies: the first steps of
+// the seek and of the read, answered at once. Every other goes through the two calls.
+int32_t PosixFiles::readAt(int handle, int64_t offset, void* buffer, uint32_t count, const uint8_t*& bytes) {
+    if (HeldFile* file = heldAsBefore(handle); file != nullptr && count != 0 && offset <= kLargestHeldPosition) {
+        const int64_t at = offset - file->windowStart;
+        if (at >= 0 && at + count <= file->windowLength) {
+            bytes = file->window.data() + at;
+            file->position = offset + count;
+            return static_cast<int32_t>(count);
+        }
+    }
+    return readAtGeneral(handle, offset, buffer, count, bytes);
+}
+
+// Apart from the fast paths, so that they need no registers of their own.
+[[gnu::noinline]] int32_t PosixFiles::readAtGeneral(int handle, int64_t offset, void* buffer, uint32_t count,
+                                                    const uint8_t*& bytes) {
+    return FileServices::readAt(handle, offset, buffer, count, bytes);
+}
+
+// A held file whose descriptor stands at its end in range: the seek is answered here and the
+// write goes straight out, as the two calls' first steps would. Every other takes the two calls.
+int32_t PosixFiles::writeAtEnd(int handle, const void* buffer, uint32_t count, int64_t lowest, int64_t highest) {
+    HeldFile* file = heldAsBefore(handle);
+    if (file == nullptr || count == 0) return writeAtEndGeneral(handle, buffer, count, lowest, highest);
+    const int64_t end = file->size;
+    if (file->kernelPosition != end || end < lowest || end > std::min(highest, kLargestHeldPosition))
+        return writeAtEndGeneral(handle, buffer, count, lowest, highest);
+    file->position = end;
+    return writeHeld(handle, *file, buffer, count);
+}
+
+[[gnu::noinline]] int32_t PosixFiles::writeAtEndGeneral(int handle, const void* buffer, uint32_t count, int64_t lowest,
+                                                        int64_t highest) {
+    return FileServices::writeAtEnd(handle, buffer, count, lowest, highest);
 }
 
 int64_t PosixFiles::seekGeneral(int handle, int64_t offset, int whence) {

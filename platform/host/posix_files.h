@@ -27,6 +27,8 @@ public:
     int32_t read(int handle, void* buffer, uint32_t count) override;
     int32_t write(int handle, const void* buffer, uint32_t count) override;
     int64_t seek(int handle, int64_t offset, int whence) override;
+    int32_t readAt(int handle, int64_t offset, void* buffer, uint32_t count, const uint8_t*& bytes) override;
+    int32_t writeAtEnd(int handle, const void* buffer, uint32_t count, int64_t lowest, int64_t highest) override;
     int close(int handle) override;
     int flush(int handle) override;
     void noteConverted(int handle) override;
@@ -67,6 +69,9 @@ private:
     bool placeKernelPosition(int handle, HeldFile& file);
     int32_t readDirect(int handle, void* buffer, uint32_t count);
     int32_t writeGeneral(int handle, const void* buffer, uint32_t count);
+    int32_t writeHeld(int handle, HeldFile& file, const void* buffer, uint32_t count);
+    int32_t readAtGeneral(int handle, int64_t offset, void* buffer, uint32_t count, const uint8_t*& bytes);
+    int32_t writeAtEndGeneral(int handle, const void* buffer, uint32_t count, int64_t lowest, int64_t highest);
     int32_t afterHeldWrite(int handle, HeldFile& file, uint32_t count, int32_t put);
     int32_t writeDirect(int handle, const void* buffer, uint32_t count);
     int32_t writeRest(int handle, const void* buffer, uint32_t count, ssize_t first);

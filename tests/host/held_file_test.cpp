@@ -71,8 +71,28 @@ TEST(HeldFile, AnswersEveryCallLikeThePlainCalls) {
     Rng rng{12345};
     for (int step = 0; step < 20000; ++step) {
         SCOPED_TRACE("step " + std::to_string(step));
-        const uint32_t op = rng.below(10);
-        if (op < 4) {
+        const uint32_t op = rng.below(12);
+        if (op == 10) {
+            // A move and a read in one call, the bytes maybe handed out where the host holds them.
+            const int64_t offset = static_cast<int64_t>(rng.below(260 * 1024)) - 4 * 1024;
+            const uint32_t count = kCounts[rng.below(std::size(kCounts))];
+            const uint8_t* heldBytes = nullptr;
+            const uint8_t* plainBytes = nullptr;
+            const int32_t heldGot = files.readAt(held, offset, a.data(), count, heldBytes);
+            const int32_t plainGot = files.readAt(plain, offset, b.data(), count, plainBytes);
+            ASSERT_EQ(heldGot, plainGot);
+            if (heldGot > 0) {
+                ASSERT_EQ(std::string(reinterpret_cast<const char*>(heldBytes), static_cast<size_t>(heldGot)),
+                          std::string(reinterpret_cast<const char*>(plainBytes), static_cast<size_t>(plainGot)));
+            }
+        } else if (op == 11) {
+            // A write at the end, from an end of at least lowest on.
+            const uint32_t count = kCounts[rng.below(6)];
+            const int64_t lowest = rng.below(2) == 0 ? 0 : static_cast<int64_t>(rng.below(300 * 1024));
+            const std::string bytes = pattern(count, static_cast<uint32_t>(step));
+            ASSERT_EQ(files.writeAtEnd(held, bytes.data(), count, lowest, INT32_MAX),
+                      files.writeAtEnd(plain, bytes.data(), count, lowest, INT32_MAX));
+        } else if (op < 4) {
             const int whence = static_cast<int>(rng.below(3));
             const int64_t offset = static_cast<int64_t>(rng.below(2 * 260 * 1024)) - 260 * 1024;
             const int64_t heldAt = files.seek(held, offset, whence);
@@ -114,6 +134,48 @@ TEST(HeldFile, AnswersEveryCallLikeThePlainCalls) {
     EXPECT_EQ(std::string(a.data(), 64), std::string(b.data(), 64));
     EXPECT_EQ(files.seek(held, 0, plat::kSeekCurrent), files.seek(plain, 0, plat::kSeekCurrent));
     for (int handle : {held, plain, heldCopy, plainCopy}) EXPECT_EQ(files.close(handle), 0);
+}
+
+// A read that moves first hands out the bytes where the window holds them whole; one across the
+// window's end, a short last record and one before the start take the plain calls' way.
+TEST(HeldFile, ReadAtHandsOutOnlyWhatTheWindowHoldsWhole) {
+    ScratchDir dir;
+    const std::string path = dir / "records";
+    const std::string content = pattern(100 * 1024 + 300, 11);
+    writeFile(path, content);
+    host::PosixFiles files;
+    const int held = files.open(path.c_str(), kHeldMode);
+    ASSERT_GE(held, 0);
+    struct Case {
+        const char* what;
+        int64_t offset;
+        uint32_t count;
+        int32_t got;
+        bool inWindow;
+    };
+    const Case cases[] = {
+        {"the first read fills the window", 0, 1024, 1024, false},
+        {"a record inside it", 5 * 1024, 1024, 1024, true},
+        {"the last record it holds whole", 63 * 1024, 1024, 1024, true},
+        {"a record across its end", 64 * 1024 - 100, 1024, 1024, false},
+        {"a record in the window filled from there", 64 * 1024 + 924, 1024, 1024, true},
+        {"the short last record", 100 * 1024, 1024, 300, false},
+        {"past the end", 200 * 1024, 1024, 0, false},
+        {"before the start", -1, 1024, plat::kMoveFailed, false},
+    };
+    std::vector<uint8_t> buffer(1024);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint8_t* bytes = nullptr;
+        ASSERT_EQ(files.readAt(held, c.offset, buffer.data(), c.count, bytes), c.got);
+        EXPECT_EQ(bytes != buffer.data(), c.inWindow);
+        if (c.got > 0) {
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), static_cast<size_t>(c.got)),
+                      content.substr(static_cast<size_t>(c.offset), static_cast<size_t>(c.got)));
+            EXPECT_EQ(files.seek(held, 0, plat::kSeekCurrent), c.offset + c.got);
+        }
+    }
+    EXPECT_EQ(files.close(held), 0);
 }
 
 // A seek before the start fails as lseek does and leaves the position where it was.
@@ -184,9 +246,16 @@ TEST(HeldFile, ReadAheadOfASharedFileNeverHidesAWriter) {
                 writeFromAnotherProcess(path, at, fresh);
             }
             content.replace(at, fresh.size(), fresh);
-            ASSERT_EQ(files.seek(handle, at - 50, 0), at - 50);
-            ASSERT_EQ(files.read(handle, got.data(), 4096), 4096);
-            EXPECT_EQ(std::string(got.data(), 4096), content.substr(at - 50, 4096));
+            // The first call after the writer is a read that moves first, in every other round.
+            if (round % 2 == 0) {
+                const uint8_t* bytes = nullptr;
+                ASSERT_EQ(files.readAt(handle, at - 50, got.data(), 4096, bytes), 4096);
+                EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), 4096), content.substr(at - 50, 4096));
+            } else {
+                ASSERT_EQ(files.seek(handle, at - 50, 0), at - 50);
+                ASSERT_EQ(files.read(handle, got.data(), 4096), 4096);
+                EXPECT_EQ(std::string(got.data(), 4096), content.substr(at - 50, 4096));
+            }
             EXPECT_EQ(files.close(handle), 0);
             if (early >= 0) ::close(early);
         }
