@@ -47,7 +47,7 @@ bool readFailed(int16_t result, const TextReader* reader) {
 bool isEndLine(const uint8_t* line, uint16_t length) { return length == 1 && line[0] == kEndLineByte; }
 
 // The line is the word: the reader's length counts as strlen does. A word of four to eight
-// characters is compared as its first and its last four (the call memcmp would be costs more).
+// characters is compared as its first and its last four bytes (memcmp here is a call).
 template <size_t N>
 bool lineIs(const char* line, uint16_t length, const char (&word)[N]) {
     constexpr size_t n = N - 1;
@@ -102,17 +102,22 @@ int32_t storeNumber(uint8_t* message, const FieldText& line) {
 // text tag that is not "TEXT:").
 template <Line L>
 bool storeField(uint8_t* message, const FieldText& line, int32_t* messageNumber) {
+    constexpr msg::Store store = msg::fieldLine(L).store;
     uint8_t& status = message[msg::kStatus.offset];
-    if constexpr (L == Line::Text1 || L == Line::Text2 || L == Line::Text3 || L == Line::Time) {
+    if constexpr (store == msg::Store::Copy) {
         copyLine<L>(message, line);
-    } else if constexpr (L == Line::MessageNumber) {
-        *messageNumber = storeNumber<L>(message, line);
-    } else if constexpr (L == Line::SecondNumber) {
-        message[msg::kRMark.offset] = storeNumber<L>(message, line) > 0 ? msg::kRMarkSet : msg::kMarkClear;
-    } else if constexpr (L == Line::Date) {
-        copyLine<L>(message, line);
-        message[msg::kDate.offset + kDateDash1] = '-';
-        message[msg::kDate.offset + kDateDash2] = '-';
+        if constexpr (L == Line::Date) {
+            message[msg::kDate.offset + kDateDash1] = '-';
+            message[msg::kDate.offset + kDateDash2] = '-';
+        }
+    } else if constexpr (store == msg::Store::Number) {
+        const int32_t number = storeNumber<L>(message, line);
+        if constexpr (L == Line::MessageNumber) {
+            *messageNumber = number;
+        } else {
+            static_assert(L == Line::SecondNumber);
+            message[msg::kRMark.offset] = number > 0 ? msg::kRMarkSet : msg::kMarkClear;
+        }
     } else if constexpr (L == Line::Status) {
         status = lineIs(line.chars, line.length, "PUBLIC") ? msg::kStatusPublic : msg::kStatusPrivate;
     } else if constexpr (L == Line::Flag) {
@@ -121,9 +126,7 @@ bool storeField(uint8_t* message, const FieldText& line, int32_t* messageNumber)
         message[msg::kEMark.offset] = lineIs(line.chars, line.length, "Y") ? msg::kEMarkSet : msg::kMarkClear;
     } else {
         static_assert(L == Line::TextTag);
-        if (!lineIs(line.chars, line.length, msg::kTextTag)) {
-            return false;
-        }
+        return lineIs(line.chars, line.length, msg::kTextTag);
     }
     return true;
 }
@@ -150,8 +153,9 @@ template <Line L>
         text.chars = reinterpret_cast<const char*>(chars);
         text.length = static_cast<uint16_t>(taken);
     } else {
+        uint16_t length = 0;
         taker->handBack();
-        const int16_t result = readFieldLine(reader, line, msg::lineNumber(L), &text.length);
+        const int16_t result = readFieldLine(reader, line, msg::lineNumber(L), &length);
         taker->pickUp();
         if (result != 0) {
             read->end = FieldsEnd::LineMissing;
@@ -160,6 +164,7 @@ template <Line L>
             return false;
         }
         text.chars = line;
+        text.length = length;
     }
     if (!storeField<L>(message, text, &read->number)) {
         read->end = FieldsEnd::NoTextTag;
