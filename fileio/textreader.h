@@ -131,8 +131,8 @@ inline uint16_t copyToLineEnd(char* line, const uint8_t* start, uint16_t span) {
     return end;
 }
 
-inline int32_t findLineEnd(const uint8_t* start, const uint8_t* end, uint16_t room, uint8_t* copyTo) {
-    const auto avail = static_cast<size_t>(end - start);
+inline int32_t findLineEnd(const uint8_t* start, const uint8_t* fillEnd, uint16_t room, uint8_t* copyTo) {
+    const auto avail = static_cast<size_t>(fillEnd - start);
     const void* found = std::memchr(start, kTextCarriageReturn, avail < room ? avail : room);
     if (found == nullptr) return -1;
     const auto end = static_cast<int32_t>(static_cast<const uint8_t*>(found) - start);
