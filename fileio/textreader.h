@@ -163,6 +163,7 @@ inline int16_t textReadLine(char* line, int16_t limit, TextReader* reader, uint1
     }
     return textreader_detail::readLine(line, limit, reader, length);
 }
+
 // The common line taken where it lies, for a caller that goes through many: a line that
 // textReadLine(line, limit, ...) would hand out with result 0, when it starts in the buffer
 // (not on a line feed), its line end lies there within limit - 1 characters and the fill holds

@@ -315,8 +315,8 @@ int16_t readExportRecord(TextReader* reader, MessageBase* base, int32_t* message
     std::memset(text + textLength, ' ', static_cast<size_t>(blocks * kBlockSize - textLength));
     message[msg::kBlockCount.offset] = static_cast<uint8_t>(blocks + 1);
 
-    std::memcpy(message + msg::kDateNumber.offset, fixedParts().dateNumberAndTime2,
-                sizeof fixedParts().dateNumberAndTime2);
+    const FixedParts& fixed = fixedParts();
+    std::memcpy(message + msg::kDateNumber.offset, fixed.dateNumberAndTime2, sizeof fixed.dateNumberAndTime2);
     std::memset(message + msg::kBlankText.offset, ' ', msg::kBlankText.width);  // copyToField of an empty text
     message[msg::kFixedByte.offset] = msg::kFixedByteValue;
     std::memset(message + msg::kReserved.offset, 0, msg::kReserved.width);
