@@ -31,18 +31,19 @@ Fill fillBuffer(TextReader* reader) {
     auto n = static_cast<uint16_t>(read);
     const void* ctrlZ = std::memchr(reader->buffer, plat::kEndOfFileMark, n);
     if (ctrlZ != nullptr) {
-        auto k = static_cast<uint16_t>(static_cast<const uint8_t*>(ctrlZ) - reader->buffer);
-        reader->buffer[k] = 0;
-        n = k;
+        n = static_cast<uint16_t>(static_cast<const uint8_t*>(ctrlZ) - reader->buffer);
         reader->flags |= kTextEndOfData;
     } else if (fileErrorState().code == plat::kCodeShortRead) {
         reader->flags |= kTextEndOfData;
         if (n == 0) return Fill::EmptyEnd;
     }
     // Lines are handed out with their lengths; only a fill with a zero byte in it needs them
-    // counted as strlen would.
+    // counted as strlen would, and none of its lines is taken in place.
     reader->fillHasZero = std::memchr(reader->buffer, 0, n) != nullptr;
     reader->fillCount = n;
+    reader->takeCount = reader->fillHasZero ? 0 : n;
+    // A carriage return behind the valid bytes ends a search for a line end taken in place.
+    reader->buffer[n] = kTextCarriageReturn;
     reader->position = 0;
     return Fill::Filled;
 }
@@ -151,6 +152,7 @@ int16_t textOpen(const char* name, uint16_t openFlags, TextReader* reader) {
     reader->fillOffset = 0;
     reader->fillRead = 0;
     reader->fillHasZero = false;
+    reader->takeCount = 0;
     return 0;
 }
 
@@ -218,6 +220,7 @@ int16_t textreader_detail::readLine(char* line, int16_t limit, TextReader* reade
         stored = static_cast<uint16_t>(stored + avail);
         room = static_cast<uint16_t>(room - avail);
         reader->fillCount = 0;
+        reader->takeCount = 0;
         reader->position = 0;
         if ((reader->flags & kTextEndOfData) != 0) return handOut(stored, 1);
     }

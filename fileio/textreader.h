@@ -42,6 +42,7 @@ struct TextReader {
     uint32_t fillOffset = 0;   // file offset of buffer[0] (for the conversion log)
     uint16_t fillRead = 0;     // bytes the last fill read, a Ctrl-Z and what follows it included
     bool fillHasZero = false;  // a zero byte among the fill's valid bytes
+    uint16_t takeCount = 0;    // fillCount, or 0 when the fill has a zero byte: lines are taken in place below it
 };
 
 // Opens name for reader; 0 when ready, -1 when not (handle -1, or code 41 when no buffer).
@@ -54,9 +55,12 @@ int16_t textOpen(const char* name, uint16_t openFlags, TextReader* reader);
 // length, when given, receives the line's length as strlen would count it (result 0 or 1).
 int16_t textReadLine(char* line, int16_t limit, TextReader* reader, uint16_t* length = nullptr);
 
+// A line end is looked for this many bytes at a time.
+inline constexpr uint16_t kReaderPiece = 16;
 // Every buffer is this many bytes longer than its size says, so that a line end can be looked
-// for sixteen bytes at a time without reading past it; the extra bytes are never handed out.
-inline constexpr uint16_t kReaderSlack = 16;
+// for a piece at a time, and a line taken in place read in pieces of up to 32 bytes (a field's
+// width rounded up), without reading past it; the extra bytes are never handed out.
+inline constexpr uint16_t kReaderSlack = 32;
 
 namespace textreader_detail {
 int16_t readLine(char* line, int16_t limit, TextReader* reader, uint16_t* length);
@@ -64,23 +68,23 @@ int16_t readLine(char* line, int16_t limit, TextReader* reader, uint16_t* length
 #ifdef __SSE2__
 // The offset of the first carriage return among the span bytes at start, copied to line as
 // they are passed; span when there is none (line then holds only bytes the general way would
-// put at the same places). start must be readable for kReaderSlack bytes past span.
+// put at the same places). start must be readable for kReaderPiece bytes past span.
 [[gnu::always_inline]] inline uint16_t copyToLineEnd(char* line, const uint8_t* start, uint16_t span) {
     const __m128i carriageReturns = _mm_set1_epi8(static_cast<char>(kTextCarriageReturn));
-    for (uint16_t at = 0; at < span; at = static_cast<uint16_t>(at + kReaderSlack)) {
+    for (uint16_t at = 0; at < span; at = static_cast<uint16_t>(at + kReaderPiece)) {
         const __m128i piece = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + at));
         const auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(piece, carriageReturns)));
         if (hits == 0) {
-            if (span - at < kReaderSlack) return span;
+            if (span - at < kReaderPiece) return span;
             _mm_storeu_si128(reinterpret_cast<__m128i*>(line + at), piece);
             continue;
         }
         const auto end = static_cast<uint16_t>(at + std::countr_zero(hits));
         if (end >= span) return span;
         // The bytes before the line end in this piece, in copies that end at it.
-        if (end >= kReaderSlack) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(line + end - kReaderSlack),
-                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + end - kReaderSlack)));
+        if (end >= kReaderPiece) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(line + end - kReaderPiece),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + end - kReaderPiece)));
         } else if (end >= 8) {
             std::memcpy(line, start, 8);
             std::memcpy(line + end - 8, start + end - 8, 8);
@@ -96,12 +100,43 @@ int16_t readLine(char* line, int16_t limit, TextReader* reader, uint16_t* length
     }
     return span;
 }
+
+// The offset of the first carriage return at start within room bytes, -1 when there is none.
+// The fill's own bytes (up to end) are followed by one, a mark that is never handed out, so the
+// search stops there at the latest; the caller tells the mark from a line end. copyTo, when
+// given, receives the pieces looked at as they are: up to room + kReaderPiece - 1 bytes of it
+// are written.
+[[gnu::always_inline]] inline int32_t findLineEnd(const uint8_t* start, const uint8_t*, uint16_t room,
+                                                  uint8_t* copyTo) {
+    const __m128i carriageReturns = _mm_set1_epi8(static_cast<char>(kTextCarriageReturn));
+    for (uint16_t at = 0; at < room; at = static_cast<uint16_t>(at + kReaderPiece)) {
+        const __m128i piece = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + at));
+        if (copyTo != nullptr) _mm_storeu_si128(reinterpret_cast<__m128i*>(copyTo + at), piece);
+        const auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(piece, carriageReturns)));
+        if (hits != 0) {
+            const int32_t end = at + std::countr_zero(hits);
+            // Only the last piece can reach past room.
+            if (at + kReaderPiece > room && end >= room) return -1;
+            return end;
+        }
+    }
+    return -1;
+}
 #else
 inline uint16_t copyToLineEnd(char* line, const uint8_t* start, uint16_t span) {
     const void* found = std::memchr(start, kTextCarriageReturn, span);
     if (found == nullptr) return span;
     const auto end = static_cast<uint16_t>(static_cast<const uint8_t*>(found) - start);
     std::memcpy(line, start, end);
+    return end;
+}
+
+inline int32_t findLineEnd(const uint8_t* start, const uint8_t* fillEnd, uint16_t room, uint8_t* copyTo) {
+    const auto avail = static_cast<size_t>(fillEnd - start);
+    const void* found = std::memchr(start, kTextCarriageReturn, avail < room ? avail : room);
+    if (found == nullptr) return -1;
+    const auto end = static_cast<int32_t>(static_cast<const uint8_t*>(found) - start);
+    if (copyTo != nullptr) std::memcpy(copyTo, start, static_cast<size_t>(end));
     return end;
 }
 #endif
@@ -128,6 +163,45 @@ inline int16_t textReadLine(char* line, int16_t limit, TextReader* reader, uint1
     }
     return textreader_detail::readLine(line, limit, reader, length);
 }
+
+// The common line taken where it lies, for a caller that goes through many: a line that
+// textReadLine(line, limit, ...) would hand out with result 0, when it starts in the buffer
+// (not on a line feed), its line end lies there within limit - 1 characters and the fill holds
+// no zero byte. The taker holds the reader's place meanwhile, where the compiler can keep it in
+// registers: handBack() gives it back to the reader before anything else uses the reader, and
+// pickUp() takes it up again after.
+class TextTaker {
+public:
+    explicit TextTaker(TextReader* reader) : reader_(reader) { pickUp(); }
+
+    // The next line when it is the common one: the reader's place moves past it as
+    // textReadLine would move it, *chars points at its characters in the buffer (kReaderSlack
+    // bytes from there can be read, whatever the length) and the result is its length. Any
+    // other line: -1, the place unchanged. copyTo, when given, also receives the characters,
+    // and possibly bytes behind them: up to limit + kReaderPiece - 2 bytes of it may be
+    // written, whatever the result. limit must be above 1.
+    [[gnu::always_inline]] int32_t take(int16_t limit, const uint8_t** chars, uint8_t* copyTo = nullptr) {
+        if (at_ >= end_ || *at_ == kTextLineFeed) return -1;
+        const int32_t end = textreader_detail::findLineEnd(at_, end_, static_cast<uint16_t>(limit - 1), copyTo);
+        // A carriage return found at the end of the fill is its mark: the line goes on in the next.
+        if (end < 0 || at_ + end >= end_) return -1;
+        *chars = at_;
+        // The carriage return and the byte after it, taken to be the line feed.
+        at_ += end + 2;
+        return end;
+    }
+    void handBack() { reader_->position = static_cast<uint16_t>(at_ - reader_->buffer); }
+    void pickUp() {
+        at_ = reader_->buffer + reader_->position;
+        end_ = reader_->buffer + reader_->takeCount;
+    }
+
+private:
+    TextReader* reader_;
+    const uint8_t* at_ = nullptr;   // the reader's place
+    const uint8_t* end_ = nullptr;  // lines are taken below it
+};
+
 // The file offset of the next byte the reader will hand out. When the data ended inside a line,
 // the offset is the end of what was read.
 uint32_t textOffset(const TextReader* reader);

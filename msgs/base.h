@@ -11,6 +11,8 @@ inline constexpr uint16_t kTextAreaSize = kMaxBlockCount * kBlockSize;        //
 inline constexpr uint16_t kMaxTextBytes = (kMaxBlockCount - 1) * kBlockSize;  // 32512
 
 inline constexpr uint8_t kTextLineEnd = 0xE3;
+// Bytes behind the text area that reading a line into its place may write; never written out.
+inline constexpr uint16_t kTextAreaSlack = 16;
 
 inline constexpr uint8_t kMessageBaseMode = plat::kModeReadWriteDenyAll;
 
@@ -68,11 +70,8 @@ public:
     FileHandle handle = -1;
     bool existed = false;
     uint8_t baseHeader[kBlockSize] = {};
-    // Every byte of text() from here to its end is known to be a space, so the next message
-    // fills only what lies between its own text and the previous fill.
-    uint16_t spacesFrom = kTextAreaSize;
 
 private:
     // message and text in one piece, so a message goes out in one write.
-    uint8_t blocks_[kBlockSize + kTextAreaSize] = {};
+    uint8_t blocks_[kBlockSize + kTextAreaSize + kTextAreaSlack] = {};
 };

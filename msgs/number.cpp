@@ -1,5 +1,7 @@
 #include "msgs/number.h"
 
+#include <cstring>
+
 namespace {
 
 bool isBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -39,16 +41,19 @@ Reading readNumber(const char* text) {
 
 }  // namespace
 
-int32_t textToLong(const char* text) {
-    // Read on every message line that holds a number: the value modulo 2^32 is all it needs.
-    while (isBlank(*text)) ++text;
+int32_t textToLong(const char* text) { return countedToLong(text, std::strlen(text)); }
+
+int32_t countedToLong(const char* chars, size_t length) {
+    // Read on message lines that hold a number: the value modulo 2^32 is all it needs.
+    const char* end = chars + length;
+    while (chars < end && isBlank(*chars)) ++chars;
     bool negative = false;
-    if (*text == '+' || *text == '-') {
-        negative = *text == '-';
-        ++text;
+    if (chars < end && (*chars == '+' || *chars == '-')) {
+        negative = *chars == '-';
+        ++chars;
     }
     uint32_t low = 0;
-    for (; isDigit(*text); ++text) low = low * 10u + static_cast<uint32_t>(*text - '0');
+    for (; chars < end && isDigit(*chars); ++chars) low = low * 10u + static_cast<uint32_t>(*chars - '0');
     return static_cast<int32_t>(negative ? 0u - low : low);
 }
 

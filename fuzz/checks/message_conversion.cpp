@@ -2,14 +2,20 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "encode/fields.h"
 #include "fileio/file.h"
+#include "fileio/textreader.h"
 #include "fuzz/checks/checks.h"
+#include "fuzz/checks/reference_reader.h"
 #include "fuzz/checks/scenario.h"
+#include "msgs/base.h"
 #include "msgs/convert.h"
+#include "msgs/export.h"
+#include "msgs/msg_log.h"
 #include "run/switch_run.h"
 
 namespace fuzzcheck {
@@ -87,6 +93,137 @@ void checkMessage(Verdict& v, const uint8_t* m, size_t blocks, const std::string
     }
 }
 
+// A line's characters as a C string: up to its first zero byte.
+std::string textOf(const std::vector<uint8_t>& chars) {
+    const auto zero = std::find(chars.begin(), chars.end(), uint8_t{0});
+    return std::string(chars.begin(), zero);
+}
+
+// A field line as the conversion reads it: its first 126 characters kept, the rest of a
+// longer one read and dropped. The reader's result for the last piece.
+int16_t fieldLine(ReferenceReader& reader, std::string* kept) {
+    std::vector<uint8_t> chars;
+    int16_t result = reader.readLine(126, &chars);
+    *kept = textOf(chars);
+    for (bool cut = result == 0 && chars.size() == 126; cut; cut = result == 0 && chars.size() == 126)
+        result = reader.readLine(126, &chars);
+    return result;
+}
+
+void putText(uint8_t* field, const std::string& text, size_t width) {
+    for (size_t i = 0; i < width; ++i) {
+        const char c = i < text.size() ? text[i] : ' ';
+        field[i] = static_cast<uint8_t>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    }
+}
+
+// As atol reads it, the value modulo 2^32.
+int32_t numberOf(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+    const bool negative = i < text.size() && text[i] == '-';
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+    uint32_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) value = value * 10u + uint32_t(text[i] - '0');
+    return static_cast<int32_t>(negative ? 0u - value : value);
+}
+
+// The base the conversion of the export should write, made from its lines as the reference
+// reader hands them out, field by field.
+std::vector<uint8_t> referenceBase(const std::vector<uint8_t>& exported) {
+    ReferenceReader reader(exported, kReaderBufferSize);
+    std::vector<uint8_t> base(kBlock, ' ');
+    int32_t highest = 0;
+    int32_t lowest = kNoLowest;
+    int32_t count = 0;
+    for (;;) {
+        std::string f[11];
+        for (std::string& line : f)
+            if (fieldLine(reader, &line) != 0) goto end;
+        if (f[10] != "TEXT:") break;
+        std::string text;
+        for (bool full = false;;) {
+            std::vector<uint8_t> chars;
+            if (reader.readLine(127, &chars) != 0) break;
+            const std::string line = textOf(chars);
+            if (line == "\xFF") break;
+            full = full || text.size() + line.size() + 1 > 254 * kBlock;
+            if (!full) text += line + "\xE3";
+        }
+        if (text.empty()) break;
+        const size_t blocks = (text.size() + kBlock - 1) / kBlock;
+        std::vector<uint8_t> m((blocks + 1) * kBlock, ' ');
+        const int32_t number = numberOf(f[3]);
+        const int32_t second = numberOf(f[4]);
+        m[0] = f[7] == "PUBLIC" ? ' ' : (f[8] == "Y" ? '+' : '*');
+        toMbfSingle(&m[1], number);
+        toMbfSingle(&m[5], second);
+        m[9] = static_cast<uint8_t>(blocks + 1);
+        putText(&m[10], f[5], 8);
+        m[12] = '-';
+        m[15] = '-';
+        putText(&m[18], f[6], 5);
+        putText(&m[23], f[0], 25);
+        std::fill(&m[48], &m[52], 0);
+        std::memcpy(&m[52], "00:00", 5);
+        m[57] = second > 0 ? 'R' : ' ';
+        putText(&m[58], f[1], 25);
+        putText(&m[83], f[2], 25);
+        m[120] = 0xE1;
+        m[121] = f[9] == "Y" ? 'E' : ' ';
+        std::fill(&m[122], &m[128], 0);
+        std::copy(text.begin(), text.end(), m.begin() + kBlock);
+        base.insert(base.end(), m.begin(), m.end());
+        highest = std::max(highest, number);
+        lowest = std::min(lowest, number);
+        ++count;
+    }
+end:
+    toMbfSingle(&base[0], highest);
+    toMbfSingle(&base[4], lowest);
+    toMbfSingle(&base[8], count);
+    toMbfSingle(&base[12], 0);
+    return base;
+}
+
+// "" when the two are the same, else where they first differ.
+std::string firstDifference(const std::vector<uint8_t>& got, const std::vector<uint8_t>& want) {
+    const size_t n = std::min(got.size(), want.size());
+    const size_t at = static_cast<size_t>(
+        std::mismatch(got.begin(), got.begin() + static_cast<long>(n), want.begin()).first - got.begin());
+    if (at == n && got.size() == want.size()) return "";
+    return "byte " + std::to_string(at) + " of " + std::to_string(got.size()) + " (the reference's " +
+           std::to_string(want.size()) + ")";
+}
+
+// Someone watching the reading, as the inspector does: every line is then read the general way.
+struct QuietWatcher : ExportWatcher {
+    void fieldLine(int, const char*) override {}
+    void textLine(const char*) override {}
+    void fieldCut(int, uint32_t, uint32_t) override {}
+    void lineSplit(uint32_t) override {}
+    void textCut(uint16_t, uint32_t) override {}
+    void textEnded(int16_t) override {}
+    void recordsEnd(const TextReader*, RecordsEnd, int16_t) override {}
+};
+
+// The messages the export's records make when the reading is watched, one after another as the
+// base would hold them (the header block left out).
+std::vector<uint8_t> watchedMessages() {
+    std::vector<uint8_t> out;
+    TextReader reader;
+    if (textOpen(kExport, plat::kModeReadDenyNone, &reader) != 0) return out;
+    auto base = std::make_unique<MessageBase>();
+    QuietWatcher watcher;
+    msgLogWatch(&watcher);
+    int32_t number = 0;
+    while (readExportRecord(&reader, base.get(), &number) == 1)
+        out.insert(out.end(), base->message(), base->message() + base->message()[9] * kBlock);
+    msgLogWatch(nullptr);
+    textClose(&reader);
+    return out;
+}
+
 }  // namespace
 
 std::string checkMessageConversion(const uint8_t* data, size_t size) {
@@ -117,6 +254,9 @@ std::string checkMessageConversion(const uint8_t* data, size_t size) {
     v.require(out.find("\nFinished!\n\n") != std::string::npos, "the run did not finish: " + out);
 
     const std::vector<uint8_t> base = run.files.bytes(kTarget);
+    const std::vector<uint8_t> reference = referenceBase(exported);
+    const std::string differs = firstDifference(base, reference);
+    v.require(differs.empty(), "the base differs from the reference's at " + differs);
     v.require(base.size() >= kBlock && base.size() % kBlock == 0, "the base is not whole blocks");
     if (v.failed()) return v.text();
 
@@ -157,6 +297,9 @@ std::string checkMessageConversion(const uint8_t* data, size_t size) {
     v.require(found.empty(), found);
     // The conversion removed the export file; the same bytes again are its source.
     run.files.addFile(kExport, exported);
+    const std::string watchedDiffers =
+        firstDifference(watchedMessages(), std::vector<uint8_t>(reference.begin() + kBlock, reference.end()));
+    v.require(watchedDiffers.empty(), "a watched reading makes other messages: " + watchedDiffers);
     const std::string verified = verifyAccepts("wcexport", kExport, kTarget);
     v.require(verified.empty(), verified);
     return v.text();

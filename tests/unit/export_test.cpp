@@ -73,6 +73,8 @@ protected:
     int16_t next(int32_t* number) { return readExportRecord(&reader, base.get(), number); }
     std::string field(size_t offset, size_t width) { return bytes(base->message() + offset, width); }
     std::string text(size_t n) { return bytes(base->text(), n); }
+    // The text blocks as the message goes out.
+    std::string sentText() { return text((base->message()[msg::kBlockCount.offset] - 1u) * kBlockSize); }
 
     fake::FakeFileServices files;
     std::unique_ptr<MessageBase> base;
@@ -81,7 +83,8 @@ protected:
 
 TEST_F(ExportRecordTest, EveryHeaderFieldFromOneRecord) {
     load(record(Fields{}, {"Hello there.", "Bye."}));
-    std::memset(base->message(), 0xAA, kBlockSize);  // nothing of an earlier message may survive
+    // Nothing of an earlier message may survive.
+    std::memset(base->message(), 0xAA, kBlockSize + kTextAreaSize);
     int32_t number = 0;
     ASSERT_EQ(next(&number), 1);
     EXPECT_EQ(number, 1000);
@@ -104,7 +107,7 @@ TEST_F(ExportRecordTest, EveryHeaderFieldFromOneRecord) {
     EXPECT_EQ(text(18),
               "Hello there.\xE3"
               "Bye.\xE3");
-    EXPECT_EQ(bytes(base->text() + 18, kTextAreaSize - 18), std::string(kTextAreaSize - 18, ' '));
+    EXPECT_EQ(sentText().substr(18), std::string(kBlockSize - 18, ' '));
     EXPECT_EQ(next(&number), 0);
 }
 
@@ -210,8 +213,9 @@ TEST_F(ExportRecordTest, RecordsEnd) {
 }
 
 // Lines are read into the text area in place: whatever a read leaves behind the text (the rest
-// of a line after a zero byte, the end line, a line that did not fit) must end up spaces.
-TEST_F(ExportRecordTest, ZeroBytesEndLinesAndTheAreaBehindTheTextIsSpaces) {
+// of a line after a zero byte, the end line, a line that did not fit, an earlier message's
+// longer text) must go out as spaces.
+TEST_F(ExportRecordTest, ZeroBytesEndLinesAndTheLastBlockBehindTheTextIsSpaces) {
     Fields zeroed;
     zeroed.text1 = std::string("Na\0me", 5);
     zeroed.status = std::string("PUBLIC\0x", 8);
@@ -240,8 +244,10 @@ TEST_F(ExportRecordTest, ZeroBytesEndLinesAndTheAreaBehindTheTextIsSpaces) {
             return all;
         }()
                                                 : c.text;
-        EXPECT_EQ(text(want.size()), want);
-        EXPECT_EQ(text(kTextAreaSize).substr(want.size()), std::string(kTextAreaSize - want.size(), ' '));
+        const std::string sent = sentText();
+        ASSERT_GE(sent.size(), want.size());
+        EXPECT_EQ(sent.substr(0, want.size()), want);
+        EXPECT_EQ(sent.substr(want.size()), std::string(sent.size() - want.size(), ' '));
         EXPECT_EQ(field(msg::kLineText1.offset, 25), "NA" + std::string(23, ' '));
         EXPECT_EQ(base->message()[msg::kStatus.offset], ' ');
     }
@@ -278,7 +284,7 @@ TEST_F(ExportRecordTest, BlockCountFollowsTheTextLength) {
         ASSERT_EQ(next(&number), 1);
         EXPECT_EQ(base->message()[msg::kBlockCount.offset], c.blocks);
         EXPECT_EQ(base->text()[c.length - 1], 0xE3);
-        if (c.length < kTextAreaSize) {
+        if (c.length < sentText().size()) {
             EXPECT_EQ(base->text()[c.length], ' ');
         }
     }
@@ -309,10 +315,10 @@ TEST_F(ExportRecordTest, TextBeyond254BlocksIsCutAfterTheLastWholeLine) {
     int32_t number = 0;
     ASSERT_EQ(next(&number), 1);
     EXPECT_EQ(base->message()[msg::kBlockCount.offset], 255);
+    EXPECT_EQ(sentText().size(), kMaxTextBytes);
     EXPECT_EQ(text(kMaxTextBytes).substr(kMaxTextBytes - 127), line126 + "\xE3");
-    EXPECT_EQ(bytes(base->text() + kMaxTextBytes, kBlockSize), std::string(kBlockSize, ' '));
     ASSERT_EQ(next(&number), 1);
-    EXPECT_EQ(text(8), "aligned\xE3");
+    EXPECT_EQ(sentText(), "aligned\xE3" + std::string(kBlockSize - 8, ' '));
 }
 
 TEST_F(ExportRecordTest, LongFieldLinesKeep126CharactersAndStayAligned) {

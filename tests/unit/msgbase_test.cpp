@@ -196,13 +196,46 @@ TEST(NumberText, ReadLikeAtol) {
         int32_t value;
         bool number;  // a digit comes: the text holds a number
     };
-    for (const Case& c :
-         {Case{"0", 0, true}, Case{"42", 42, true}, Case{"  -17x", -17, true}, Case{"\t+5", 5, true},
-          Case{"", 0, false}, Case{"abc", 0, false}, Case{"- 5", 0, false}, Case{"Conf3", 0, false},
-          Case{"2147483647", 2147483647, true}, Case{"-2147483648", INT32_MIN, true}, Case{"4294967297", 1, true}}) {
+    const std::vector<Case> cases = {
+        {"0", 0, true},
+        {"42", 42, true},
+        {"  -17x", -17, true},
+        {"\t+5", 5, true},
+        {"", 0, false},
+        {"abc", 0, false},
+        {"- 5", 0, false},
+        {"Conf3", 0, false},
+        {"2147483647", 2147483647, true},
+        {"-2147483648", INT32_MIN, true},
+        {"4294967297", 1, true},
+        {"123456789", 123456789, true},
+        {"3000000000", -1294967296, true},
+        {"12x", 12, true},
+        {"007", 7, true},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(textToLong(c.text), c.value);
+        EXPECT_EQ(lineToLong(c.text, std::strlen(c.text)), c.value);
         EXPECT_EQ(textHoldsNumber(c.text), c.number);
+    }
+}
+
+// A counted line is read as far as its length, whatever follows it.
+TEST(NumberText, CountedLineStopsAtItsLength) {
+    struct Case {
+        const char* chars;
+        size_t length;
+        int32_t value;
+    };
+    const std::vector<Case> cases = {
+        {"4711", 2, 47},  {"  ", 1, 0}, {" 9", 1, 0}, {"-", 1, 0}, {"-8", 2, -8}, {"1234567890", 9, 123456789},
+        {"9\r\n5", 1, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chars);
+        EXPECT_EQ(lineToLong(c.chars, c.length), c.value);
+        EXPECT_EQ(countedToLong(c.chars, c.length), c.value);
     }
 }
 

@@ -175,6 +175,75 @@ TEST_F(TextReaderTest, EveryLineLengthAtEveryPlaceLeavesTheBytesBehindItsEnd) {
     EXPECT_EQ(files.openHandleCount(), 0);
 }
 
+// A line is taken in place only when it lies whole in the fill, starts on no line feed, ends
+// within the limit and its fill holds no zero byte; the others are left to textReadLine, and
+// either way the lines are the ones it hands out.
+TEST_F(TextReaderTest, LinesTakenInPlaceOnlyWhereTheyLieWhole) {
+    struct Step {
+        bool taken;
+        std::string text;
+    };
+    struct Case {
+        const char* name;
+        std::string data;
+        uint16_t bufferSize;
+        int16_t limit;
+        std::vector<Step> steps;
+    };
+    // The first line of each makes the first fill, so it is read.
+    const std::vector<Case> cases = {
+        {"line feed first, line end at the limit",
+         "ab\r\n\nlf\r\n123456789\r\nx\r\n",
+         2048,
+         10,
+         {{false, "ab"}, {false, "lf"}, {false, "123456789"}, {true, ""}, {true, "x"}}},
+        {"a fill used up",
+         "o\r\n" + rep(59, 'p') + "\r\nq\r\nr\r\n",
+         64,
+         128,
+         {{false, "o"}, {true, rep(59, 'p')}, {false, "q"}, {true, "r"}}},
+        {"line end last byte of a fill",
+         "d\r\n" + rep(60, 'e') + "\r\nf\r\n",
+         64,
+         128,
+         {{false, "d"}, {true, rep(60, 'e')}, {false, "f"}}},
+        {"line end beyond the fill", "h\r\n" + rep(61, 'g') + "\r\n", 64, 128, {{false, "h"}, {false, rep(61, 'g')}}},
+        {"zero byte in the fill", std::string("a\0b\r\nc\r\n", 8), 2048, 128, {{false, "a"}, {false, "c"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        files.addFile("in.txt", c.data);
+        largestAllowed = c.bufferSize;
+        TextReader reader;
+        ASSERT_EQ(textOpen("in.txt", 0x40, &reader), 0);
+        TextTaker taker(&reader);
+        for (const Step& step : c.steps) {
+            SCOPED_TRACE(step.text);
+            std::vector<uint8_t> copied(static_cast<size_t>(c.limit) + kReaderPiece, 0);
+            const uint8_t* chars = nullptr;
+            const int32_t taken = taker.take(c.limit, &chars, copied.data());
+            ASSERT_EQ(taken >= 0, step.taken);
+            if (taken >= 0) {
+                EXPECT_EQ(std::string(reinterpret_cast<const char*>(chars), static_cast<size_t>(taken)), step.text);
+                EXPECT_EQ(std::string(reinterpret_cast<const char*>(copied.data()), static_cast<size_t>(taken)),
+                          step.text);
+                continue;
+            }
+            std::vector<char> line(static_cast<size_t>(c.limit));
+            taker.handBack();
+            EXPECT_EQ(textReadLine(line.data(), c.limit, &reader), 0);
+            taker.pickUp();
+            EXPECT_EQ(std::string(line.data()), step.text);
+        }
+        const uint8_t* chars = nullptr;
+        EXPECT_EQ(taker.take(c.limit, &chars), -1);
+        taker.handBack();
+        char end[128];
+        EXPECT_EQ(textReadLine(end, 128, &reader), -1);
+        textClose(&reader);
+    }
+}
+
 TEST_F(TextReaderTest, EveryFillIsOneReadOfTheWholeBuffer) {
     files.addFile("in.txt", rep(5000, 'x'));
     TextReader reader;
