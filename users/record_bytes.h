@@ -5,11 +5,6 @@
 #include <cstdint>
 #include <cstring>
 
-inline void putWord(uint8_t* record, uint16_t offset, uint16_t value) {
-    record[offset] = static_cast<uint8_t>(value & 0xFF);
-    record[offset + 1] = static_cast<uint8_t>(value >> 8);
-}
-
 inline uint16_t readWord(const uint8_t* record, uint16_t offset) {
     return static_cast<uint16_t>(record[offset] | (record[offset + 1] << 8));
 }
