@@ -11,24 +11,9 @@ constexpr int kDaysIn1900 = 365;
 constexpr int kDaysInCycle = 4 * 365 + 1;
 
 uint8_t timeText[10];
-
-// The texts of the days met lately: a user file holds the same few years' days again and again.
-// A slot is empty while its length byte is 0.
-struct DayText {
-    DayNumber day = 0;
-    uint8_t text[8] = {};
-};
-constexpr size_t kDayTextSlots = 4096;
-DayText dayTexts[kDayTextSlots];
+uint8_t dayText[8];
 
 void makeDayText(DayNumber day, uint8_t* dateText);
-
-// A day not met before, apart from the lookup, which then costs a day met before next to nothing.
-[[gnu::noinline]] const CountedString* newDayText(DayText& slot, DayNumber day) {
-    makeDayText(day, slot.text);
-    slot.day = day;
-    return slot.text;
-}
 
 void putTwoDigits(uint8_t* at, int value) {
     at[0] = static_cast<uint8_t>('0' + value / 10 % 10);
@@ -59,10 +44,28 @@ int16_t daysInMonth(int16_t month, int16_t year) {
     return daysInYear(year) == 366 ? kLeapYear[month] : kCommonYear[month];
 }
 
+namespace calendar_detail {
+
+uint64_t dayTexts[kDayCount];
+
+// A day not met before, apart from the lookup, which then costs a day met before next to nothing.
+[[gnu::noinline]] uint64_t learnDayText(DayNumber day) {
+    uint8_t text[8];
+    makeDayText(day, text);
+    uint64_t bytes = 0;
+    for (int i = 0; i < 6; ++i) bytes |= uint64_t{text[1 + i]} << (8 * i);
+    dayTexts[day] = bytes;
+    return bytes;
+}
+
+}  // namespace calendar_detail
+
 const CountedString* dayNumberToText(DayNumber day) {
-    DayText& slot = dayTexts[day % kDayTextSlots];
-    if (slot.text[0] == 0 || slot.day != day) return newDayText(slot, day);
-    return slot.text;
+    const uint64_t bytes = dayTextBytes(day);
+    dayText[0] = 6;
+    for (int i = 0; i < 6; ++i) dayText[1 + i] = static_cast<uint8_t>(bytes >> (8 * i));
+    dayText[7] = 0;
+    return dayText;
 }
 
 namespace {

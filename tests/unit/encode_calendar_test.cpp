@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "encode/calendar.h"
 
@@ -84,8 +86,20 @@ std::string referenceDate(int day) {
 }
 
 TEST(Calendar, EveryDayNumberMatchesTheYearByYearWalk) {
-    for (int day = 0; day <= 65535; ++day)
-        ASSERT_EQ(text(dayNumberToText(static_cast<DayNumber>(day))), referenceDate(day)) << day;
+    // The first walk makes each text, the second reads the ones remembered.
+    for (int walk = 0; walk < 2; ++walk)
+        for (int day = 0; day <= 65535; ++day)
+            ASSERT_EQ(text(dayNumberToText(static_cast<DayNumber>(day))), referenceDate(day)) << day;
+}
+
+// The clock text the user mapping takes for every count, also beyond a day and below zero.
+TEST(Calendar, ClockTextIsTheHoursAndMinutesOfTheTimeText) {
+    std::vector<SecondsOfDay> counts = {INT32_MIN, INT32_MIN + 1, -86400, 86399, 86400, INT32_MAX - 1, INT32_MAX};
+    for (SecondsOfDay seconds = -100000; seconds < 300000; ++seconds) counts.push_back(seconds);
+    for (int64_t seconds = INT32_MAX; seconds > 0; seconds = seconds * 7 / 8)
+        counts.push_back(static_cast<SecondsOfDay>(seconds));
+    for (const SecondsOfDay seconds : counts)
+        ASSERT_EQ(std::string(clockText(seconds), 5), text(secondsToText(seconds)).substr(0, 5)) << seconds;
 }
 
 }  // namespace

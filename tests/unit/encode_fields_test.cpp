@@ -115,6 +115,38 @@ TEST(Mbf, WideDoubleHoldsProductsBeyond32Bits) {
     EXPECT_EQ(hex(wide, 8), "00 00 00 00 00 00 80 AA");
 }
 
+// Byte counts made through doubles, one or two at a time, are the products formed in 64 bits.
+TEST(Mbf, ScaledDoublesAreTheWideProducts) {
+    std::vector<int32_t> values = {0, 1, -1, 1023, 1024, 2097151, 2097152, INT32_MAX, INT32_MIN, INT32_MIN + 1};
+    for (int bit = 0; bit < 31; ++bit) {
+        const int32_t power = int32_t{1} << bit;
+        for (const int32_t value : {power - 1, power, power + 1}) {
+            values.push_back(value);
+            values.push_back(-value);
+        }
+    }
+    for (size_t i = 0; i < values.size(); ++i) {
+        const int32_t value = values[i];
+        const int32_t other = values[(i * 7 + 3) % values.size()];
+        uint8_t wide[8];
+        uint8_t otherWide[8];
+        uint8_t scaled[8];
+        uint8_t pair[2][8];
+        toMbfDoubleWide(wide, int64_t{value} * 1024);
+        toMbfDoubleWide(otherWide, int64_t{other} * 1024);
+        toMbfDoubleScaled<10>(scaled, value);
+        toMbfDoublesScaled<10>(pair[0], value, pair[1], other);
+        EXPECT_EQ(hex(scaled, 8), hex(wide, 8)) << value;
+        EXPECT_EQ(hex(pair[0], 8), hex(wide, 8)) << value << " beside " << other;
+        EXPECT_EQ(hex(pair[1], 8), hex(otherWide, 8)) << other << " beside " << value;
+    }
+    uint8_t unscaled[8];
+    uint8_t wide[8];
+    toMbfDoubleScaled<0>(unscaled, -1000);
+    toMbfDoubleWide(wide, -1000);
+    EXPECT_EQ(hex(unscaled, 8), hex(wide, 8));
+}
+
 // Every value the conversions store comes back as the same number.
 TEST(Mbf, WholeNumbersComeBack) {
     for (const int32_t value : {0, 1, -1, 2, 100, 1000, -1000, 65535, 16777216, 99999999, 2147483647, INT32_MIN}) {
