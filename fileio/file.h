@@ -67,6 +67,13 @@ int32_t fileSeek(FileHandle handle, int32_t offset, int whence);
 // move failed. bytes is set to buffer, or, when the whole count was read, maybe to the file
 // services' own copy of it, unchanged until the next call on handle.
 inline int16_t fileReadAt(FileHandle handle, int32_t offset, void* buffer, uint16_t count, const uint8_t*& bytes);
+// The file services' read-ahead window on handle, or nullptr when they share none; valid until
+// fileClose(handle).
+inline plat::ReadWindow* fileReadWindow(FileHandle handle) { return plat::files().readWindow(handle); }
+// fileReadAt(handle, offset, buffer, count, bytes) for a read wholly inside window (fileReadWindow's
+// answer for handle, nullptr included): true when it was answered there, with the same answer
+// (count), records and bytes and no call to the services; false when nothing was done.
+inline bool fileReadInWindow(plat::ReadWindow* window, int32_t offset, uint16_t count, const uint8_t*& bytes);
 // fileSeek(handle, 0, kSeekEnd), then, when the end lies at lowestEnd or beyond, fileWrite(handle,
 // buffer, count) there: the same answers and records, in one call to the host; -1 without
 // writing when the move failed or the end lay short of lowestEnd.
@@ -104,6 +111,20 @@ inline int16_t fileReadAt(FileHandle handle, int32_t offset, void* buffer, uint1
     if (got != count || filewatch_detail::failuresHeld) return file_detail::readAtAnswered(handle, count, got);
     file_detail::errorState.code = 0;
     return static_cast<int16_t>(got);
+}
+
+// The services' own first step for a read inside their window, taken here so that the common
+// read needs no call; with a failure held, or outside the window, the services answer.
+inline bool fileReadInWindow(plat::ReadWindow* window, int32_t offset, uint16_t count, const uint8_t*& bytes) {
+    if (window == nullptr || filewatch_detail::failuresHeld || *window->breaks != window->breaksSeen ||
+        count - 1u >= file_detail::kLargestCount)
+        return false;
+    const int64_t at = int64_t{offset} - window->windowStart;
+    if (at < 0 || at + count > window->windowLength) return false;
+    bytes = window->windowBytes + at;
+    window->position = int64_t{offset} + count;
+    file_detail::errorState.code = 0;
+    return true;
 }
 
 inline int16_t fileAppend(FileHandle handle, const void* buffer, uint16_t count, int32_t lowestEnd) {

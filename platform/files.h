@@ -1,5 +1,6 @@
 // Operating-system file services: the host's counterpart of the DOS file calls.
 #pragma once
+#include <csignal>
 #include <cstdint>
 #include <string>
 
@@ -35,6 +36,19 @@ enum class CriticalAnswer : uint8_t { Retry = 1, Fail = 3 };
 // deviceError: device error number 0..17; flags: kCriticalRetryAllowed set when a retry is allowed.
 using CriticalErrorHandler = CriticalAnswer (*)(uint8_t deviceError, uint8_t flags);
 
+// A read-ahead window that a service shares with its caller, so that a read wholly inside it is
+// answered without a call: the caller hands out the bytes where they lie and moves position as
+// the read would. It serves only while windowLength covers the read and *breaks still equals
+// breaksSeen; every other read goes through the service. Valid until the handle's close.
+struct ReadWindow {
+    int64_t position = 0;  // where the next read or write on the handle starts
+    int64_t windowStart = 0;
+    uint32_t windowLength = 0;
+    const uint8_t* windowBytes = nullptr;
+    const volatile sig_atomic_t* breaks = &breaksSeen;
+    sig_atomic_t breaksSeen = 0;
+};
+
 // Every call returns -1 on failure; lastError() then describes that failure.
 class FileServices {
 public:
@@ -64,6 +78,8 @@ public:
     // buffer, count) there: kMoveFailed when the seek failed, kEndOutOfRange when the end lay
     // outside (nothing written), else the write's answer.
     virtual int32_t writeAtEnd(int handle, const void* buffer, uint32_t count, int64_t lowest, int64_t highest);
+    // The window the service shares for reads on handle, or nullptr (the default): see ReadWindow.
+    virtual ReadWindow* readWindow(int /*handle*/) { return nullptr; }
     virtual int close(int handle) = 0;
     // Puts what was written on handle on stable storage, and the folder entry of a file that
     // createNew made (once).

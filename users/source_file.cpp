@@ -25,7 +25,9 @@ SourceUserFile::SourceUserFile(const char* path) {
     if (got != kLengthFieldSize || !usableRecordLength(recordLength)) {
         fileClose(handle);
         handle = -1;
+        return;
     }
+    window_ = fileReadWindow(handle);
 }
 
 SourceUserFile::~SourceUserFile() {
@@ -48,17 +50,22 @@ int SourceUserFile::readRecord(uint32_t n) {
     if (handle == -1) return -1;
     const uint64_t wide = uint64_t{n} * recordLength;
     if (wide > INT32_MAX) return beyondReach();
-    if (fileReadAt(handle, static_cast<int32_t>(wide), buffer_, recordLength, record) !=
-        static_cast<int16_t>(recordLength))
-        return -1;
-    if (recordLength < src::kFullRecord) keepInBuffer();
-    return 0;
+    // Most records lie whole in the file services' window: looked at there, with no call.
+    const auto offset = static_cast<int32_t>(wide);
+    if (!fileReadInWindow(window_, offset, recordLength, record)) return readThroughServices(offset);
+    return recordLength < src::kFullRecord ? keepInBuffer() : 0;
+}
+
+int SourceUserFile::readThroughServices(int32_t offset) {
+    if (fileReadAt(handle, offset, buffer_, recordLength, record) != static_cast<int16_t>(recordLength)) return -1;
+    return recordLength < src::kFullRecord ? keepInBuffer() : 0;
 }
 
 // A record whole in the file services' copy is looked at there, unless it is shorter than the
-// full size: it is then looked at in the buffer, with the zeros behind it.
-void SourceUserFile::keepInBuffer() {
-    if (record == buffer_) return;
+// full size: it is then looked at in the buffer, with the zeros behind it. Answers 0.
+int SourceUserFile::keepInBuffer() {
+    if (record == buffer_) return 0;
     std::memcpy(buffer_, record, recordLength);
     record = buffer_;
+    return 0;
 }

@@ -175,7 +175,8 @@ int PosixFiles::open(const char* path, uint8_t mode) {
                     hold(fd, static_cast<int64_t>(info.st_size));
                     HeldFile* file = held_[static_cast<size_t>(fd)].get();
                     file->leased = true;
-                    file->leaseBreaksSeen = breaks;
+                    file->breaks = &leaseBreaks;
+                    file->breaksSeen = breaks;
                 } else {
                     fcntl(fd, F_SETLEASE, F_UNLCK);
                 }
@@ -267,7 +268,7 @@ PosixFiles::HeldFile* PosixFiles::held(int handle) {
     // A negative handle wraps to a number beyond any index.
     if (static_cast<size_t>(handle) >= held_.size()) return nullptr;
     HeldFile* file = held_[static_cast<size_t>(handle)].get();
-    if (file != nullptr && file->leased && file->leaseBreaksSeen != leaseBreaks) return dropLease(handle, *file);
+    if (file != nullptr && file->leased && file->breaksSeen != leaseBreaks) return dropLease(handle, *file);
     return file;
 }
 
@@ -276,7 +277,7 @@ PosixFiles::HeldFile* PosixFiles::held(int handle) {
 inline PosixFiles::HeldFile* PosixFiles::heldAsBefore(int handle) const {
     if (static_cast<size_t>(handle) >= held_.size()) return nullptr;
     HeldFile* file = held_[static_cast<size_t>(handle)].get();
-    if (file != nullptr && file->leased && file->leaseBreaksSeen != leaseBreaks) return nullptr;
+    if (file != nullptr && file->leased && file->breaksSeen != leaseBreaks) return nullptr;
     return file;
 }
 
@@ -284,8 +285,15 @@ inline PosixFiles::HeldFile* PosixFiles::heldAsBefore(int handle) const {
 PosixFiles::HeldFile* PosixFiles::dropLease(int handle, HeldFile& file) {
     placeKernelPosition(handle, file);
     fcntl(handle, F_SETLEASE, F_UNLCK);
-    held_[static_cast<size_t>(handle)].reset();
+    retire(handle);
     return nullptr;
+}
+
+void PosixFiles::retire(int handle) {
+    const auto index = static_cast<size_t>(handle);
+    held_[index]->windowLength = 0;
+    if (index >= retired_.size()) retired_.resize(index + 1);
+    retired_[index] = std::move(held_[index]);
 }
 
 void PosixFiles::hold(int handle, int64_t size) {
@@ -299,7 +307,7 @@ void PosixFiles::release(int handle) {
     HeldFile* file = held(handle);
     if (file == nullptr) return;
     if (file->leased) fcntl(handle, F_SETLEASE, F_UNLCK);
-    held_[static_cast<size_t>(handle)].reset();
+    retire(handle);
 }
 
 // Serves a read that does not lie wholly inside the window by filling the window from the
@@ -307,7 +315,10 @@ void PosixFiles::release(int handle) {
 // end of the file, a failure and a device error are met exactly where they would be.
 bool PosixFiles::readIntoWindow(int handle, HeldFile& file, void* buffer, uint32_t count) {
     if (count == 0 || count > kReadAheadBytes) return false;
-    if (file.window.empty()) file.window.resize(kReadAheadBytes);
+    if (file.window.empty()) {
+        file.window.resize(kReadAheadBytes);
+        file.windowBytes = file.window.data();
+    }
     file.windowLength = 0;
     ssize_t got;
     do {
@@ -513,6 +524,8 @@ int32_t PosixFiles::readAt(int handle, int64_t offset, void* buffer, uint32_t co
     return readAtGeneral(handle, offset, buffer, count, bytes);
 }
 
+plat::ReadWindow* PosixFiles::readWindow(int handle) { return heldAsBefore(handle); }
+
 // Apart from the fast paths, so that they need no registers of their own.
 [[gnu::noinline]] int32_t PosixFiles::readAtGeneral(int handle, int64_t offset, void* buffer, uint32_t count,
                                                     const uint8_t*& bytes) {
@@ -577,6 +590,7 @@ int64_t PosixFiles::seekGeneral(int handle, int64_t offset, int whence) {
 
 int PosixFiles::close(int handle) {
     release(handle);
+    if (static_cast<size_t>(handle) < retired_.size()) retired_[static_cast<size_t>(handle)].reset();
     unsyncedFolders_.erase(handle);
     keepIfInterrupted(handle);
     if (::close(handle) != 0 && errno != EINTR) {

@@ -29,6 +29,7 @@ public:
     int64_t seek(int handle, int64_t offset, int whence) override;
     int32_t readAt(int handle, int64_t offset, void* buffer, uint32_t count, const uint8_t*& bytes) override;
     int32_t writeAtEnd(int handle, const void* buffer, uint32_t count, int64_t lowest, int64_t highest) override;
+    plat::ReadWindow* readWindow(int handle) override;
     int close(int handle) override;
     int flush(int handle) override;
     void noteConverted(int handle) override;
@@ -48,21 +49,20 @@ private:
     // by a read lease while the kernel keeps it): its position and length are known here, so
     // seeks need no system call, and reads are served from a read-ahead window that holds
     // exactly what the file holds.
-    struct HeldFile {
-        int64_t position = 0;        // where the next read or write starts
+    // The window, the position and, for a leased file, the count of lease breaks when the lease
+    // was taken are shared with the caller (readWindow).
+    struct HeldFile : plat::ReadWindow {
         int64_t kernelPosition = 0;  // the descriptor's own offset
         int64_t size = 0;
-        int64_t windowStart = 0;
-        uint32_t windowLength = 0;
         std::vector<uint8_t> window;
-        bool leased = false;      // shut to writers by a read lease, not by the sharing locks
-        int leaseBreaksSeen = 0;  // the count of lease breaks when the lease was taken
+        bool leased = false;  // shut to writers by a read lease, not by the sharing locks
     };
     HeldFile* held(int handle);
     HeldFile* heldAsBefore(int handle) const;
     HeldFile* dropLease(int handle, HeldFile& file);
     void hold(int handle, int64_t size);
     void release(int handle);
+    void retire(int handle);
     int32_t readGeneral(int handle, void* buffer, uint32_t count);
     int32_t readHeld(int handle, HeldFile& file, void* buffer, uint32_t count);
     bool readIntoWindow(int handle, HeldFile& file, void* buffer, uint32_t count);
@@ -91,6 +91,9 @@ private:
     std::string reason_;
     plat::CriticalErrorHandler critical_ = nullptr;
     std::vector<std::unique_ptr<HeldFile>> held_;  // indexed by handle
+    // Files no longer held, kept (with an empty window) until the handle's close, as a caller
+    // may still look at their window.
+    std::vector<std::unique_ptr<HeldFile>> retired_;
     struct Guarded {
         int handle;
         dev_t device;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "fileio/file.h"
 #include "platform/host/posix_files.h"
 #include "run_program.h"
 
@@ -230,12 +231,18 @@ TEST(HeldFile, ReadAheadOfASharedFileNeverHidesAWriter) {
             const int handle = files.open(path.c_str(), kSharedReadMode);
             ASSERT_GE(handle, 0);
             EXPECT_EQ(fcntl(handle, F_GETLEASE), c.writerFirst ? F_UNLCK : F_RDLCK);
+            plat::ReadWindow* window = files.readWindow(handle);
 
             const uint32_t start = rng.below(100 * 1024);
             std::vector<char> got(4096);
             ASSERT_EQ(files.seek(handle, start, 0), start);
             ASSERT_EQ(files.read(handle, got.data(), 100), 100);
             EXPECT_EQ(std::string(got.data(), 100), content.substr(start, 100));
+            // While the lease holds, the window the host shares serves what it holds.
+            const uint8_t* served = nullptr;
+            ASSERT_EQ(fileReadInWindow(window, static_cast<int32_t>(start), 100, served), !c.writerFirst);
+            if (served != nullptr)
+                EXPECT_EQ(std::string(reinterpret_cast<const char*>(served), 100), content.substr(start, 100));
 
             // New bytes within what a window filled by that read would hold.
             const uint32_t at = start + 100 + rng.below(30000);
@@ -246,10 +253,12 @@ TEST(HeldFile, ReadAheadOfASharedFileNeverHidesAWriter) {
                 writeFromAnotherProcess(path, at, fresh);
             }
             content.replace(at, fresh.size(), fresh);
-            // The first call after the writer is a read that moves first, in every other round.
-            if (round % 2 == 0) {
+            // The first read after the writer moves first, or seeks and reads, or is one through the
+            // shared window (which the writer's coming must have shut), in turn.
+            if (round % 3 != 1) {
                 const uint8_t* bytes = nullptr;
-                ASSERT_EQ(files.readAt(handle, at - 50, got.data(), 4096, bytes), 4096);
+                if (round % 3 == 0 || !fileReadInWindow(window, static_cast<int32_t>(at - 50), 4096, bytes))
+                    ASSERT_EQ(files.readAt(handle, at - 50, got.data(), 4096, bytes), 4096);
                 EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), 4096), content.substr(at - 50, 4096));
             } else {
                 ASSERT_EQ(files.seek(handle, at - 50, 0), at - 50);
