@@ -241,8 +241,9 @@ TEST(HeldFile, ReadAheadOfASharedFileNeverHidesAWriter) {
             // While the lease holds, the window the host shares serves what it holds.
             const uint8_t* served = nullptr;
             ASSERT_EQ(fileReadInWindow(window, static_cast<int32_t>(start), 100, served), !c.writerFirst);
-            if (served != nullptr)
+            if (served != nullptr) {
                 EXPECT_EQ(std::string(reinterpret_cast<const char*>(served), 100), content.substr(start, 100));
+            }
 
             // New bytes within what a window filled by that read would hold.
             const uint32_t at = start + 100 + rng.below(30000);
@@ -257,8 +258,9 @@ TEST(HeldFile, ReadAheadOfASharedFileNeverHidesAWriter) {
             // shared window (which the writer's coming must have shut), in turn.
             if (round % 3 != 1) {
                 const uint8_t* bytes = nullptr;
-                if (round % 3 == 0 || !fileReadInWindow(window, static_cast<int32_t>(at - 50), 4096, bytes))
+                if (round % 3 == 0 || !fileReadInWindow(window, static_cast<int32_t>(at - 50), 4096, bytes)) {
                     ASSERT_EQ(files.readAt(handle, at - 50, got.data(), 4096, bytes), 4096);
+                }
                 EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), 4096), content.substr(at - 50, 4096));
             } else {
                 ASSERT_EQ(files.seek(handle, at - 50, 0), at - 50);
