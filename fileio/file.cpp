@@ -1,5 +1,8 @@
 #include "fileio/file.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "fileio/file_watcher.h"
 #include "platform/platform.h"
 
@@ -203,7 +206,19 @@ void fileWatch(FileWatcher* watcher) {
 
 FileWatcher* fileWatcher() { return filewatch_detail::watcher; }
 
+plat::HeldState* file_detail::shared[kSharedHandles] = {};
+
+namespace {
+
+void noteShared(FileHandle handle) {
+    if (static_cast<uint16_t>(handle) < file_detail::kSharedHandles)
+        file_detail::shared[handle] = plat::files().heldState(handle);
+}
+
+}  // namespace
+
 void fileRestart() {
+    std::fill(std::begin(file_detail::shared), std::end(file_detail::shared), nullptr);
     errorState = FileErrorState{};
     criticalRecord = CriticalErrorRecord{};
     nameTable = HandleNameTable{};
@@ -222,6 +237,7 @@ FileHandle fileOpen(const char* path, uint8_t mode) {
     errorState.code = 0;
     noteGood(path);
     nameTable.set(static_cast<FileHandle>(handle), path);
+    noteShared(static_cast<FileHandle>(handle));
     return static_cast<FileHandle>(handle);
 }
 
@@ -251,6 +267,7 @@ FileHandle fileCreateNew(const char* path, uint8_t mode, const char* shownName) 
     }
     errorState.code = 0;
     nameTable.set(static_cast<FileHandle>(handle), path);
+    noteShared(static_cast<FileHandle>(handle));
     return static_cast<FileHandle>(handle);
 }
 
@@ -306,6 +323,7 @@ FileHandle fileDup(FileHandle handle) {
     errorState.code = 0;
     const std::string oldName = nameTable.name(handle);
     nameTable.set(static_cast<FileHandle>(duplicate), oldName.c_str());
+    noteShared(static_cast<FileHandle>(duplicate));
     return static_cast<FileHandle>(duplicate);
 }
 
@@ -365,6 +383,7 @@ void fileClose(FileHandle handle) {
     if (!nameTable.holds(handle)) return;
     const std::string name = nameTable.name(handle);
     nameTable.clear(handle);
+    if (static_cast<uint16_t>(handle) < file_detail::kSharedHandles) file_detail::shared[handle] = nullptr;
     if (plat::files().close(handle) < 0) {
         fileCaptureError();
         keepReason("close", name.c_str());

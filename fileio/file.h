@@ -67,13 +67,13 @@ int32_t fileSeek(FileHandle handle, int32_t offset, int whence);
 // move failed. bytes is set to buffer, or, when the whole count was read, maybe to the file
 // services' own copy of it, unchanged until the next call on handle.
 inline int16_t fileReadAt(FileHandle handle, int32_t offset, void* buffer, uint16_t count, const uint8_t*& bytes);
-// The file services' read-ahead window on handle, or nullptr when they share none; valid until
-// fileClose(handle).
-inline plat::ReadWindow* fileReadWindow(FileHandle handle) { return plat::files().readWindow(handle); }
-// fileReadAt(handle, offset, buffer, count, bytes) for a read wholly inside window (fileReadWindow's
+// What the file services share about the file on handle, or nullptr when they share nothing;
+// valid until fileClose(handle).
+inline plat::HeldState* fileHeldState(FileHandle handle);
+// fileReadAt(handle, offset, buffer, count, bytes) for a read wholly inside window (fileHeldState's
 // answer for handle, nullptr included): true when it was answered there, with the same answer
 // (count), records and bytes and no call to the services; false when nothing was done.
-inline bool fileReadInWindow(plat::ReadWindow* window, int32_t offset, uint16_t count, const uint8_t*& bytes);
+inline bool fileReadInWindow(plat::HeldState* window, int32_t offset, uint16_t count, const uint8_t*& bytes);
 // fileSeek(handle, 0, kSeekEnd), then, when the end lies at lowestEnd or beyond, fileWrite(handle,
 // buffer, count) there: the same answers and records, in one call to the host; -1 without
 // writing when the move failed or the end lay short of lowestEnd.
@@ -103,6 +103,13 @@ int16_t readAtInTwoCalls(FileHandle handle, int32_t offset, void* buffer, uint16
 int16_t appendAnswered(FileHandle handle, uint16_t count, int32_t put);
 int16_t appendInTwoCalls(FileHandle handle, const void* buffer, uint16_t count, int32_t lowestEnd);
 inline constexpr uint16_t kLargestCount = INT16_MAX;
+// What the services share about each held file opened here, for the first handles (later ones
+// take the services' calls only); nullptr where they share nothing.
+inline constexpr uint16_t kSharedHandles = 64;
+extern plat::HeldState* shared[kSharedHandles];
+inline plat::HeldState* sharedState(FileHandle handle) {
+    return static_cast<uint16_t>(handle) < kSharedHandles ? shared[static_cast<uint16_t>(handle)] : nullptr;
+}
 }  // namespace file_detail
 
 inline int16_t fileReadAt(FileHandle handle, int32_t offset, void* buffer, uint16_t count, const uint8_t*& bytes) {
@@ -113,9 +120,11 @@ inline int16_t fileReadAt(FileHandle handle, int32_t offset, void* buffer, uint1
     return static_cast<int16_t>(got);
 }
 
+inline plat::HeldState* fileHeldState(FileHandle handle) { return file_detail::sharedState(handle); }
+
 // The services' own first step for a read inside their window, taken here so that the common
 // read needs no call; with a failure held, or outside the window, the services answer.
-inline bool fileReadInWindow(plat::ReadWindow* window, int32_t offset, uint16_t count, const uint8_t*& bytes) {
+inline bool fileReadInWindow(plat::HeldState* window, int32_t offset, uint16_t count, const uint8_t*& bytes) {
     if (window == nullptr || filewatch_detail::failuresHeld || *window->breaks != window->breaksSeen ||
         count - 1u >= file_detail::kLargestCount)
         return false;
@@ -129,7 +138,13 @@ inline bool fileReadInWindow(plat::ReadWindow* window, int32_t offset, uint16_t 
 
 inline int16_t fileAppend(FileHandle handle, const void* buffer, uint16_t count, int32_t lowestEnd) {
     if (count > file_detail::kLargestCount) return file_detail::appendInTwoCalls(handle, buffer, count, lowestEnd);
-    const int32_t put = plat::files().writeAtEnd(handle, buffer, count, lowestEnd, INT32_MAX);
+    // The services' own first steps for a write at the end where the descriptor stands, taken here.
+    plat::HeldState* state = file_detail::sharedState(handle);
+    const int32_t put = state != nullptr && *state->breaks == state->breaksSeen && count != 0 &&
+                                state->kernelPosition == state->size && state->size >= lowestEnd &&
+                                state->size <= INT32_MAX
+                            ? state->append(*state, buffer, count)
+                            : plat::files().writeAtEnd(handle, buffer, count, lowestEnd, INT32_MAX);
     if (put != count || filewatch_detail::failuresHeld) return file_detail::appendAnswered(handle, count, put);
     file_detail::errorState.code = 0;
     return static_cast<int16_t>(put);

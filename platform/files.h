@@ -36,17 +36,23 @@ enum class CriticalAnswer : uint8_t { Retry = 1, Fail = 3 };
 // deviceError: device error number 0..17; flags: kCriticalRetryAllowed set when a retry is allowed.
 using CriticalErrorHandler = CriticalAnswer (*)(uint8_t deviceError, uint8_t flags);
 
-// A read-ahead window that a service shares with its caller, so that a read wholly inside it is
-// answered without a call: the caller hands out the bytes where they lie and moves position as
-// the read would. It serves only while windowLength covers the read and *breaks still equals
-// breaksSeen; every other read goes through the service. Valid until the handle's close.
-struct ReadWindow {
+// What a service shares with its callers about a file it holds, so that the common transfers
+// need neither a call to it nor a look for the file: a read wholly inside the read-ahead window
+// is answered where the bytes lie (position moved as the read would), and a write at the end,
+// where the descriptor stands, goes straight to append. Either serves only while *breaks still
+// equals breaksSeen; a read only while windowLength covers it, a write only while kernelPosition
+// equals size. Every other transfer goes through the service. Valid until the handle's close.
+struct HeldState {
     int64_t position = 0;  // where the next read or write on the handle starts
+    int64_t kernelPosition = 0;
+    int64_t size = 0;
     int64_t windowStart = 0;
     uint32_t windowLength = 0;
     const uint8_t* windowBytes = nullptr;
     const volatile sig_atomic_t* breaks = &breaksSeen;
     sig_atomic_t breaksSeen = 0;
+    // writeAtEnd's answer for count bytes (not 0) at size, with the checks above done.
+    int32_t (*append)(HeldState& state, const void* buffer, uint32_t count) = nullptr;
 };
 
 // Every call returns -1 on failure; lastError() then describes that failure.
@@ -78,8 +84,8 @@ public:
     // buffer, count) there: kMoveFailed when the seek failed, kEndOutOfRange when the end lay
     // outside (nothing written), else the write's answer.
     virtual int32_t writeAtEnd(int handle, const void* buffer, uint32_t count, int64_t lowest, int64_t highest);
-    // The window the service shares for reads on handle, or nullptr (the default): see ReadWindow.
-    virtual ReadWindow* readWindow(int /*handle*/) { return nullptr; }
+    // What the service shares about the file on handle, or nullptr (the default): see HeldState.
+    virtual HeldState* heldState(int /*handle*/) { return nullptr; }
     virtual int close(int handle) = 0;
     // Puts what was written on handle on stable storage, and the folder entry of a file that
     // createNew made (once).

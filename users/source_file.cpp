@@ -27,7 +27,7 @@ SourceUserFile::SourceUserFile(const char* path) {
         handle = -1;
         return;
     }
-    window_ = fileReadWindow(handle);
+    window_ = fileHeldState(handle);
 }
 
 SourceUserFile::~SourceUserFile() {

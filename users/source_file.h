@@ -31,7 +31,7 @@ private:
     [[gnu::noinline]] int readThroughServices(int32_t offset);
     int keepInBuffer();
 
-    plat::ReadWindow* window_ = nullptr;  // the file services' read-ahead window, if they share one
+    plat::HeldState* window_ = nullptr;  // the file services' read-ahead window, if they share one
 
     // Bytes behind recordLength stay zero, so fields a short record lacks read as zero.
     uint8_t buffer_[kSourceBufferSize] = {};

@@ -291,7 +291,8 @@ PosixFiles::HeldFile* PosixFiles::dropLease(int handle, HeldFile& file) {
 
 void PosixFiles::retire(int handle) {
     const auto index = static_cast<size_t>(handle);
-    held_[index]->windowLength = 0;
+    held_[index]->windowLength = 0;  // nothing is read or written through what is shared
+    held_[index]->kernelPosition = kPositionUnknown;
     if (index >= retired_.size()) retired_.resize(index + 1);
     retired_[index] = std::move(held_[index]);
 }
@@ -300,6 +301,9 @@ void PosixFiles::hold(int handle, int64_t size) {
     if (static_cast<size_t>(handle) >= held_.size()) held_.resize(static_cast<size_t>(handle) + 1);
     auto file = std::make_unique<HeldFile>();
     file->size = size;
+    file->handle = handle;
+    file->owner = this;
+    file->append = appendHeld;
     held_[static_cast<size_t>(handle)] = std::move(file);
 }
 
@@ -524,7 +528,7 @@ int32_t PosixFiles::readAt(int handle, int64_t offset, void* buffer, uint32_t co
     return readAtGeneral(handle, offset, buffer, count, bytes);
 }
 
-plat::ReadWindow* PosixFiles::readWindow(int handle) { return heldAsBefore(handle); }
+plat::HeldState* PosixFiles::heldState(int handle) { return heldAsBefore(handle); }
 
 // Apart from the fast paths, so that they need no registers of their own.
 [[gnu::noinline]] int32_t PosixFiles::readAtGeneral(int handle, int64_t offset, void* buffer, uint32_t count,
@@ -542,6 +546,24 @@ int32_t PosixFiles::writeAtEnd(int handle, const void* buffer, uint32_t count, i
         return writeAtEndGeneral(handle, buffer, count, lowest, highest);
     file->position = end;
     return writeHeld(handle, *file, buffer, count);
+}
+
+// writeAtEnd's fast path for a caller that made its checks: only the file is looked at again after
+// the write, so that little needs keeping across it.
+int32_t PosixFiles::appendHeld(plat::HeldState& state, const void* buffer, uint32_t count) {
+    auto& file = static_cast<HeldFile&>(state);
+    file.position = file.size;
+    file.windowLength = 0;  // what is written is read from the file again
+    const ssize_t put = ::write(file.handle, buffer, count);
+    if (put != static_cast<ssize_t>(count)) return file.owner->afterShortAppend(file, buffer, count, put);
+    // Written whole at the end, where the descriptor stood: all three move on by count.
+    file.size += count;
+    file.position = file.kernelPosition = file.size;
+    return static_cast<int32_t>(count);
+}
+
+int32_t PosixFiles::afterShortAppend(HeldFile& file, const void* buffer, uint32_t count, ssize_t put) {
+    return afterHeldWrite(file.handle, file, count, writeRest(file.handle, buffer, count, put));
 }
 
 [[gnu::noinline]] int32_t PosixFiles::writeAtEndGeneral(int handle, const void* buffer, uint32_t count, int64_t lowest,

@@ -29,7 +29,7 @@ public:
     int64_t seek(int handle, int64_t offset, int whence) override;
     int32_t readAt(int handle, int64_t offset, void* buffer, uint32_t count, const uint8_t*& bytes) override;
     int32_t writeAtEnd(int handle, const void* buffer, uint32_t count, int64_t lowest, int64_t highest) override;
-    plat::ReadWindow* readWindow(int handle) override;
+    plat::HeldState* heldState(int handle) override;
     int close(int handle) override;
     int flush(int handle) override;
     void noteConverted(int handle) override;
@@ -49,14 +49,16 @@ private:
     // by a read lease while the kernel keeps it): its position and length are known here, so
     // seeks need no system call, and reads are served from a read-ahead window that holds
     // exactly what the file holds.
-    // The window, the position and, for a leased file, the count of lease breaks when the lease
-    // was taken are shared with the caller (readWindow).
-    struct HeldFile : plat::ReadWindow {
-        int64_t kernelPosition = 0;  // the descriptor's own offset
-        int64_t size = 0;
+    // Its positions (kernelPosition: the descriptor's own offset), length, window and, for a
+    // leased file, the count of lease breaks when the lease was taken are shared with the
+    // callers (heldState).
+    struct HeldFile : plat::HeldState {
         std::vector<uint8_t> window;
         bool leased = false;  // shut to writers by a read lease, not by the sharing locks
+        int handle = -1;
+        PosixFiles* owner = nullptr;
     };
+    static int32_t appendHeld(plat::HeldState& state, const void* buffer, uint32_t count);
     HeldFile* held(int handle);
     HeldFile* heldAsBefore(int handle) const;
     HeldFile* dropLease(int handle, HeldFile& file);
@@ -72,6 +74,7 @@ private:
     int32_t writeHeld(int handle, HeldFile& file, const void* buffer, uint32_t count);
     int32_t readAtGeneral(int handle, int64_t offset, void* buffer, uint32_t count, const uint8_t*& bytes);
     int32_t writeAtEndGeneral(int handle, const void* buffer, uint32_t count, int64_t lowest, int64_t highest);
+    int32_t afterShortAppend(HeldFile& file, const void* buffer, uint32_t count, ssize_t put);
     int32_t afterHeldWrite(int handle, HeldFile& file, uint32_t count, int32_t put);
     int32_t writeDirect(int handle, const void* buffer, uint32_t count);
     int32_t writeRest(int handle, const void* buffer, uint32_t count, ssize_t first);

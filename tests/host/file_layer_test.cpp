@@ -101,6 +101,24 @@ TEST_F(FileLayer, ZeroLengthWriteSetsTheEnd) {
     EXPECT_EQ(readFile(path).size(), 10u);
 }
 
+// A duplicate shares the descriptor's offset: an append on the original after a write through
+// the duplicate still goes to the end, not where the duplicate left the offset.
+TEST_F(FileLayer, AppendAfterADuplicateWroteGoesToTheEnd) {
+    const std::string path = dir / "appended";
+    writeFile(path, "");
+    const FileHandle handle = fileOpen(path.c_str(), 0x12);
+    ASSERT_GE(handle, 0);
+    ASSERT_EQ(fileAppend(handle, std::string(100, 'a').data(), 100, 0), 100);
+    const FileHandle copy = fileDup(handle);
+    ASSERT_GE(copy, 0);
+    ASSERT_EQ(fileSeek(copy, 0, plat::kSeekStart), 0);
+    ASSERT_EQ(fileWrite(copy, "bb", 2), 2);
+    ASSERT_EQ(fileAppend(handle, std::string(50, 'c').data(), 50, 0), 50);
+    fileClose(copy);
+    fileClose(handle);
+    EXPECT_EQ(readFile(path), "bb" + std::string(98, 'a') + std::string(50, 'c'));
+}
+
 TEST_F(FileLayer, CloseOnlyClosesNamedHandlesOnce) {
     const std::string path = dir / "named";
     writeFile(path, "x");
@@ -359,10 +377,14 @@ TEST_F(FileLayer, FileSizeLimitIsAShortWrite) {
         services.files = &own;
         plat::install(services);
         const FileHandle handle = fileCreate(path.c_str(), 0x12, 0);
+        // The same through an append at the end of a held file.
+        const FileHandle appended = fileCreate((path + "-appended").c_str(), 0x12, 0);
         char block[128] = {};
         const int16_t put = fileWrite(handle, block, 128);
         const bool ok = put == 100 && fileErrorState().code == 39 && fileErrorState().action == 3 &&
-                        fileWrite(handle, block, 128) == 0 && fileErrorState().code == 39;
+                        fileWrite(handle, block, 128) == 0 && fileErrorState().code == 39 &&
+                        fileAppend(appended, block, 128, 0) == 100 && fileErrorState().code == 39 &&
+                        fileAppend(appended, block, 128, 0) == 0 && fileErrorState().code == 39;
         _exit(ok ? 0 : 1);
     }
     int status = 0;

@@ -231,7 +231,7 @@ TEST(HeldFile, ReadAheadOfASharedFileNeverHidesAWriter) {
             const int handle = files.open(path.c_str(), kSharedReadMode);
             ASSERT_GE(handle, 0);
             EXPECT_EQ(fcntl(handle, F_GETLEASE), c.writerFirst ? F_UNLCK : F_RDLCK);
-            plat::ReadWindow* window = files.readWindow(handle);
+            plat::HeldState* window = files.heldState(handle);
 
             const uint32_t start = rng.below(100 * 1024);
             std::vector<char> got(4096);
