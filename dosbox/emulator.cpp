@@ -107,8 +107,8 @@ std::vector<std::string> childEnvironment(const EmulatorRun& run) {
 
 // In the child: standard input empty, output to the log, signals as a fresh program has them,
 // killed with the bridge, then exec. Only async-signal-safe calls besides the prepared data.
-[[noreturn]] void startChild(const EmulatorRun& run, std::vector<char*>& arguments, std::vector<char*>& environment,
-                             pid_t bridge, int errorPipe) {
+[[noreturn]] void startChild(const EmulatorRun& run, const char* program, std::vector<char*>& arguments,
+                             std::vector<char*>& environment, pid_t bridge, int errorPipe) {
     prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
     if (getppid() != bridge) _exit(kExecFailedStatus);
     const int input = open("/dev/null", O_RDONLY);
@@ -121,7 +121,7 @@ std::vector<std::string> childEnvironment(const EmulatorRun& run) {
     }
     keepPriority();
     host::resetSignalsInChild();
-    execvpe(kDosboxProgram, arguments.data(), environment.data());
+    execve(program, arguments.data(), environment.data());
     const int error = errno;
     (void)!write(errorPipe, &error, sizeof error);
     _exit(kExecFailedStatus);
@@ -191,7 +191,8 @@ EmulatorResult runEmulator(const EmulatorRun& run) {
     EmulatorResult result;
     // Looked for as the shell looks: a folder of that name on the way (a build tree has one)
     // is no program, and must not make a missing dosbox look like one that failed to start.
-    if (!host::onSearchPath(kDosboxProgram)) {
+    const std::string program = host::onSearchPathAt(kDosboxProgram);
+    if (program.empty()) {
         result.end = EmulatorEnd::NotFound;
         return result;
     }
@@ -212,7 +213,7 @@ EmulatorResult runEmulator(const EmulatorRun& run) {
         close(errorPipe[1]);
         return result;
     }
-    if (child == 0) startChild(run, arguments, environment, bridge, errorPipe[1]);
+    if (child == 0) startChild(run, program.c_str(), arguments, environment, bridge, errorPipe[1]);
     close(errorPipe[1]);
     int childError = 0;
     ssize_t got = 0;

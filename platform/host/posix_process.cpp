@@ -92,7 +92,8 @@ int waitForChild(pid_t child, ErrorTail& errors) {
 
 constexpr const char* kDefaultSearchPath = "/usr/bin:/bin";
 
-bool foundOn(const std::string& folders, const char* name) {
+// The first executable file (not a folder) of that name in the folders, "" when there is none.
+std::string foundFileOn(const std::string& folders, const char* name) {
     size_t start = 0;
     while (start <= folders.size()) {
         size_t end = folders.find(':', start);
@@ -101,11 +102,13 @@ bool foundOn(const std::string& folders, const char* name) {
         const std::string candidate = folder + "/" + name;
         struct stat info {};
         if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(candidate.c_str(), X_OK) == 0)
-            return true;
+            return candidate;
         start = end + 1;
     }
-    return false;
+    return {};
 }
+
+bool foundOn(const std::string& folders, const char* name) { return !foundFileOn(folders, name).empty(); }
 
 std::string callersSearchPath() {
     const char* path = std::getenv("PATH");
@@ -146,7 +149,9 @@ struct ToolEnvironment {
 
 }  // namespace
 
-bool onSearchPath(const char* name) { return foundOn(callersSearchPath(), name); }
+std::string onSearchPathAt(const char* name) { return foundFileOn(callersSearchPath(), name); }
+
+bool onSearchPath(const char* name) { return !onSearchPathAt(name).empty(); }
 
 bool PosixProcess::findsCommand(const char* name) { return foundOn(toolSearchPath(), name); }
 

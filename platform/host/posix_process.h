@@ -9,6 +9,8 @@ namespace host {
 // True when an executable file (not a folder) of that name stands in one of PATH's folders (an
 // empty entry is the current folder, as the shell reads it).
 bool onSearchPath(const char* name);
+// Where onSearchPath finds it, "" when it does not.
+std::string onSearchPathAt(const char* name);
 
 class PosixProcess : public plat::Process {
 public:
