@@ -111,7 +111,7 @@ int look(const Request& request, Writer& out, Writer& err) {
         // Nobody is asked about a failing read: the look ends there, the run failed.
         runBegin();
         fileRetrySetNeverAsk(true);
-        lookAtWcExport(hostPath.c_str(), what);
+        lookAtWcExport(hostPath.c_str(), file, what);
         fileRetrySetNeverAsk(false);
         if (what.unreadable) return unreadable(err, path, exportFailure(hostPath.c_str()));
     } else {

@@ -17,4 +17,4 @@ void lookAtCvnUsers(ByteReader& file, Look& look);
 void lookAtCvnMsgs(ByteReader& file, Look& look);
 void lookAtWcUsers(ByteReader& file, Look& look);
 // The export file is read with the conversion's own line reader, opened on path.
-void lookAtWcExport(const char* path, Look& look);
+void lookAtWcExport(const char* path, ByteReader& raw, Look& look);

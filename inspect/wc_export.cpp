@@ -509,18 +509,12 @@ private:
 
 }  // namespace
 
-void lookAtWcExport(const char* path, Look& look) {
+// raw reads the lines as they stand in the file, beside the conversion's reading of them: what
+// it leaves out of a line (behind a zero byte) shows only there.
+void lookAtWcExport(const char* path, ByteReader& raw, Look& look) {
     TextReader reader;
     std::unique_ptr<MessageBase> base(new (std::nothrow) MessageBase());
     if (!base || textOpen(path, plat::kModeReadDenyNone, &reader) != 0) {
-        look.unreadable = true;
-        return;
-    }
-    // The lines as they stand in the file, beside the conversion's reading of them: what it
-    // leaves out of a line (behind a zero byte) shows only there.
-    ByteReader raw;
-    if (!raw.open(path)) {
-        textClose(&reader);
         look.unreadable = true;
         return;
     }
