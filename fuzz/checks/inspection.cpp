@@ -57,26 +57,6 @@ unsigned long findingsOfLine(const std::string& line) {
     return isFindingLine(line) ? 1 : 0;
 }
 
-// Whether a JSON line holds a number in exponent form: an e or E outside the strings, behind
-// a digit (the literals' e follows a letter).
-bool holdsExponent(const std::string& line) {
-    bool inString = false;
-    for (size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if ((c == 'e' || c == 'E') && i > 0 && std::isdigit(static_cast<unsigned char>(line[i - 1]))) {
-            return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 InspectRun inspect(const std::vector<std::string>& arguments) {
@@ -134,8 +114,9 @@ std::string checkInspection(const char* kind, const uint8_t* data, size_t size) 
         v.require(utf8Length(line) <= kListingColumns, "a listing line wider than 79 columns: " + line);
 
     for (const std::string& line : linesOf(json.out)) {
-        v.require(isJsonObject(line), "not a JSON object: " + line);
-        v.require(!holdsExponent(line), "a JSON number in exponent form: " + line);
+        bool exponent = false;
+        v.require(isJsonObject(line, &exponent), "not a JSON object: " + line);
+        v.require(!exponent, "a JSON number in exponent form: " + line);
     }
     for (const std::string& line : linesOf(json.err)) v.require(startsWith(line, "error: "), "json's stderr: " + line);
 

@@ -11,6 +11,7 @@ struct Parser {
     const std::string& s;
     size_t i = 0;
     int depth = 0;
+    bool exponent = false;  // a number in exponent form was read
 
     bool at(char c) const { return i < s.size() && s[i] == c; }
     void space() {
@@ -38,6 +39,7 @@ struct Parser {
             if (!digits()) return false;
         }
         if (at('e') || at('E')) {
+            exponent = true;
             ++i;
             if (at('+') || at('-')) ++i;
             if (!digits()) return false;
@@ -177,13 +179,14 @@ size_t utf8Length(const std::string& text) {
     return n;
 }
 
-bool isJsonObject(const std::string& line) {
+bool isJsonObject(const std::string& line, bool* exponent) {
     if (!isUtf8(line)) return false;
     Parser p{line};
     p.space();
     if (!p.at('{')) return false;
-    if (!p.value()) return false;
-    return p.i == line.size();
+    const bool ok = p.value() && p.i == line.size();
+    if (exponent != nullptr) *exponent = p.exponent;
+    return ok;
 }
 
 }  // namespace fuzzcheck

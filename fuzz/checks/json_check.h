@@ -4,8 +4,9 @@
 
 namespace fuzzcheck {
 
-// True when line is exactly one JSON object (no line end), in valid UTF-8.
-bool isJsonObject(const std::string& line);
+// True when line is exactly one JSON object (no line end), in valid UTF-8. *exponent, when
+// given, tells whether a number in exponent form was read.
+bool isJsonObject(const std::string& line, bool* exponent = nullptr);
 // True when text is valid UTF-8 (no overlong forms, no surrogates).
 bool isUtf8(const std::string& text);
 // The number of characters of a valid UTF-8 text.
