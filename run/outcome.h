@@ -27,10 +27,10 @@ public:
 
 private:
     struct Reason {
+        std::string verb;
         std::string path;
-        std::string line;
-        bool stands = false;  // behind a failure already reported: no later call takes it back
         std::string text;
+        bool stands = false;  // behind a failure already reported: no later call takes it back
     };
     bool failed_ = false;
     std::vector<Reason> reasons_;  // in the order the paths first failed
