@@ -277,7 +277,7 @@ int16_t readExportRecord(TextReader* reader, MessageBase* base, int32_t* message
     *endedInside = false;
     uint8_t* message = base->message();
     // Lines are taken in place only while nobody watches them: a watcher gets each as it is read.
-    const bool inPlace = msglog_detail::watcher == nullptr;
+    const bool inPlace = !msgLogWatched();
     // Cleared once, so that a field made in whole pieces reads only bytes that were written.
     char line[kFieldLineLimit] = {};
     FieldsRead fields;
