@@ -57,7 +57,10 @@ void outcomeReason(const char* verb, const std::string& path, const std::string&
 
 bool outcomeHasFailed() { return switchRun().outcome.hasFailed(); }
 
-std::string outcomeReasonText(const std::string& path) { return switchRun().outcome.reasonText(path); }
+std::string outcomeReasonText(const std::string& path, const char* otherwise) {
+    std::string text = switchRun().outcome.reasonText(path);
+    return text.empty() ? std::string(otherwise) : text;
+}
 
 void outcomeNotice(const std::string& text) { plat::logFile().notice((kNoticePrefix + text).c_str()); }
 
