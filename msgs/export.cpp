@@ -11,7 +11,6 @@
 namespace {
 
 using msg::Line;
-constexpr size_t kDayTextLength = 6;
 
 // Sets a mark at index limit - 1 of line: the reader leaves it alone unless it cut the line
 // there, when its zero byte lands on it.
