@@ -11,7 +11,8 @@ using SecondsOfDay = int32_t;  // seconds since midnight
 
 int16_t daysInYear(int16_t year);
 int16_t daysInMonth(int16_t month, int16_t year);
-// YYMMDD as a CountedString of length 6; the buffer is reused by the next call.
+// YYMMDD as a CountedString of length kDayTextLength; the buffer is reused by the next call.
+inline constexpr size_t kDayTextLength = 6;
 const CountedString* dayNumberToText(DayNumber day);
 // HH:MM:SS as a CountedString of length 8; the buffer is reused by the next call.
 const CountedString* secondsToText(SecondsOfDay seconds);

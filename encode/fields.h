@@ -29,33 +29,7 @@ void copyTextToField(uint8_t* dest, const uint8_t* chars, size_t length, size_t 
 inline constexpr size_t kFieldPiece = 16;
 constexpr size_t fieldReadSpan(size_t width) { return (width + kFieldPiece - 1) / kFieldPiece * kFieldPiece; }
 
-// The same for a field of Width, in pieces of sixteen bytes: chars must be readable for
-// fieldReadSpan(Width) bytes, whatever length is; the bytes past length become spaces.
-// Inline: it runs for every text field of every record, with the width known where it is called.
-template <uint16_t Width>
-[[gnu::always_inline]] inline void copyWordsToField(uint8_t* dest, const uint8_t* chars, size_t length) {
-    // Sixteen bytes side by side (the compiler's vector extension: SSE2 on x86-64, NEON on ARM).
-    using Piece = uint8_t __attribute__((vector_size(kFieldPiece)));
-    static_assert(Width < 256 - kFieldPiece, "lane numbers are bytes");
-    constexpr size_t kPieces = fieldReadSpan(Width) / kFieldPiece;
-    constexpr Piece kLanes = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-    if (length > Width) length = Width;
-    const auto kept = static_cast<uint8_t>(length);
-    uint8_t made[kPieces * kFieldPiece];
-    for (size_t p = 0; p < kPieces; ++p) {
-        Piece piece;
-        std::memcpy(&piece, chars + p * kFieldPiece, kFieldPiece);
-        const auto keep = reinterpret_cast<Piece>(kLanes + static_cast<uint8_t>(p * kFieldPiece) < kept);
-        piece = (piece & keep) | (static_cast<uint8_t>(' ') & ~keep);
-        // a..z are the bytes that lie less than 26 above 'a'; as asciiUpper does each of them.
-        const auto lower = reinterpret_cast<Piece>(static_cast<Piece>(piece - static_cast<uint8_t>('a')) < 26);
-        piece -= lower & static_cast<uint8_t>(kAsciiCaseDistance);
-        std::memcpy(made + p * kFieldPiece, &piece, kFieldPiece);
-    }
-    std::memcpy(dest, made, Width);
-}
-
-// Sixteen bytes side by side for the user mapping's texts (the compiler's vector extension:
+// Sixteen bytes side by side for the text fields (the compiler's vector extension:
 // SSE2 on x86-64, NEON on ARM, plain bytes elsewhere). A field of up to 32 characters is one
 // piece or two; which of its lanes hold characters and which spaces is read from rows of masks
 // made at compile time, so no length is spread across lanes at run time.
@@ -193,6 +167,27 @@ template <uint16_t Width, typename Masks>
 }
 
 }  // namespace textpiece
+
+// As copyTextToField for a field of Width, in pieces of sixteen bytes: chars must be readable for
+// fieldReadSpan(Width) bytes, whatever length is; the bytes past length become spaces.
+// Inline: it runs for every text field of every record, with the width known where it is called.
+template <uint16_t Width>
+[[gnu::always_inline]] inline void copyWordsToField(uint8_t* dest, const uint8_t* chars, size_t length) {
+    using textpiece::Piece;
+    static_assert(Width < 256 - kFieldPiece, "lane numbers are bytes");
+    constexpr size_t kPieces = fieldReadSpan(Width) / kFieldPiece;
+    constexpr Piece kLanes = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    if (length > Width) length = Width;
+    const auto kept = static_cast<uint8_t>(length);
+    uint8_t made[kPieces * kFieldPiece];
+    for (size_t p = 0; p < kPieces; ++p) {
+        const Piece piece = textpiece::load(chars + p * kFieldPiece);
+        const auto keep = reinterpret_cast<Piece>(kLanes + static_cast<uint8_t>(p * kFieldPiece) < kept);
+        textpiece::store(made + p * kFieldPiece,
+                         textpiece::upper((piece & keep) | (static_cast<uint8_t>(' ') & ~keep)));
+    }
+    std::memcpy(dest, made, Width);
+}
 
 namespace fields_detail {
 

@@ -60,12 +60,6 @@ int unreadable(Writer& err, const char* path, const std::string& reason) {
     return kInspectUsage;
 }
 
-// Why the export's line reader gave up, in the host's words where it kept them.
-std::string exportFailure(const char* path) {
-    const std::string text = outcomeReasonText(path);
-    return text.empty() ? std::string(fileErrorText()) : text;
-}
-
 int look(const Request& request, Writer& out, Writer& err) {
     const char* path = request.path;
     // The file is found as zantex finds it (a DOS path under ZANTEX_DRIVES, names case-blind);
@@ -113,7 +107,7 @@ int look(const Request& request, Writer& out, Writer& err) {
         fileRetrySetNeverAsk(true);
         lookAtWcExport(hostPath.c_str(), file, what);
         fileRetrySetNeverAsk(false);
-        if (what.unreadable) return unreadable(err, path, exportFailure(hostPath.c_str()));
+        if (what.unreadable) return unreadable(err, path, outcomeReasonText(hostPath, fileErrorText()));
     } else {
         switch (kind) {
         case Kind::WcUsers: lookAtWcUsers(file, what); break;

@@ -81,12 +81,6 @@ bool openToRead(ByteReader& reader, const VerifyFile& file, Writer& err) {
     return false;
 }
 
-// Why the export's line reader failed on path, in the host's words where it kept them.
-std::string lineReaderFailure(const char* path, uint16_t code) {
-    const std::string text = outcomeReasonText(path);
-    return text.empty() ? std::string(fileErrorTextFor(code)) : text;
-}
-
 void putQuoted(Writer& w, const uint8_t* bytes, size_t length) {
     w.put('"');
     putShown(w, bytes, length);
@@ -392,7 +386,7 @@ int verifyExport(VerifyFile source, VerifyFile target, Writer& out, Writer& err)
     TextReader reader;
     // The conversion's own reading: its line reader, opened as the conversion opens it.
     if (textOpen(source.path, plat::kModeReadDenyNone, &reader) != 0)
-        return unreadable(source, lineReaderFailure(source.path, fileErrorState().code), err);
+        return unreadable(source, outcomeReasonText(source.path, fileErrorTextFor(fileErrorState().code)), err);
     std::unique_ptr<MessageBase> base(new (std::nothrow) MessageBase());
     std::unique_ptr<uint8_t[]> found(new (std::nothrow) uint8_t[kBlockSize + kTextAreaSize]);
     if (!base || !found) {
@@ -486,7 +480,7 @@ int verifyExport(VerifyFile source, VerifyFile target, Writer& out, Writer& err)
         }
     }
     textClose(&reader);
-    if (sourceFailed) return unreadable(source, lineReaderFailure(source.path, failureCode), err);
+    if (sourceFailed) return unreadable(source, outcomeReasonText(source.path, fileErrorTextFor(failureCode)), err);
     if (targetFile.failed()) return unreadable(target, targetFile.reason(), err);
 
     // The header block: the counts the run stores at its end.

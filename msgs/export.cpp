@@ -11,7 +11,6 @@
 namespace {
 
 using msg::Line;
-constexpr size_t kDayTextLength = 6;
 
 // Sets a mark at index limit - 1 of line: the reader leaves it alone unless it cut the line
 // there, when its zero byte lands on it.
@@ -277,7 +276,7 @@ int16_t readExportRecord(TextReader* reader, MessageBase* base, int32_t* message
     *endedInside = false;
     uint8_t* message = base->message();
     // Lines are taken in place only while nobody watches them: a watcher gets each as it is read.
-    const bool inPlace = msglog_detail::watcher == nullptr;
+    const bool inPlace = !msgLogWatched();
     // Cleared once, so that a field made in whole pieces reads only bytes that were written.
     char line[kFieldLineLimit] = {};
     FieldsRead fields;

@@ -40,6 +40,7 @@ void written(int32_t number, uint8_t blockCount);
 
 // Watches the reading from now on (nullptr: nobody watches).
 void msgLogWatch(ExportWatcher* watcher);
+inline bool msgLogWatched() { return msglog_detail::watcher != nullptr; }
 inline void msgLogFieldLine(int line, const char* text) {
     if (msglog_detail::watcher != nullptr) msglog_detail::watcher->fieldLine(line, text);
 }

@@ -18,14 +18,13 @@ void SwitchOutcome::failed() {
 }
 
 void SwitchOutcome::reason(const char* verb, const std::string& path, const std::string& text) {
-    std::string line = std::string("cannot ") + verb + " " + path + ": " + text;
     for (Reason& held : reasons_)
         if (held.path == path) {
-            held.line = std::move(line);
+            held.verb = verb;
             held.text = text;
             return;
         }
-    reasons_.push_back(Reason{path, std::move(line), false, text});
+    reasons_.push_back(Reason{verb, path, text, false});
 }
 
 std::string SwitchOutcome::reasonText(const std::string& path) const {
@@ -44,7 +43,8 @@ void SwitchOutcome::recovered(const char* path) {
 }
 
 void SwitchOutcome::end() {
-    for (const Reason& reason : reasons_) outcomeNotice(reason.line);
+    for (const Reason& reason : reasons_)
+        outcomeNotice("cannot " + reason.verb + " " + reason.path + ": " + reason.text);
     if (!reasons_.empty()) failed_ = true;
     reasons_.clear();
 }
@@ -57,7 +57,10 @@ void outcomeReason(const char* verb, const std::string& path, const std::string&
 
 bool outcomeHasFailed() { return switchRun().outcome.hasFailed(); }
 
-std::string outcomeReasonText(const std::string& path) { return switchRun().outcome.reasonText(path); }
+std::string outcomeReasonText(const std::string& path, const char* otherwise) {
+    std::string text = switchRun().outcome.reasonText(path);
+    return text.empty() ? std::string(otherwise) : text;
+}
 
 void outcomeNotice(const std::string& text) { plat::logFile().notice((kNoticePrefix + text).c_str()); }
 

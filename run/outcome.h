@@ -27,10 +27,10 @@ public:
 
 private:
     struct Reason {
+        std::string verb;
         std::string path;
-        std::string line;
-        bool stands = false;  // behind a failure already reported: no later call takes it back
         std::string text;
+        bool stands = false;  // behind a failure already reported: no later call takes it back
     };
     bool failed_ = false;
     std::vector<Reason> reasons_;  // in the order the paths first failed
@@ -41,7 +41,8 @@ void outcomeFailed();
 // A call that is not the file layer's (the report's destination) failed on path, and the host said why.
 void outcomeReason(const char* verb, const std::string& path, const std::string& text);
 bool outcomeHasFailed();
-std::string outcomeReasonText(const std::string& path);
+// The host's words held for path, or otherwise where it kept none.
+std::string outcomeReasonText(const std::string& path, const char* otherwise);
 // One line for the operator on standard error ("zantex: " and the text).
 void outcomeNotice(const std::string& text);
 // The same line, and "warning: " and the text in the conversion log: a mistake the run passed

@@ -20,7 +20,6 @@ using textpiece::Piece;
 
 constexpr char kCitySeparator[] = ", ";
 constexpr uint16_t kSeparatorLength = 2;
-constexpr uint16_t kDayTextLength = 6;
 
 // Source buffers are at least kFullRecord bytes and zero behind the record, so every number
 // outside a short record reads as 0.

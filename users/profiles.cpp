@@ -52,11 +52,9 @@ uint8_t levelForProfile(ProfileList& profiles, const uint8_t* characters, uint16
 namespace {
 
 uint8_t findOrAdd(ProfileList& profiles, const uint8_t* characters, uint16_t length) {
-    ProfileNode* last = nullptr;
-    for (ProfileNode* node = profiles.first; node != nullptr; node = node->next) {
-        if (equalsIgnoringCase(node->name, characters, length)) return node->level;
-        last = node;
-    }
+    if (const ProfileNode* found = findProfile(profiles, characters, length)) return found->level;
+    ProfileNode* last = profiles.first;
+    while (last != nullptr && last->next != nullptr) last = last->next;
     auto* node = new (std::nothrow) ProfileNode;
     if (node == nullptr) return 0;
     std::memcpy(node->name, characters, length);
