@@ -84,6 +84,8 @@ bool applySharing(int fd, uint8_t access, uint8_t sharing, bool& shutOut) {
     return takeReadLock(fd, kOpenByte);
 }
 
+}  // namespace
+
 std::string parentOf(const char* path) {
     std::string text(path);
     while (text.size() > 1 && text.back() == '/') text.pop_back();
@@ -92,8 +94,6 @@ std::string parentOf(const char* path) {
     if (slash == 0) return "/";
     return text.substr(0, slash);
 }
-
-}  // namespace
 
 void PosixFiles::fail(int errnoValue, const char* path) {
     last_ = extendedErrorFor(errnoValue);

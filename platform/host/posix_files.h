@@ -18,6 +18,8 @@ namespace host {
 // be written but not read cannot be opened for it, and a file system without the call has
 // nothing to do: both count as done.
 int syncFolder(const std::string& folder);
+// The folder that holds path, trailing slashes aside: "." for a bare name, "/" at the root.
+std::string parentOf(const char* path);
 
 class PosixFiles : public plat::FileServices {
 public:
