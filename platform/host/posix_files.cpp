@@ -28,8 +28,6 @@ constexpr int64_t kLargestHeldPosition = int64_t{1} << 40;
 constexpr int64_t kPositionUnknown = -1;
 
 // The operator's words where this layer refuses a call the host itself would allow.
-constexpr const char* kReasonReadOnly = "marked read-only (no write permission bits)";
-constexpr const char* kReasonHeld = "held by another program";
 constexpr const char* kReasonNotRegular = "not a regular file (a FIFO, a terminal or a device)";
 
 // Read leases: the kernel holds back any other open for writing (and any truncation) of a

@@ -159,8 +159,6 @@ namespace {
 constexpr const char* kReasonNoSerial = "no serial device on this host";
 constexpr const char* kReasonNoSpooler = "no print spooler (lpr) on this host";
 constexpr const char* kReasonWildcards = "a name with wildcards names no file";
-constexpr const char* kReasonHeld = "held by another program";
-constexpr const char* kReasonReadOnly = "marked read-only (no write permission bits)";
 
 // The file itself: made new where nothing is, else the existing one opened without a change,
 // so that what it is can be looked at before anything is emptied. A FIFO is written only when
