@@ -210,10 +210,10 @@ plat::HeldState* file_detail::shared[kSharedHandles] = {};
 
 namespace {
 
-void noteShared(FileHandle handle) {
-    if (static_cast<uint16_t>(handle) < file_detail::kSharedHandles)
-        file_detail::shared[handle] = plat::files().heldState(handle);
+void noteShared(FileHandle handle, plat::HeldState* state) {
+    if (static_cast<uint16_t>(handle) < file_detail::kSharedHandles) file_detail::shared[handle] = state;
 }
+void noteShared(FileHandle handle) { noteShared(handle, plat::files().heldState(handle)); }
 
 }  // namespace
 
@@ -383,7 +383,7 @@ void fileClose(FileHandle handle) {
     if (!nameTable.holds(handle)) return;
     const std::string name = nameTable.name(handle);
     nameTable.clear(handle);
-    if (static_cast<uint16_t>(handle) < file_detail::kSharedHandles) file_detail::shared[handle] = nullptr;
+    noteShared(handle, nullptr);
     if (plat::files().close(handle) < 0) {
         fileCaptureError();
         keepReason("close", name.c_str());

@@ -131,7 +131,7 @@ FileHandle fileOpenAppendRetry(const char* path, uint8_t mode) {
 
 namespace {
 
-// The policy's part of a read or write whose first attempt answered first: that attempt counts
+// The policy's part of a read whose first attempt answered first: that attempt counts
 // as the loop's first, so that what follows is what the loop alone would have done.
 [[gnu::noinline]] int16_t readRetrying(FileHandle handle, void* buffer, uint16_t count, int16_t first) {
     int16_t n = first;
@@ -144,15 +144,6 @@ namespace {
     return settled ? n : int16_t{-1};
 }
 
-[[gnu::noinline]] int16_t writeRetrying(FileHandle handle, const void* buffer, uint16_t count) {
-    bool made = true;
-    const bool written = transferRetrying(handle, kVerbWriting, [&] {
-        if (std::exchange(made, false)) return false;  // the first attempt did not write the whole count
-        return fileWrite(handle, buffer, count) == static_cast<int32_t>(count);
-    });
-    return written ? 0 : -1;
-}
-
 }  // namespace
 
 // A whole count at the first attempt, the common answer, needs nothing of the policy.
@@ -162,7 +153,9 @@ int16_t fileReadRetry(FileHandle handle, void* buffer, uint16_t count) {
     return readRetrying(handle, buffer, count, first);
 }
 
+// No conversion writes through here (their records take fileAppend): the plain loop will do.
 int16_t fileWriteRetry(FileHandle handle, const void* buffer, uint16_t count) {
-    if (fileWrite(handle, buffer, count) == static_cast<int32_t>(count)) return 0;
-    return writeRetrying(handle, buffer, count);
+    const bool written = transferRetrying(
+        handle, kVerbWriting, [&] { return fileWrite(handle, buffer, count) == static_cast<int32_t>(count); });
+    return written ? 0 : -1;
 }

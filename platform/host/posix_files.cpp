@@ -28,8 +28,6 @@ constexpr int64_t kLargestHeldPosition = int64_t{1} << 40;
 constexpr int64_t kPositionUnknown = -1;
 
 // The operator's words where this layer refuses a call the host itself would allow.
-constexpr const char* kReasonReadOnly = "marked read-only (no write permission bits)";
-constexpr const char* kReasonHeld = "held by another program";
 constexpr const char* kReasonNotRegular = "not a regular file (a FIFO, a terminal or a device)";
 
 // Read leases: the kernel holds back any other open for writing (and any truncation) of a
@@ -84,6 +82,8 @@ bool applySharing(int fd, uint8_t access, uint8_t sharing, bool& shutOut) {
     return takeReadLock(fd, kOpenByte);
 }
 
+}  // namespace
+
 std::string parentOf(const char* path) {
     std::string text(path);
     while (text.size() > 1 && text.back() == '/') text.pop_back();
@@ -92,8 +92,6 @@ std::string parentOf(const char* path) {
     if (slash == 0) return "/";
     return text.substr(0, slash);
 }
-
-}  // namespace
 
 void PosixFiles::fail(int errnoValue, const char* path) {
     last_ = extendedErrorFor(errnoValue);

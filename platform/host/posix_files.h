@@ -14,10 +14,16 @@
 
 namespace host {
 
+// The operator's words where a refusal is this layer's, not the host's (the report's too).
+inline constexpr const char* kReasonReadOnly = "marked read-only (no write permission bits)";
+inline constexpr const char* kReasonHeld = "held by another program";
+
 // Puts a folder's entries on stable storage: 0, or the errno of the failure. A folder that may
 // be written but not read cannot be opened for it, and a file system without the call has
 // nothing to do: both count as done.
 int syncFolder(const std::string& folder);
+// The folder that holds path, trailing slashes aside: "." for a bare name, "/" at the root.
+std::string parentOf(const char* path);
 
 class PosixFiles : public plat::FileServices {
 public:

@@ -159,15 +159,6 @@ namespace {
 constexpr const char* kReasonNoSerial = "no serial device on this host";
 constexpr const char* kReasonNoSpooler = "no print spooler (lpr) on this host";
 constexpr const char* kReasonWildcards = "a name with wildcards names no file";
-constexpr const char* kReasonHeld = "held by another program";
-constexpr const char* kReasonReadOnly = "marked read-only (no write permission bits)";
-
-std::string folderOf(const char* name) {
-    const char* slash = std::strrchr(name, '/');
-    if (slash == nullptr) return ".";
-    if (slash == name) return "/";
-    return std::string(name, static_cast<size_t>(slash - name));
-}
 
 // The file itself: made new where nothing is, else the existing one opened without a change,
 // so that what it is can be looked at before anything is emptied. A FIFO is written only when
@@ -242,7 +233,7 @@ plat::TextOutput* HostTextOutput::open(const char* name, plat::OutputTrouble& tr
         trouble.reason = std::strerror(errno);
     } else {
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);  // writes to a reader wait as ever
-        return new FdOutput(fd, statted && S_ISREG(info.st_mode), made ? folderOf(name) : std::string());
+        return new FdOutput(fd, statted && S_ISREG(info.st_mode), made ? parentOf(name) : std::string());
     }
     ::close(fd);
     return nullptr;
